@@ -1,0 +1,227 @@
+#include "datasources/engine/AccessDriver.h"
+
+#include "datasources/engine/Drivers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <clocale>
+#include <locale.h>
+#include <vector>
+
+#include <glib.h>
+extern "C" {
+#include <mdbtools.h>
+}
+
+namespace engine {
+
+namespace {
+
+// libmdb formats numbers with printf, which follows LC_NUMERIC; the values are read back in the "C"
+// locale whatever the user's locale is.
+class CNumericLocale {
+public:
+    CNumericLocale()
+    {
+        m_c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+        if (m_c) m_old = uselocale(m_c);
+    }
+    ~CNumericLocale()
+    {
+        if (m_c) {
+            uselocale(m_old);
+            freelocale(m_c);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t m_c = nullptr;
+    locale_t m_old = nullptr;
+};
+
+constexpr size_t kBindSize = 65536; // longest memo text read back per value
+
+FieldType fieldType(int colType)
+{
+    switch (colType) {
+    case MDB_BOOL: return FieldType::Boolean;
+    case MDB_BYTE: return FieldType::Byte;
+    case MDB_INT: return FieldType::Integer;
+    case MDB_LONGINT: return FieldType::Long;
+    case MDB_MONEY: return FieldType::Currency;
+    case MDB_FLOAT: return FieldType::Single;
+    case MDB_DOUBLE:
+    case MDB_NUMERIC: return FieldType::Double;
+    case MDB_DATETIME: return FieldType::Date;
+    case MDB_BINARY: return FieldType::Binary;
+    case MDB_OLE: return FieldType::LongBinary;
+    case MDB_MEMO: return FieldType::Memo;
+    default: return FieldType::Text; // text, replication ids
+    }
+}
+
+class AccessDriver : public Driver {
+public:
+    explicit AccessDriver(const QString& path) : m_path(path)
+    {
+        checkAccessHeader(path);
+        CNumericLocale c;
+        m_mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+        if (!m_mdb) fail(QStringLiteral("libmdb cannot open it"));
+        mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
+        mdb_set_bind_size(m_mdb, kBindSize);
+        if (!mdb_read_catalog(m_mdb, MDB_TABLE)) {
+            mdb_close(m_mdb);
+            m_mdb = nullptr;
+            fail(QStringLiteral("its table catalogue cannot be read"));
+        }
+    }
+    ~AccessDriver() override
+    {
+        if (m_mdb) mdb_close(m_mdb);
+    }
+
+    QStringList tableNames() override
+    {
+        QStringList names;
+        for (MdbCatalogEntry* e : tables()) names << QString::fromUtf8(e->object_name);
+        return names;
+    }
+
+    std::shared_ptr<TableData> readTable(const QString& name) override
+    {
+        MdbCatalogEntry* entry = nullptr;
+        for (MdbCatalogEntry* e : tables())
+            if (QString::fromUtf8(e->object_name) == name) entry = e;
+        if (!entry)
+            for (MdbCatalogEntry* e : tables())
+                if (QString::fromUtf8(e->object_name).compare(name, Qt::CaseInsensitive) == 0) entry = e;
+        if (!entry)
+            throw DbError(ErrTableNotFound, QStringLiteral("'%1' holds no table named '%2'.").arg(m_path, name));
+
+        CNumericLocale c;
+        MdbTableDef* table = mdb_read_table(entry);
+        if (!table) fail(QStringLiteral("the table '%1' cannot be read").arg(name));
+        struct TableGuard {
+            MdbTableDef* t;
+            ~TableGuard() { mdb_free_tabledef(t); }
+        } guard{table};
+        if (!mdb_read_columns(table)) fail(QStringLiteral("the columns of table '%1' cannot be read").arg(name));
+
+        auto data = std::make_shared<TableData>();
+        data->name = QString::fromUtf8(entry->object_name);
+        const int n = int(table->num_cols);
+        const bool jet3 = m_mdb->f->jet_version == MDB_VER_JET3;
+        std::vector<MdbColumn*> cols(static_cast<size_t>(n));
+        std::vector<std::vector<char>> buffers(static_cast<size_t>(n));
+        std::vector<int> lengths(static_cast<size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+            cols[size_t(i)] = col;
+            Field f;
+            f.Name = QString::fromUtf8(col->name);
+            f.Type = fieldType(col->col_type);
+            if (col->col_type == MDB_TEXT) f.Size = jet3 ? col->col_size : col->col_size / 2;
+            data->fields.push_back(f);
+            buffers[size_t(i)].assign(kBindSize + 1, '\0');
+            mdb_bind_column(table, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
+        }
+
+        mdb_rewind_table(table);
+        while (mdb_fetch_row(table)) {
+            QVector<QVariant> row(n);
+            for (int i = 0; i < n; ++i) row[i] = value(cols[size_t(i)], buffers[size_t(i)].data(), lengths[size_t(i)]);
+            data->rows.push_back(std::move(row));
+        }
+        return data;
+    }
+
+private:
+    [[noreturn]] void fail(const QString& what) const
+    {
+        throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: %2.").arg(m_path, what));
+    }
+
+    std::vector<MdbCatalogEntry*> tables() const
+    {
+        std::vector<MdbCatalogEntry*> out;
+        if (!m_mdb || !m_mdb->catalog) return out;
+        for (guint i = 0; i < m_mdb->catalog->len; ++i) {
+            auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
+            if (e && e->object_type == MDB_TABLE) out.push_back(e);
+        }
+        return out;
+    }
+
+    // A bound value as the engine hands it on. libmdb binds text; an empty binding is Null (a Yes/No
+    // field is never Null).
+    QVariant value(MdbColumn* col, const char* buf, int len)
+    {
+        const int type = col->col_type;
+        if (type == MDB_BOOL) return QVariant(buf[0] == '1');
+        if (len <= 0) return {};
+        const int size = qMin<int>(len, int(kBindSize));
+        const QByteArray text = QByteArray::fromRawData(buf, size);
+        bool ok = false;
+        switch (type) {
+        case MDB_BYTE:
+        case MDB_INT:
+        case MDB_LONGINT: {
+            const int v = text.toInt(&ok);
+            return ok ? QVariant(v) : QVariant();
+        }
+        case MDB_MONEY:
+        case MDB_FLOAT:
+        case MDB_DOUBLE:
+        case MDB_NUMERIC: {
+            const double v = text.toDouble(&ok);
+            return ok ? QVariant(v) : QVariant();
+        }
+        case MDB_DATETIME: {
+            const QDateTime dt = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+        case MDB_BINARY: return QByteArray(buf, size);
+        case MDB_OLE: {
+            size_t bytes = 0;
+            void* ole = mdb_ole_read_full(m_mdb, col, &bytes);
+            if (!ole) return {};
+            QByteArray out(static_cast<const char*>(ole), qsizetype(bytes));
+            g_free(ole);
+            return out;
+        }
+        default: return QString::fromUtf8(text);
+        }
+    }
+
+    QString m_path;
+    MdbHandle* m_mdb = nullptr;
+};
+
+} // namespace
+
+void checkAccessHeader(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) throw DbError(ErrCannotOpen, QStringLiteral("Could not find file '%1'.").arg(path));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(ErrCannotOpen, QStringLiteral("Could not open file '%1': %2.").arg(path, f.errorString()));
+    const QByteArray head = f.read(0x20);
+    const bool jet = head.size() == 0x20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+                     (head.mid(4, 16) == QByteArray("Standard Jet DB\0", 16) ||
+                      head.mid(4, 16) == QByteArray("Standard ACE DB\0", 16));
+    if (!jet) throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' is not an Access database.").arg(path));
+    const int version = static_cast<uchar>(head[0x14]);
+    const qint64 page = version == 0 ? 2048 : 4096;
+    // The header page, the first data page and the catalogue page at least.
+    if (f.size() < 3 * page)
+        throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: the file is truncated.").arg(path));
+}
+
+std::unique_ptr<Driver> makeAccessDriver(const QString& path) { return std::make_unique<AccessDriver>(path); }
+
+} // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+// The fixed-length dialog: proposes where the fields of a fixed-length text file begin, lets the user
+// correct it on a ruler, in a field grid and in edit boxes, and writes the layout as the file's
+// schema.ini section and as the column widths of the schema record.
+#include "datasources/DataContext.h"
+#include "datasources/FixedLengthLayout.h"
+#include "datasources/modSchema.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTextEdit;
+
+class frmFixedLength : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmFixedLength(DataContext& ctx, QWidget* parent = nullptr);
+
+    // Lays out ctx.MergeFileName; the section is written for fileName into folder. The header choice
+    // is not used (a fixed-length file has no header row) and is set False. widths receives the
+    // column widths on Create Job. Returns when the dialog has closed; read Cancelled then.
+    void DoFixedLength(const QString& fileName, const QString& folder, bool& header, modSchema::WidthList& widths);
+    bool Cancelled = false;
+
+    FixedLengthLayout layout;
+
+    // Controls.
+    QLabel* Label5 = nullptr;
+    QTextEdit* txtData = nullptr;
+    QTableWidget* fgFieldList = nullptr;
+    QLabel* lblField = nullptr;
+    QLineEdit* txtSeparatorValue = nullptr;
+    QLineEdit* txtEnd = nullptr;
+    QLineEdit* txtLength = nullptr;
+    QLineEdit* txtCreate = nullptr;
+    QPushButton* cmdCreate = nullptr;
+    QPushButton* cmdNewFile = nullptr;
+    QPushButton* cmdCancel = nullptr;
+
+    bool Initialise(); // captions, detection, preview, grid; false when the file could not be laid out
+    void BuildPreview();
+    void FillFieldGrid();
+    void txtData_Click(int caretOffset);
+    void fgFieldList_Click(int row);
+    void txtSeparatorValue_Commit();
+    void txtEnd_Commit();
+    void txtLength_Commit();
+
+public slots:
+    void cmdCreate_Click();
+    void cmdNewFile_Click();
+    void cmdCancel_Click();
+
+protected:
+    virtual void showModal() { exec(); }
+    void reject() override; // the window's close button and Escape count as Cancel
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setEditingEnabled(bool on);
+    void apply(const FixedLengthLayout::Outcome& o, QLineEdit* box);
+
+    DataContext& m_ctx;
+    QString m_fileName, m_folder;
+    bool m_header = false;
+    modSchema::WidthList* m_widths = nullptr;
+};

@@ -1,0 +1,195 @@
+#include "datasources/modLabelFormat.h"
+
+#include "datasources/MergeReport.h"
+#include "foundation/VbCompat.h"
+#include "platform/AppInfo.h"
+#include "platform/UserDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include "datasources/engine/SqliteDriver.h"
+
+namespace modLabelFormat {
+
+namespace {
+
+// The database engine holds at most 255 fields in one table; a longer block is reported, not stored.
+constexpr int kMaxFields = 255;
+
+const QRegularExpression& conversionName()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}(_\\d+)?\\.mdb$"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString canonical(const QString& path)
+{
+    if (path.isEmpty()) return {};
+    const QFileInfo fi(path);
+    const QString c = fi.canonicalFilePath();
+    return c.isEmpty() ? fi.absoluteFilePath() : c;
+}
+
+} // namespace
+
+bool IsBlankLine(const QString& line)
+{
+    for (QChar c : line)
+        if (c != u' ') return false;
+    return true;
+}
+
+QStringList ReadLines(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.mid(3));
+    else
+        text = vb::fromCp1252(bytes);
+    QStringList lines;
+    int start = 0;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+        ++i;
+    }
+    if (start < n) lines << text.mid(start);
+    return lines;
+}
+
+LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header)
+{
+    LabelTable t;
+    if (header) {
+        for (const QString& line : lines) {
+            if (IsBlankLine(line)) break;
+            t.names << line;
+        }
+    } else {
+        for (int k = 1; k <= fieldCount; ++k) t.names << QStringLiteral("F%1").arg(k);
+    }
+
+    bool headerPending = true;
+    QStringList values;
+    auto endRecord = [&] {
+        if (header && headerPending)
+            values.clear(); // the header block names the fields; it is no record
+        else
+            t.rows.push_back(values);
+        values.clear();
+        headerPending = false;
+    };
+    for (const QString& line : lines) {
+        if (IsBlankLine(line)) {
+            endRecord();
+            continue;
+        }
+        if (values.size() >= t.names.size()) {
+            if (t.names.size() >= kMaxFields)
+                throw VbError(VbErr::InvalidProcedureCall,
+                              QStringLiteral("A record has more than %1 lines; a table holds at most %1 fields.").arg(kMaxFields));
+            t.names << ((header && headerPending) ? line : QStringLiteral("F%1").arg(values.size() + 1));
+        }
+        values << line;
+    }
+    if (!values.isEmpty()) endRecord();
+    return t;
+}
+
+QString LabelFolder() { return platform::AppInfo::dataFolder() + QStringLiteral("/tmp"); }
+
+QString MakeTempFileName(const QString& folder, const QString& extension, const QDateTime& now)
+{
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        throw VbError(VbErr::PathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+    const QString stem = folder + u'/' + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
+    for (int n = 1; n < 10000; ++n) {
+        const QString path = n == 1 ? stem + extension : stem + QStringLiteral("_%1").arg(n) + extension;
+        if (!QFileInfo::exists(path)) return path;
+    }
+    throw VbError(VbErr::FileAlreadyOpen, QStringLiteral("No free file name in %1").arg(folder));
+}
+
+void CreateLabelDatabase(const QString& path, const LabelTable& table)
+{
+    QStringList names = table.names;
+    if (names.isEmpty()) names << QStringLiteral("F1"); // a table needs one field; an empty file gets F1
+
+    auto db = engine::CreateDatabase(path);
+    try {
+        engine::TableDef def = engine::CreateTableDef(QStringLiteral("LABEL"));
+        // An empty default: a field a record does not reach stays Null.
+        for (const QString& n : names) def.Fields << engine::CreateField(n, engine::FieldType::Text, 255);
+        db->AppendTableDef(def);
+        for (const QStringList& row : table.rows) {
+            QVector<QPair<QString, QVariant>> values;
+            values.reserve(row.size());
+            for (int j = 0; j < row.size(); ++j) values.append({names[j], row[j]});
+            db->AddRow(QStringLiteral("LABEL"), values);
+        }
+        db->Close();
+    } catch (...) {
+        db.reset();
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void RemoveOldConversions(const QString& folder, const QStringList& keep)
+{
+    QSet<QString> kept;
+    for (const QString& k : keep)
+        if (!k.isEmpty()) kept.insert(canonical(k));
+    const QDir dir(folder);
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files)) {
+        if (!conversionName().match(fi.fileName()).hasMatch()) continue;
+        if (kept.contains(canonical(fi.filePath()))) continue;
+        QFile::remove(fi.filePath());
+    }
+}
+
+QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& countText, bool header)
+{
+    try {
+        const int count = std::max(0, static_cast<int>(vb::Val(countText)));
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+        const LabelTable table = ParseLabelFile(ReadLines(in.readAll()), count, header);
+        in.close();
+
+        const QString folder = LabelFolder();
+        QStringList inUse{ctx.LabelDatabasePath, ctx.MergeFileName, ctx.MergeDatabaseName};
+        if (ctx.MergeDatabase) inUse << ctx.MergeDatabase->Name();
+        RemoveOldConversions(folder, inUse);
+
+        // A name taken between the choice and the creation (another conversion in the same second)
+        // is refused by the creation; the next free name is tried then.
+        for (int attempt = 0;; ++attempt) {
+            const QString candidate = MakeTempFileName(folder, QStringLiteral(".mdb"));
+            try {
+                CreateLabelDatabase(candidate, table);
+                return candidate;
+            } catch (const VbError& e) {
+                if (e.Number != engine::ErrDatabaseExists || attempt >= 20) throw;
+            }
+        }
+    } catch (const VbError& e) {
+        mergereport::message(ctx, ctx.res().MODLABELFORMAT_OPENTMPACCESSFILE_MSGBOX() + QStringLiteral("\r\nError: ") +
+                                      e.Description,
+                             platform::Msg::OKOnly);
+    }
+    return {};
+}
+
+} // namespace modLabelFormat

@@ -1,0 +1,49 @@
+#pragma once
+// Label-format text files: records are blocks of lines separated by blank lines, one value per line,
+// optionally with a first block of field names. They are converted into a database of their own (one
+// table "LABEL" of text fields) that the merge source then opens like any other table.
+#include "datasources/DataContext.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace modLabelFormat {
+
+// The converted table: field names in order, and per record the values of its first fields (a
+// record shorter than the table leaves the remaining fields Null).
+struct LabelTable {
+    QStringList names;
+    std::vector<QStringList> rows;
+};
+
+// Empty or spaces only; a tab is not blank.
+bool IsBlankLine(const QString& line);
+// The lines of a text file: Windows-1252 (UTF-8 after a BOM), lines ended by CR LF, LF or CR.
+QStringList ReadLines(const QByteArray& bytes);
+// The table a file converts to. fieldCount: the number of "F" fields without the header option.
+LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header);
+
+// Converts the file into a new database and returns its path; on failure shows the conversion error
+// and returns an empty path. Earlier conversions in the same folder are removed, except the ones the
+// merge source still uses.
+QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& countText, bool header);
+
+// folder "/" date-time name extension, for example 2005-04-01_09-05-07.mdb, naming no existing file:
+// a name already taken in the same second gets "_2", "_3", ... before the extension. The folder is
+// created when missing. Raises VbError.
+QString MakeTempFileName(const QString& folder, const QString& extension,
+                         const QDateTime& now = QDateTime::currentDateTime());
+
+// Writes the table "LABEL" into a new database at path (which must not exist). Raises VbError.
+void CreateLabelDatabase(const QString& path, const LabelTable& table);
+
+// The folder of the converted databases: the program's data folder "/tmp".
+QString LabelFolder();
+// Removes earlier conversions in folder whose path is not in keep.
+void RemoveOldConversions(const QString& folder, const QStringList& keep);
+
+} // namespace modLabelFormat

@@ -1,0 +1,148 @@
+#pragma once
+// The arithmetic of the designer windows, kept free of widgets so it can be checked on its own: unit
+// conversion, the scroll and layout rules of the design window, the record counter and navigation
+// buttons, the record steps, the grid and ruler positions, Go To, the path helpers and the mapping of
+// the open dialog's file type to the engine's connect string.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace designmath {
+
+// Scale modes of the original: 1 twips, 5 inches, 6 millimetres, 7 centimetres.
+enum ScaleModes : int { Twips = 1, Inches = 5, Millimeters = 6, Centimeters = 7 };
+
+// Twips in one unit (1, 1440, 56.7, 567); 0 for a mode the designer does not handle.
+double twipsPerUnit(int scaleMode);
+// Size of one twip in the unit, as the single-precision value callers multiply by; 0 when unsupported.
+float twipSize(int scaleMode);
+
+// ---- Design window layout (all lengths in twips) ------------------------------------------------
+
+// Fixed vertical places when the page fits in height, in the given unit; nullopt for other modes.
+struct FixedTops {
+    double pageTop;  // Picture1.Top and picRulerVertical.Top
+    double rulerTop; // picRulerHorizontal.Top
+};
+std::optional<FixedTops> fixedTops(int scaleMode);
+
+// One test decides whether the page is wider than the room beside the vertical bar and the ruler; the
+// resize and the scroll handler share it, so a live bar always moves the page.
+bool pageWiderThanRoom(double pageWidth, double scaleWidth, double vscrollWidth, double rulerWidth);
+bool pageTallerThanRoom(double pageHeight, double scaleHeight, double hscrollHeight, double rulerTop,
+                        double rulerHeight);
+// Page left for a horizontal bar value (0..max); the page's right edge meets the vertical bar at max.
+double scrolledPageLeft(int value, int max, double pageWidth, double scaleWidth, double vscrollWidth,
+                        double rulerWidth);
+double scrolledPageTop(int value, int max, double pageHeight, double scaleHeight, double rulerTop,
+                       double rulerHeight, double topMarginHeight, double hscrollHeight);
+
+// ---- Record counter and buttons -------------------------------------------------------------------
+
+struct TableState {
+    bool open = false; // a merge recordset is set
+    bool eof = false;
+    bool bof = false;
+    int absolutePosition = -1; // 0-based
+    int recordCount = 0;
+};
+
+struct NavState {
+    QString caption;        // what the counter shows
+    bool blue = false;      // template colour (else black)
+    bool templateBack = false; // text boxes get the template background
+    bool moveFirst = false; // the table has to be moved to its first record first
+    bool first = false, prev = false, back = false; // cmdMoveFirst, cmdMovePrev, cmdMovePrevious5Percent
+    bool last = false, next = false, forward = false; // cmdMoveLast, cmdMoveNext, cmdAdvance5Percent
+};
+
+// The counter and the six buttons for the view and the table. previousCaption is kept in the record
+// view when no table is open. An empty table is "no data": nothing enabled, nothing moved.
+NavState navState(bool templateMode, const TableState& table, const QString& previousCaption);
+// " n Of m" as the counter shows it.
+QString recordCaption(int absolutePosition, int recordCount);
+
+// ---- Record steps -----------------------------------------------------------------------------------
+
+// Records per step: type 0 a percentage of the count, 1 a number, others 5 % of the count; rounded
+// half to even.
+int recordStep(int advanceType, double advanceValue, int recordCount);
+// Where a step lands (0-based): forward gives the last record when pos + step reaches the count; back
+// gives the first record when pos - step falls below 1.
+int stepForwardTarget(int pos, int step, int recordCount);
+int stepBackTarget(int pos, int step);
+
+// ---- Go To ----------------------------------------------------------------------------------------------
+
+enum class GotoCheck { NotNumeric, OutOfRange, Ok };
+struct GotoResult {
+    GotoCheck check = GotoCheck::NotNumeric;
+    int position = 0; // 0-based target when Ok
+};
+GotoResult checkGoto(const QString& text, int recordCount);
+
+// ---- Grid and rulers ------------------------------------------------------------------------------------
+
+// The smallest grid step the page takes and the most lines one direction may carry: a hand-edited
+// "GridSize" (negative, tiny) would otherwise draw forever.
+inline constexpr float MinGridStep = 0.01f;
+inline constexpr int MaxGridLines = 2000;
+
+// The grid step in the page's unit (GridSize times 10 in millimetres), clamped to the minimum.
+float gridStep(float gridSize, int scaleMode);
+// Line positions 0, step, 2 step, ... strictly below the edge, by repeated single-precision addition.
+std::vector<float> gridLines(float edge, float step);
+
+struct RulerSpec {
+    int rulerScaleMode; // 5 or 7
+    int numberFactor;   // 10 in millimetres, else 1
+    float minorStep;    // 0.5 (cm) or 0.25 (in)
+};
+RulerSpec rulerSpec(int pageScaleMode);
+
+struct RulerMarks {
+    std::vector<float> major;  // whole units
+    QStringList numbers;       // printed at each major mark
+    std::vector<float> minor;  // half or quarter units
+};
+RulerMarks rulerMarks(float edge, const RulerSpec& spec);
+// A number as a numeric Print writes it: a leading blank for the sign of a positive value.
+QString printNumber(double value);
+
+// ---- Paths and files ----------------------------------------------------------------------------------
+
+// Folder part: everything before the last separator ("\" or "/"); "" without one.
+QString StripFileName(const QString& path);
+// File name without extension: the part behind the last separator, cut before its first "." and then
+// trimmed; a name without "." keeps its blanks.
+QString StripPath(const QString& path);
+// File name with its extension.
+QString FileNamePart(const QString& path);
+// The exact, case-sensitive job-file extension test of the job commands.
+bool hasJobExtension(const QString& name);
+QString withJobExtension(const QString& name);
+
+// ---- The merge-source open dialog ----------------------------------------------------------------
+
+// The 16 file types of the open dialog, as the original wrote them.
+QString dataFileFilter();
+
+enum class SourceLocation { Folder, File };
+struct SourceChoice {
+    QString connect;        // engine connect prefix
+    SourceLocation location = SourceLocation::Folder;
+    QString table;          // table name inside the source
+    bool isText = false;    // "Text;" (gets HDR=... later)
+};
+// The connect prefix, location and table for the chosen filter index (1-based) and file; nullopt for an
+// "All Data Files" pick with an ending the program does not read, or an index out of range.
+std::optional<SourceChoice> sourceFor(int filterIndex, const QString& path);
+
+// ---- Help --------------------------------------------------------------------------------------------
+
+// The help files to try in order for the stored language and country ("Help.chm" ... as names).
+QStringList helpFileCandidates(int language, const QString& country);
+
+} // namespace designmath

@@ -1,0 +1,26 @@
+#pragma once
+// Small helpers the designer windows share: the error boxes they report through and the development
+// switch that turns some error traps off.
+#include "foundation/Errors.h"
+
+#include <QString>
+
+struct AppContext;
+
+namespace designer {
+
+// True when the environment variable "DEBUG" holds any text: the traps of the design window's load and
+// of the grid drawing are then off and errors go on to the caller.
+bool debugSwitch();
+
+// "Error :" & number, the description and the site tag on three lines, OK only.
+void StandardError(AppContext& ctx, const VbError& error, const QString& tag = {});
+// The site tag, "Error number: " & number, "Error description: " & description; critical icon, "Error".
+void ShowError(AppContext& ctx, const VbError& error, const QString& tag);
+// The main window's command error box: "Error occured!", a line break, "DESCRIPTION:" and the error.
+void CommandErrorBox(AppContext& ctx, const QString& description);
+
+// A text of the string table by key name, or the fallback when the table has no such key.
+QString resText(AppContext& ctx, const char* key, const QString& fallback);
+
+} // namespace designer

@@ -1,0 +1,231 @@
+#pragma once
+// The design window: the envelope face `Picture1` with every design-object control made once, the
+// rulers, the record counter and navigation buttons, the position panel and the scroll bars.
+//
+// Every position is kept in twips as a double and shown in the design unit (the window's ScaleMode);
+// pixels are only what the widgets are laid out at, from the screen scale. Nothing is read back from
+// integer widget geometry.
+#include "designer/DesignMath.h"
+#include "designer/DrawingSurface.h"
+#include "foundation/WindowInterfaces.h"
+
+#include <QImage>
+#include <QTextEdit>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QFrame;
+struct AppState;
+
+// A rich text box on the page; geometry in twips within its container.
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget* parent, double dpi);
+    void setTwipsGeometry(double left, double top, double width, double height);
+    double leftTwips() const { return m_left; }
+    double topTwips() const { return m_top; }
+    double widthTwips() const { return m_width; }
+    double heightTwips() const { return m_height; }
+    void setBackColor(const QColor& color);
+    QColor backColor() const { return m_back; }
+    void setDpi(double dpi);
+
+private:
+    double m_dpi;
+    double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    QColor m_back = Qt::white;
+};
+
+// The values a print of the current record hands to the print run (setPrinterOptions).
+struct PrintRunRequest {
+    qint16 mode = 201;
+    bool reverse = false;
+    qint16 pauseAt = 0;
+    qint32 copies = 1;
+    qint32 first = 0, last = 0;
+    bool pause1 = false, pause2 = false, pause3 = false;
+    bool purgeBefore = false;
+    bool purgeAfterPause = false;
+};
+
+// What the window calls in the document model, the object renderers and the print run. Unset entries
+// fall back to the window's own behaviour (visibility tests, clearing its controls) or do nothing.
+struct DesignServices {
+    std::function<void(int box, bool merge)> MergeRTF;
+    std::function<void(int index)> doDisplay;       // barcode into pBarcode(index)
+    std::function<void(int index)> DrawRotatedText; // into pbRotateText(index)
+    std::function<void()> DrawPermit;
+    std::function<void()> DrawIndicia;
+    std::function<void(const PrintRunRequest&)> setPrinterOptions;
+    std::function<void(bool layoutBands)> ApplyEnvelopeSize;
+    std::function<bool()> saveJob; // the main window's Save Job: False when cancelled or failed
+    std::function<void()> ClearDocument;
+    std::function<bool()> DocumentHasObjects;
+    std::function<void()> unloadViewDatabase;
+    std::function<void()> showGoto; // the main window's Go To command
+};
+
+class frmDocument : public QWidget, public IDesignWindow {
+    Q_OBJECT
+public:
+    explicit frmDocument(AppState& ctx, QWidget* parent = nullptr, double dpi = 0);
+    ~frmDocument() override;
+
+    DesignServices services;
+
+    // ---- controls -------------------------------------------------------------------------------
+    PictureSurface* Picture1 = nullptr;
+    RichTextBox* rtBox(int i) const { return m_rtBox.at(i); }
+    PictureSurface* pbGraphic(int i) const { return m_pbGraphic.at(i); }
+    RichTextBox* rtGraphic(int i) const { return m_rtGraphic.at(i); }
+    PictureSurface* pbRotateText(int i) const { return m_pbRotateText.at(i); }
+    PictureSurface* pBarcode(int i) const { return m_pBarcode.at(i); }
+    PictureSurface* pbPermit = nullptr;
+    PictureSurface* pbIndicia = nullptr;
+    PictureSurface* picCluster(int i) const { return m_picCluster.at(i); }
+    PictureSurface* picNonePrintable(int i) const { return m_picNonePrintable.at(i); }
+    PictureSurface* picHandle(int i) const { return m_picHandle.at(i); }
+    PictureSurface* picLine(int i) const { return m_picLine.at(i); }
+    PictureSurface* picTopBox = nullptr;
+    PictureSurface* picRightBox = nullptr;
+    PictureSurface* picBottomBox = nullptr;
+    PictureSurface* picLeftBox = nullptr;
+    PictureSurface* picRulerHorizontal = nullptr;
+    PictureSurface* picRulerVertical = nullptr;
+    QWidget* picTopMargin = nullptr;
+    QLabel* txtRecNumLabel = nullptr; // the record counter `txtRecNum` (its caption: txtRecNum())
+    QPushButton* printCurrentRecord = nullptr;
+    QFrame* Shape1 = nullptr;
+    QWidget* Picture2 = nullptr;
+    QLineEdit* txtLeft = nullptr;
+    QLineEdit* txtTop = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblUnits = nullptr;
+    QPushButton* cmdMoveFirst = nullptr;
+    QPushButton* cmdMovePrev = nullptr;
+    QPushButton* cmdMoveNext = nullptr;
+    QPushButton* cmdMoveLast = nullptr;
+    QPushButton* cmdMovePrevious5Percent = nullptr;
+    QPushButton* cmdAdvance5Percent = nullptr;
+    QScrollBar* HScroll1 = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+
+    // ---- selection and drawing state ----------------------------------------------------------------
+    float SelectedKind = 0;
+    qint16 GraphicIndex = 0;
+    qint16 TextBoxIndex = 0;
+    qint16 BarcodeIndex = 0;
+    qint16 ClusterIndex_ = 0;
+    qint16 RotateTextIndex = 0;
+    float GridStep = 1;
+    bool SnapEnabled = false;
+    bool GridVisible = false;
+
+    // ---- public members ---------------------------------------------------------------------------
+    void cmdMoveNext_Click();
+    void Form_Resize() override;
+    void SetScaleMode(int mode);
+    float Convert() const override;
+    void DrawGrid() override;
+    void DrawRulers() override;
+    void templateSelected();
+    void HideHandles() override;
+    void displayDocument() override;
+    void doShowGrid();
+    void doShowRulers();
+    void ShowBox(bool visible);
+    void set_language() override;
+
+    void Form_Load();
+    void Form_Activate();
+    // The close question; False keeps the window (and the job) open.
+    bool Form_Unload();
+
+    void cmdMoveFirst_Click();
+    void cmdMovePrev_Click();
+    void cmdMoveLast_Click();
+    void cmdMovePrevious5Percent_Click();
+    void cmdAdvance5Percent_Click();
+    void printCurrentRecord_Click();
+    void HScroll1_Change();
+    void VScroll1_Change();
+
+    // ---- IDesignWindow --------------------------------------------------------------------------------
+    bool Visible() const override { return !isHidden(); }
+    void setVisible(bool visible) override;
+    int ScaleMode() const override { return m_scaleMode; }
+    double Picture1Width() const override;
+    double Picture1Height() const override;
+    void setPicture1Size(double width, double height) override;
+    ObjectRect geometry(ControlKind kind, int index) const override;
+    void setGeometry(ControlKind kind, int index, const ObjectRect& rect) override;
+    bool isObjectVisible(ControlKind kind, int index) const override;
+    void setObjectVisible(ControlKind kind, int index, bool visible) override;
+    void eraseObject(ControlKind kind, int index) override;
+    void setRtBoxDocument(int index, const QTextDocument& document) override;
+    void clearRtBox(int index) override;
+    QString rtBoxPlainText(int index) const override;
+    int rtBoxSelStart(int index) const override;
+    int rtBoxSelLength(int index) const override;
+    void setRtBoxSelection(int index, int start, int length) override;
+    GraphicTextProps graphicText(int index) const override;
+    void setGraphicText(int index, const GraphicTextProps& props) override;
+    bool hasPicture(int index) const override;
+    bool loadPicture(int index, const QString& path) override;
+    void clearPicture(int index) override;
+    QImage picture(int index) const { return m_pictures.at(index); }
+    FontAttributes permitFont() const override;
+    void setPermitFont(const FontAttributes& font) override;
+    int ClusterIndex() const override { return ClusterIndex_; }
+    QString txtRecNum() const override;
+    void setTxtRecNum(const QString& caption) override;
+    void setFocus() override;
+
+    // The drawing target of a picture-box control (nullptr for the text boxes).
+    PictureSurface* surface(ControlKind kind, int index) const;
+    // The window's own test of whether the design holds objects (the document model's rule).
+    bool hasObjects() const;
+    double dpi() const { return m_dpi; }
+    // The width and height of the window in twips.
+    double scaleWidthTwips() const;
+    double scaleHeightTwips() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build();
+    void placeTopStrip();
+    void focusPage();
+    void showNavigationError(const QString& description);
+    double twips(double units) const; // design unit -> twips
+    double units(double twips) const; // twips -> design unit
+
+    AppState& m_ctx;
+    double m_dpi;
+    int m_scaleMode = 1;
+    bool m_inDisplay = false;
+    bool m_loaded = false;
+    std::array<RichTextBox*, 12> m_rtBox{};
+    std::array<PictureSurface*, 5> m_pbGraphic{};
+    std::array<RichTextBox*, 5> m_rtGraphic{};
+    std::array<PictureSurface*, 5> m_pbRotateText{};
+    std::array<PictureSurface*, 3> m_pBarcode{};
+    std::array<PictureSurface*, 4> m_picCluster{};
+    std::array<PictureSurface*, 4> m_picNonePrintable{};
+    std::array<PictureSurface*, 8> m_picHandle{};
+    std::array<PictureSurface*, 9> m_picLine{};
+    std::array<QImage, 5> m_pictures{};
+};
+
+// VB character positions (a line break counts two) to and from positions of a QTextDocument.
+int vbPositionFromQt(const QString& qtPlainText, int qtPosition);
+int qtPositionFromVb(const QString& qtPlainText, int vbPosition);

@@ -1,0 +1,68 @@
+#include "designer/frmGoto.h"
+
+#include "designer/DesignMath.h"
+#include "designer/frmDocument.h"
+#include "document/AppState.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmGoto::frmGoto(AppState& ctx, frmDocument& document, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_document(document)
+{
+    setObjectName(QStringLiteral("frmGoto"));
+    lblRecNum = new QLabel(this);
+    txtRecNumber = new QLineEdit(this);
+    txtRecNumber->setObjectName(QStringLiteral("txtRecNumber"));
+    cmdGoto = new QPushButton(this);
+    cmdGoto->setObjectName(QStringLiteral("cmdGoto"));
+    cmdGoto->setDefault(true);
+    auto* row = new QHBoxLayout;
+    row->addWidget(lblRecNum);
+    row->addWidget(txtRecNumber);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(cmdGoto, 0, Qt::AlignRight);
+    // Enter in the number field and the button both go to the record.
+    connect(cmdGoto, &QPushButton::clicked, this, [this] { doGoto(); });
+    connect(txtRecNumber, &QLineEdit::returnPressed, this, [this] { doGoto(); });
+    Form_Load();
+}
+
+void frmGoto::Form_Load()
+{
+    auto& r = m_ctx.res();
+    setWindowTitle(r.FrmGoto_Title());
+    lblRecNum->setText(r.FrmGoto_Caption_RecordNumber());
+    cmdGoto->setText(r.frmSearch_cmdSearch_caption());
+}
+
+void frmGoto::doGoto()
+{
+    auto* rs = m_ctx.MergeRecordset.get();
+    if (!rs) {
+        accept();
+        return;
+    }
+    const int count = rs->RecordCount();
+    const auto check = designmath::checkGoto(txtRecNumber->text(), count);
+    auto& r = m_ctx.res();
+    if (check.check == designmath::GotoCheck::NotNumeric) {
+        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(r.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX2(), platform::Msg::OKOnly, QStringLiteral(" "));
+        return;
+    }
+    if (check.check == designmath::GotoCheck::OutOfRange) {
+        // The count follows the text after a blank.
+        QString text = r.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX1();
+        if (!text.endsWith(QLatin1Char(' '))) text += QLatin1Char(' ');
+        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(text + QString::number(count), platform::Msg::OKOnly, {});
+        return;
+    }
+    rs->setAbsolutePosition(check.position);
+    accept();
+    m_ctx.DocumentState.TemplateMode = false;
+    m_document.displayDocument();
+}

@@ -1,0 +1,967 @@
+#include "designer/frmMorvelant.h"
+
+#include "designer/DesignerCommon.h"
+#include "designer/frmGoto.h"
+#include "document/AppState.h"
+#include "foundation/frmAbout.h"
+#include "foundation/modCustom.h"
+#include "foundation/modMorvelantSettings.h"
+#include "foundation/modUtils.h"
+#include "platform/AppInfo.h"
+#include "platform/Locale.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+using namespace designmath;
+using platform::Msg::Result;
+
+namespace {
+int buttons(int b, int icon) { return b | icon; }
+
+QString jobFilter()
+{
+    return AppName() + QStringLiteral(" Save File (*") + JobFileExt() + QStringLiteral(")|*") + JobFileExt()
+        + QStringLiteral("|");
+}
+
+QIcon themedIcon(const QString& theme, QStyle::StandardPixmap fallback, QStyle* style)
+{
+    return QIcon::fromTheme(theme, style->standardIcon(fallback));
+}
+} // namespace
+
+QString aboutCaption(const QString& mnuAbout, int language)
+{
+    return language == 1 ? mnuAbout + AppName() : mnuAbout + QStringLiteral(" ") + AppName();
+}
+
+frmMorvelant::frmMorvelant(AppState& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("frmMorvelant"));
+    setWindowTitle(AppName());
+    resize(1000, 720);
+    mdiArea = new QMdiArea(this);
+    setCentralWidget(mdiArea);
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+    m_ctx.mainWindow = this;
+}
+
+frmMorvelant::~frmMorvelant()
+{
+    if (m_ctx.mainWindow == this) m_ctx.mainWindow = nullptr;
+}
+
+// ---- building -------------------------------------------------------------------------------------
+
+QMenu* frmMorvelant::addMenu(QMenu* parent, const QString& name, const QString& caption)
+{
+    QMenu* m = parent ? parent->addMenu(caption) : new QMenu(caption, this);
+    if (!parent && name.startsWith(QLatin1String("mnu")) && !name.endsWith(QLatin1String("Popup"))
+        && name != QLatin1String("mnuLayout"))
+        menuBar()->addMenu(m);
+    m->setObjectName(name);
+    m_menus.insert(name, m);
+    m_actions.insert(name, m->menuAction());
+    return m;
+}
+
+QAction* frmMorvelant::addItem(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut,
+                               std::function<void()> handler)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    m_actions.insert(name, a);
+    if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
+    else connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    return a;
+}
+
+void frmMorvelant::runCommand(const QString& name)
+{
+    auto it = services.commands.find(name);
+    if (it != services.commands.end() && *it) (*it)();
+}
+
+void frmMorvelant::buildMenus()
+{
+    const auto ctrl = [](char c) { return QKeySequence(Qt::CTRL | static_cast<Qt::Key>(c)); };
+    QMenu* file = addMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("File"));
+    connect(file, &QMenu::aboutToShow, this, [this] { mnuFile_Click(); });
+    addItem(file, QStringLiteral("mnuFileClose"), QStringLiteral("New Job"), ctrl('N'), [this] { mnuFileClose_Click(); });
+    addItem(file, QStringLiteral("mnuOpenJob"), QStringLiteral("Open Job"), ctrl('O'), [this] { mnuOpenJob_Click(); });
+    file->addSeparator();
+    addItem(file, QStringLiteral("mnuSaveJob"), QStringLiteral("Save Job"), ctrl('S'), [this] { mnuSaveJob_Click(); });
+    addItem(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save As"), ctrl('A'), [this] { mnuFileSaveAs_Click(); });
+    file->addSeparator();
+    addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("Import Database"), ctrl('D'), [this] { mnuFileOpen_Click(); });
+    file->addSeparator();
+    addItem(file, QStringLiteral("mnuPrintersetup"), QStringLiteral("Printer Setup"))->setVisible(false);
+    addItem(file, QStringLiteral("mnuFilePrint"), QStringLiteral("Print"), ctrl('P'), [this] { mnuFilePrint_Click(); });
+    file->addSeparator();
+    addItem(file, QStringLiteral("mnuPreferences"), QStringLiteral("Preferences"), {}, [this] { mnuPreferences_Click(); });
+    file->addSeparator();
+    QMenu* recent = addMenu(file, QStringLiteral("mnuFileRecent"), QStringLiteral("List of recently open files"));
+    for (int i = 0; i < 5; ++i)
+        addItem(recent, QStringLiteral("mnuFileRecentFile%1").arg(i), QStringLiteral(" "), {},
+                [this, i] { mnuFileRecentFile_Click(i); });
+    file->addSeparator();
+    addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("Exit"), ctrl('X'), [this] { mnuFileExit_Click(); });
+
+    QMenu* add = addMenu(nullptr, QStringLiteral("mnuAdd"), QStringLiteral("Insert"));
+    addItem(add, QStringLiteral("mnuAddRichTextBox"), QStringLiteral("Text Box"), ctrl('T'));
+    addItem(add, QStringLiteral("mnuGraphic"), QStringLiteral("Graphic"), ctrl('G'));
+    addItem(add, QStringLiteral("mnuBarcodes"), QStringLiteral("Barcodes"), ctrl('B'));
+    addItem(add, QStringLiteral("mnuRotateText"), QStringLiteral("Rotated Text"), ctrl('R'));
+    addItem(add, QStringLiteral("mnuInsertIndicia"), QStringLiteral("Canadian Postal Indicia"), ctrl('I'));
+    addItem(add, QStringLiteral("mnuInsertPermit"), QStringLiteral("US Permit"), ctrl('U'));
+
+    QMenu* view = addMenu(nullptr, QStringLiteral("mnuViewData"), QStringLiteral("View"));
+    addItem(view, QStringLiteral("mnuViewDocument"), QStringLiteral("Document"), ctrl('W'), [this] { mnuViewDocument_Click(); })
+        ->setVisible(false);
+    addItem(view, QStringLiteral("mnuViewDatabase"), QStringLiteral("Database"), ctrl('V'), [this] { mnuViewDatabase_Click(); });
+    addItem(view, QStringLiteral("mnuSearch2"), QStringLiteral("Search"), QKeySequence(Qt::Key_F3), [this] { mnuSearch2(); });
+    addItem(view, QStringLiteral("mnuGoto"), QStringLiteral("Goto Record"), QKeySequence(Qt::Key_F5), [this] { mnuGoto_Click(); });
+
+    QMenu* env = addMenu(nullptr, QStringLiteral("mnuEnvelopeSize"), QStringLiteral("Envelope Size"));
+    addItem(env, QStringLiteral("mnuSelectSize"), QStringLiteral("Select Size"));
+    addItem(env, QStringLiteral("mnuCustomSize"), QStringLiteral("Create Custom Size"));
+    addItem(env, QStringLiteral("mnuCreateEnvelope"), QStringLiteral("&Create Custom Envelope"))->setVisible(false);
+
+    QMenu* units = addMenu(nullptr, QStringLiteral("mnuUnits"), QStringLiteral("Units"));
+    m_unitGroup = new QActionGroup(this);
+    for (auto* a : {addItem(units, QStringLiteral("mnuCentimeter"), QStringLiteral("Centimeter"), {}, [this] { mnuCentimeter_Click(); }),
+                    addItem(units, QStringLiteral("mnuMillimeter"), QStringLiteral("Millimeter"), {}, [this] { mnuMillimeter_Click(); }),
+                    addItem(units, QStringLiteral("mnuInch"), QStringLiteral("Inch"), {}, [this] { mnuInch_Click(); })}) {
+        a->setCheckable(true);
+        m_unitGroup->addAction(a);
+    }
+
+    QMenu* help = addMenu(nullptr, QStringLiteral("mnuHelpAboutold"), QStringLiteral("Help"));
+    addItem(help, QStringLiteral("mnuHelpHelp"), QStringLiteral("Help"), {}, [this] { mnuHelpHelp_Click(); });
+    addItem(help, QStringLiteral("mnuDownload"), QStringLiteral("Download Updates"), {}, [this] { mnuDownload_Click(); });
+    addItem(help, QStringLiteral("mnuHelpAbout"), aboutCaption(QStringLiteral("About"), 0), {}, [this] { mnuHelpAbout_Click(); });
+
+    QMenu* g = addMenu(nullptr, QStringLiteral("mnuGraphicPopup"), QStringLiteral("mnuGraphicPopup"));
+    addItem(g, QStringLiteral("mnuScale"), QStringLiteral("Scale"));
+    addItem(g, QStringLiteral("mnuNewPicture"), QStringLiteral("Select New Picture"));
+    addItem(g, QStringLiteral("mnuDelete"), QStringLiteral("Delete"));
+
+    QMenu* t = addMenu(nullptr, QStringLiteral("mnuTextPopup"), QStringLiteral("mnuTextPopup"));
+    addItem(t, QStringLiteral("mnuTextDesignView"), QStringLiteral("Design View"));
+    t->addSeparator();
+    addItem(t, QStringLiteral("mnuTextFormatter"), QStringLiteral("Formatter"));
+    for (const char* hidden : {"mnuTextAddFixedText", "mnuTextAddVariableData", "mnuTextAddNewLine", "mnuTextAddSpace",
+                               "mnuTextAddComma", "mnuTextAddPeriod"})
+        addItem(t, QString::fromLatin1(hidden), QString::fromLatin1(hidden))->setVisible(false);
+    t->addSeparator();
+    addItem(t, QStringLiteral("mnuTextFont"), QStringLiteral("Set Font"));
+    addItem(t, QStringLiteral("mnuTextCase"), QStringLiteral("Set Case"));
+    addItem(t, QStringLiteral("mnuTextAlignment"), QStringLiteral("Set Alignment"));
+    t->addSeparator();
+    addItem(t, QStringLiteral("mnuTextDeleteUnit"), QStringLiteral("Delete Unit"));
+    addItem(t, QStringLiteral("mnuTextDelete"), QStringLiteral("Delete All"));
+    t->addSeparator()->setVisible(false);
+    addItem(t, QStringLiteral("mnuTextTemplate"), QStringLiteral("Template"))->setVisible(false);
+
+    QMenu* b = addMenu(nullptr, QStringLiteral("mnuBarcodePopup"), QStringLiteral("Barcode Popup"));
+    addItem(b, QStringLiteral("mnuBarcodeProperties"), QStringLiteral("Properties"));
+    addItem(b, QStringLiteral("mnuBarcodeDelete"), QStringLiteral("Delete"));
+    QMenu* gt = addMenu(nullptr, QStringLiteral("mnuGraphicTextPopup"), QStringLiteral("Graphic Text Popup"));
+    addItem(gt, QStringLiteral("mnuGraphicTextFont"), QStringLiteral("Set Font"));
+    QMenu* p = addMenu(nullptr, QStringLiteral("mnuPermitPopup"), QStringLiteral("Permit Popup"));
+    addItem(p, QStringLiteral("mnuPermitProperties"), QStringLiteral("Properties"));
+    addItem(p, QStringLiteral("mnuPermitDelete"), QStringLiteral("Delete"));
+    QMenu* ind = addMenu(nullptr, QStringLiteral("mnuIndiciaPopup"), QStringLiteral("Indicia Popup"));
+    addItem(ind, QStringLiteral("mnuIndiciaProperties"), QStringLiteral("Properties"));
+    addItem(ind, QStringLiteral("mnuIndiciaDelete"), QStringLiteral("Delete"));
+    QMenu* r = addMenu(nullptr, QStringLiteral("mnuRotateTextPopup"), QStringLiteral("RotateText Popup"));
+    addItem(r, QStringLiteral("mnuRotateTextProperties"), QStringLiteral("Properties"));
+    addItem(r, QStringLiteral("mnuRotateDelete"), QStringLiteral("Delete"));
+    QMenu* l = addMenu(nullptr, QStringLiteral("mnuLayout"), QStringLiteral("mnuLayout"));
+    addItem(l, QStringLiteral("mnuTextDesignView2"), QStringLiteral("Design View"));
+    addItem(l, QStringLiteral("mnuLayoutProperties"), QStringLiteral("Properties"), {}, [this] { mnuLayoutProperties_Click(); });
+}
+
+void frmMorvelant::buildToolbar()
+{
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setIconSize(QSize(16, 16));
+    QStyle* s = style();
+    struct Button {
+        const char* key;
+        const char* tip;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    };
+    const Button list[] = {
+        {"new", "Create a New Job", "document-new", QStyle::SP_FileIcon},
+        {"open", "Open a Job", "document-open", QStyle::SP_DialogOpenButton},
+        {"save", "Save Job", "document-save", QStyle::SP_DialogSaveButton},
+        {"opendb", "Open Database", "x-office-spreadsheet", QStyle::SP_DriveHDIcon},
+        {"print", "Print", "document-print", QStyle::SP_ComputerIcon},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"text", "Insert a Text Box", "insert-text", QStyle::SP_FileDialogDetailedView},
+        {"graphic", "Insert a Graphic ", "insert-image", QStyle::SP_DesktopIcon},
+        {"barcode", "Insert a Barcode", "view-barcode", QStyle::SP_FileDialogListView},
+        {"rotate", "Insert a Rotated Text", "object-rotate-right", QStyle::SP_BrowserReload},
+        {"permit", "Insert a Permit", "mail-mark-important", QStyle::SP_FileDialogInfoView},
+        {"help", "Help", "help-contents", QStyle::SP_DialogHelpButton},
+        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
+        {"template", "View Template", "view-preview", QStyle::SP_FileDialogContentsView},
+    };
+    for (const Button& b : list) {
+        if (!b.key) {
+            Toolbar1->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(b.key);
+        QAction* a = Toolbar1->addAction(themedIcon(QString::fromLatin1(b.theme), b.fallback, s), QString::fromLatin1(b.tip));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        a->setData(key);
+        a->setObjectName(QStringLiteral("Toolbar1_") + key);
+        m_toolKeys.insert(key, a);
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+}
+
+void frmMorvelant::buildStatusBar()
+{
+    const char* keys[] = {"left", "top", "units", "dbstatus", "dbname"};
+    for (const char* k : keys) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusBar1_") + QString::fromLatin1(k));
+        const bool wide = qstrcmp(k, "dbstatus") == 0 || qstrcmp(k, "dbname") == 0;
+        label->setMinimumWidth(wide ? 160 : 70);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(label, wide ? 2 : 0);
+        m_panels.insert(QString::fromLatin1(k), label);
+    }
+    m_panels.value(QStringLiteral("dbstatus"))->setText(QStringLiteral("No Database"));
+}
+
+void frmMorvelant::updateCommandStates()
+{
+    auto enable = [this](const char* name, bool on) {
+        if (QAction* a = action(QString::fromLatin1(name))) a->setEnabled(on);
+    };
+    enable("mnuFilePrint", static_cast<bool>(services.startPrint));
+    enable("mnuPreferences", static_cast<bool>(services.showPreferences));
+    enable("mnuLayoutProperties", static_cast<bool>(services.showPreferences));
+    enable("mnuHelpHelp", static_cast<bool>(services.showHelp));
+    enable("mnuViewDatabase", static_cast<bool>(services.showViewDatabase));
+    enable("mnuSearch2", static_cast<bool>(services.showSearch));
+    enable("mnuFileOpen", static_cast<bool>(services.openfile));
+    enable("mnuSaveJob", static_cast<bool>(services.SaveJob));
+    enable("mnuFileSaveAs", static_cast<bool>(services.SaveJob));
+    enable("mnuOpenJob", static_cast<bool>(services.loadJob));
+    for (const char* name : {"mnuAddRichTextBox", "mnuGraphic", "mnuBarcodes", "mnuRotateText", "mnuInsertIndicia",
+                             "mnuInsertPermit", "mnuSelectSize", "mnuCustomSize", "mnuCreateEnvelope", "mnuPrintersetup",
+                             "mnuScale", "mnuNewPicture", "mnuDelete", "mnuTextDesignView", "mnuTextFormatter",
+                             "mnuTextAddFixedText", "mnuTextAddVariableData", "mnuTextAddNewLine", "mnuTextAddSpace",
+                             "mnuTextAddComma", "mnuTextAddPeriod", "mnuTextFont", "mnuTextCase", "mnuTextAlignment",
+                             "mnuTextDeleteUnit", "mnuTextDelete", "mnuTextTemplate", "mnuBarcodeProperties",
+                             "mnuBarcodeDelete", "mnuGraphicTextFont", "mnuPermitProperties", "mnuPermitDelete",
+                             "mnuIndiciaProperties", "mnuIndiciaDelete", "mnuRotateTextProperties", "mnuRotateDelete",
+                             "mnuTextDesignView2"})
+        enable(name, services.commands.contains(QString::fromLatin1(name)));
+    auto tool = [this](const char* key, bool on) {
+        if (QAction* a = toolButton(QString::fromLatin1(key))) a->setEnabled(on);
+    };
+    tool("print", static_cast<bool>(services.startPrint));
+    tool("help", static_cast<bool>(services.showHelp));
+    tool("opendb", static_cast<bool>(services.openfile));
+    tool("save", static_cast<bool>(services.SaveJob));
+    tool("open", static_cast<bool>(services.loadJob));
+    tool("text", services.commands.contains(QStringLiteral("mnuAddRichTextBox")));
+    tool("graphic", services.commands.contains(QStringLiteral("mnuGraphic")));
+    tool("barcode", services.commands.contains(QStringLiteral("mnuBarcodes")));
+    tool("rotate", services.commands.contains(QStringLiteral("mnuRotateText")));
+    tool("permit", services.commands.contains(QStringLiteral("mnuInsertPermit")));
+}
+
+// ---- the design window --------------------------------------------------------------------------------
+
+frmDocument* frmMorvelant::document()
+{
+    if (m_document) return m_document;
+    m_document = new frmDocument(m_ctx);
+    m_ctx.designWindow = m_document;
+    DesignServices& ds = m_document->services;
+    ds.ApplyEnvelopeSize = [this](bool bands) { applyEnvelopeSize(bands); };
+    ds.saveJob = [this] { return mnuSaveJob_Click(); };
+    if (services.ClearDocument) ds.ClearDocument = services.ClearDocument;
+    if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
+    if (services.unloadViewDatabase) ds.unloadViewDatabase = services.unloadViewDatabase;
+    ds.showGoto = [this] { mnuGoto_Click(); };
+    documentSubWindow = mdiArea->addSubWindow(m_document);
+    documentSubWindow->setWindowTitle(QStringLiteral("Document"));
+    documentSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_document->Form_Load();
+    documentSubWindow->showMaximized();
+    return m_document;
+}
+
+void frmMorvelant::applyEnvelopeSize(bool layoutBands)
+{
+    if (services.ApplyEnvelopeSize) {
+        services.ApplyEnvelopeSize(layoutBands);
+        return;
+    }
+    frmDocument* doc = document();
+    const double perUnit = twipsPerUnit(doc->ScaleMode());
+    if (perUnit <= 0) return;
+    const double wTwips = m_ctx.DocumentState.PaperWidth > 0 ? m_ctx.DocumentState.PaperWidth : doc->Picture1->widthTwips();
+    const double hTwips = m_ctx.DocumentState.PaperHeight > 0 ? m_ctx.DocumentState.PaperHeight : doc->Picture1->heightTwips();
+    m_ctx.EnvelopeWidth = wTwips / perUnit;
+    m_ctx.EnvelopeHeight = hTwips / perUnit;
+    doc->setPicture1Size(m_ctx.EnvelopeWidth, m_ctx.EnvelopeHeight);
+    Settings settings(m_ctx.registry);
+    if (settings.GetShowGrid()) doc->DrawGrid();
+    if (settings.GetShowRulers()) doc->DrawRulers();
+    doc->displayDocument();
+    doc->Form_Resize();
+}
+
+// ---- start-up, captions, close ---------------------------------------------------------------------
+
+void frmMorvelant::setMousePointer(int pointer)
+{
+    if (pointer == 11) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_cursorDepth;
+    } else {
+        while (m_cursorDepth > 0) {
+            QApplication::restoreOverrideCursor();
+            --m_cursorDepth;
+        }
+    }
+}
+
+void frmMorvelant::MDIForm_Load()
+{
+    setMousePointer(11);
+    set_language();
+    updateCommandStates();
+    try {
+        setCaption(AppName());
+        const QString icon = platform::AppInfo::programFolder() + AppIconFile();
+        if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+        Settings settings(m_ctx.registry);
+        if (!settings.GetShowToolbar()) Toolbar1->hide();
+        if (services.ReadDefFile) services.ReadDefFile(settings.GetPrinterDef());
+        const QString units = settings.GetUnits();
+        if (units == QLatin1String("CENTIMETERS")) mnuCentimeter_Click();
+        else if (units == QLatin1String("MILLIMETERS")) mnuMillimeter_Click();
+        else mnuInch_Click();
+        if (services.InitDesignDefaults) services.InitDesignDefaults();
+        if (services.NewDocument) services.NewDocument();
+        m_ctx.DocumentState.DocumentOpen = true;
+        const platform::AppVersion v = platform::AppInfo::version();
+        settings.SaveVersion(QStringLiteral("%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
+        if (services.showCheckUpdates && settings.GetAutoCheckUpdates()) {
+            const QDate today = services.today ? services.today() : QDate::currentDate();
+            const QString todayText = platform::Locale::shortDate(today);
+            if (todayText != settings.GetLastUpdateCheck()) {
+                services.showCheckUpdates();
+                settings.SetLastUpdateCheck(todayText);
+            }
+        }
+        Country = settings.GetCountry();
+        if (Country == QLatin1String("Europe")) hideForEurope();
+    } catch (const VbError& e) {
+        designer::ShowError(m_ctx, e, QStringLiteral("MRV:2011"));
+    }
+    setMousePointer(0);
+}
+
+void frmMorvelant::hideForEurope()
+{
+    for (const char* name : {"mnuBarcodes", "mnuInsertIndicia", "mnuInsertPermit"})
+        action(QString::fromLatin1(name))->setVisible(false);
+    toolButton(QStringLiteral("permit"))->setVisible(false);
+    toolButton(QStringLiteral("barcode"))->setVisible(false);
+}
+
+void frmMorvelant::set_language()
+{
+    auto& r = m_ctx.res();
+    try {
+        auto tip = [this](const char* key, const QString& text) { toolButton(QString::fromLatin1(key))->setToolTip(text); };
+        tip("new", r.frmMorvelant_toolBar1());
+        tip("open", r.frmMorvelant_menu_File_Open_Job());
+        tip("save", r.frmMorvelant_menu_File_Save_Job());
+        tip("opendb", r.frmMorvelant_menu_File_Import_Database());
+        tip("print", r.frmMorvelant_menu_File_Print());
+        tip("text", r.frmMorvelant_menu_Insert_Text_Box());
+        tip("graphic", r.frmMorvelant_menu_Insert_Graphic());
+        tip("barcode", r.frmMorvelant_menu_Insert_Barcodes());
+        tip("rotate", r.frmMorvelant_menu_Insert_Rotated_Text());
+        tip("permit", r.frmMorvelant_toolBar11());
+        tip("help", r.frmMorvelant_menu_Help());
+        tip("template", r.frmMorvelant_toolBar14());
+
+        auto cap = [this](const char* name, const QString& text) {
+            if (QAction* a = action(QString::fromLatin1(name))) a->setText(text);
+        };
+        cap("mnuFile", r.frmMorvelant_menu_File());
+        cap("mnuFileClose", r.frmMorvelant_menu_File_New_Job());
+        cap("mnuOpenJob", r.frmMorvelant_menu_File_Open_Job());
+        cap("mnuSaveJob", r.frmMorvelant_menu_File_Save_Job());
+        cap("mnuFileSaveAs", r.frmMorvelant_menu_File_SaveAs());
+        cap("mnuFileOpen", r.frmMorvelant_menu_File_Import_Database());
+        cap("mnuFilePrint", r.frmMorvelant_menu_File_Print());
+        cap("mnuPreferences", r.frmMorvelant_menu_File_Preferences());
+        cap("mnuFileRecent", r.frmMorvelant_menu_File_List_of_recently_open_files());
+        cap("mnuFileExit", r.frmMorvelant_menu_File_Exit());
+        cap("mnuAdd", r.frmMorvelant_menu_Insert());
+        cap("mnuAddRichTextBox", r.frmMorvelant_menu_Insert_Text_Box());
+        cap("mnuGraphic", r.frmMorvelant_menu_Insert_Graphic());
+        cap("mnuBarcodes", r.frmMorvelant_menu_Insert_Barcodes());
+        cap("mnuRotateText", r.frmMorvelant_menu_Insert_Rotated_Text());
+        cap("mnuInsertIndicia", r.frmMorvelant_menu_Insert_Canadian_Indicia());
+        cap("mnuInsertPermit", r.frmMorvelant_menu_Insert_US_Permit());
+        cap("mnuViewData", r.frmMorvelant_menu_View());
+        cap("mnuViewDatabase", r.frmMorvelant_menu_View_Database());
+        cap("mnuSearch2", r.frmMorvelant_menu_View_Search());
+        cap("mnuEnvelopeSize", r.frmMorvelant_menu_Envelope_Size());
+        cap("mnuSelectSize", r.frmMorvelant_menu_Envelope_Size_Select_Size());
+        cap("mnuCustomSize", r.frmMorvelant_menu_Envelope_Create_Custom_Size());
+        cap("mnuUnits", r.frmMorvelant_menu_Units());
+        cap("mnuCentimeter", r.frmMorvelant_menu_Centimeter());
+        cap("mnuMillimeter", r.frmMorvelant_menu_Millimeter());
+        cap("mnuInch", r.frmMorvelant_menu_Inch());
+        cap("mnuHelpAboutold", r.frmMorvelant_menu_Help());
+        cap("mnuHelpHelp", r.frmMorvelant_menu_Help());
+        cap("mnuDownload", r.frmMorvelant_menu_Help_downloadUpdates());
+        cap("mnuHelpAbout", aboutCaption(r.mnuAbout(), m_ctx.Language));
+
+        cap("mnuTextDesignView", r.mnuTextDesignView());
+        cap("mnuTextFormatter", r.mnuTextFormatter());
+        cap("mnuTextAddFixedText", r.mnuTextAddFixedText());
+        cap("mnuTextAddVariableData", r.mnuTextAddVariableData());
+        cap("mnuTextAddNewLine", r.mnuTextAddNewLine());
+        cap("mnuTextAddSpace", r.mnuTextAddSpace());
+        cap("mnuTextAddComma", r.mnuTextAddComma());
+        cap("mnuTextAddPeriod", r.mnuTextAddPeriod());
+        cap("mnuTextFont", r.mnuTextFont());
+        cap("mnuTextCase", r.mnuTextCase());
+        cap("mnuTextAlignment", r.mnuTextAlignment());
+        cap("mnuTextDeleteUnit", r.mnuTextDeleteUnit());
+        cap("mnuTextDelete", r.mnuTextDelete());
+        cap("mnuTextTemplate", r.mnuTextTemplate());
+        cap("mnuBarcodePopup", r.mnuBarcodePopup());
+        cap("mnuBarcodeProperties", r.mnuBarcodeProperties());
+        cap("mnuBarcodeDelete", r.mnuBarcodeDelete());
+        cap("mnuGraphicTextFont", r.mnuGraphicTextFont());
+        cap("mnuGraphicTextPopup", r.mnuGraphicTextPopup());
+        cap("mnuPermitPopup", r.mnuPermitPopup());
+        cap("mnuPermitProperties", r.mnuPermitProperties());
+        cap("mnuIndiciaPopup", r.mnuIndiciaPopup());
+        cap("mnuRotateTextPopup", r.mnuRotateTextPopup());
+        cap("mnuPermitDelete", r.mnuBarcodeDelete());
+        cap("mnuRotateDelete", r.mnuBarcodeDelete());
+        cap("mnuDelete", r.mnuBarcodeDelete());
+        cap("mnuRotateTextProperties", r.mnuBarcodeProperties());
+        cap("mnuLayoutProperties", r.mnuPermitProperties());
+        cap("mnuTextDesignView2", r.mnuTextDesignView());
+        cap("mnuIndiciaDelete", r.frmMorvelant_menu_IndiciaPopUp_delete());
+        cap("mnuIndiciaProperties", r.frmMorvelant_menu_IndiciaPopUp_properties());
+        cap("mnuScale", r.FRMSCALEGRAPHIC_CAPTION());
+        cap("mnuNewPicture", r.STATIC_SELECT_NEW_PICTURE());
+    } catch (const VbError& e) {
+        // A missing caption must not end the program.
+        designer::CommandErrorBox(m_ctx, e.Description);
+    }
+}
+
+bool frmMorvelant::requestClose()
+{
+    if (m_document && !m_document->Form_Unload()) return false;
+    if (services.unloadOtherWindows) services.unloadOtherWindows();
+    const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects()
+                                                     : (m_document && m_document->hasObjects());
+    if (objects && m_ctx.dialogs) {
+        const int answer = m_ctx.dialogs->messageBox(m_ctx.res().SAVEJOBPROMPT(),
+                                                     buttons(platform::Msg::YesNo, platform::Msg::Question),
+                                                     m_ctx.res().frmMorvelant_menu_File_Save_Job());
+        if (answer == platform::Msg::Yes) mnuSaveJob_Click();
+    }
+    if (services.unloadPrintDialog) services.unloadPrintDialog();
+    return true;
+}
+
+void frmMorvelant::closeEvent(QCloseEvent* event)
+{
+    if (requestClose()) event->accept();
+    else event->ignore();
+}
+
+void frmMorvelant::mnuFileExit_Click()
+{
+    close();
+}
+
+void frmMorvelant::mnuHelpAbout_Click()
+{
+    try {
+        if (services.showAbout) {
+            services.showAbout();
+        } else {
+            frmAbout about(m_ctx, {}, this);
+            about.runModal();
+        }
+    } catch (const VbError& e) {
+        designer::CommandErrorBox(m_ctx, e.Description);
+    }
+}
+
+void frmMorvelant::Toolbar1_ButtonClick(const QString& key)
+{
+    if (key == QLatin1String("open")) mnuOpenJob_Click();
+    else if (key == QLatin1String("save")) mnuSaveJob_Click();
+    else if (key == QLatin1String("new")) mnuFileClose_Click();
+    else if (key == QLatin1String("opendb")) mnuFileOpen_Click();
+    else if (key == QLatin1String("print")) mnuFilePrint_Click();
+    else if (key == QLatin1String("text")) runCommand(QStringLiteral("mnuAddRichTextBox"));
+    else if (key == QLatin1String("graphic")) runCommand(QStringLiteral("mnuGraphic"));
+    else if (key == QLatin1String("barcode")) runCommand(QStringLiteral("mnuBarcodes"));
+    else if (key == QLatin1String("permit")) runCommand(QStringLiteral("mnuInsertPermit"));
+    else if (key == QLatin1String("rotate")) runCommand(QStringLiteral("mnuRotateText"));
+    else if (key == QLatin1String("help")) mnuHelpHelp_Click();
+    else if (key == QLatin1String("template")) document()->templateSelected();
+}
+
+// ---- status bar ------------------------------------------------------------------------------------
+
+void frmMorvelant::setStatusPanel(const QString& key, const QString& text)
+{
+    if (QLabel* l = m_panels.value(key)) l->setText(text);
+}
+
+QString frmMorvelant::statusPanel(const QString& key) const
+{
+    QLabel* l = m_panels.value(key);
+    return l ? l->text() : QString();
+}
+
+// ---- job commands ----------------------------------------------------------------------------------
+
+bool frmMorvelant::AnyDesignObjectVisible()
+{
+    frmDocument* d = document();
+    for (int i = 0; i < 12; ++i) if (d->isObjectVisible(ControlKind::rtBox, i)) return true;
+    for (int i = 0; i < 5; ++i) if (d->isObjectVisible(ControlKind::pbGraphic, i)) return true;
+    for (int i = 0; i < 3; ++i) if (d->isObjectVisible(ControlKind::pBarcode, i)) return true;
+    for (int i = 0; i < 5; ++i) if (d->isObjectVisible(ControlKind::pbRotateText, i)) return true;
+    if (d->isObjectVisible(ControlKind::pbPermit, 0) || d->isObjectVisible(ControlKind::pbIndicia, 0)) return true;
+    for (int i = 0; i < 4; ++i) if (d->isObjectVisible(ControlKind::picCluster, i)) return true;
+    return false;
+}
+
+void frmMorvelant::mnuFileClose_Click()
+{
+    try {
+        auto& r = m_ctx.res();
+        if (AnyDesignObjectVisible() && m_ctx.DocumentState.DocumentOpen && m_ctx.dialogs) {
+            const int answer = m_ctx.dialogs->messageBox(
+                r.FRMMORVELANT_MNUFILECLOSE_CLICK_MSGBOX() + QStringLiteral("\n") + r.UnsavedChangesWillBeLost(),
+                buttons(platform::Msg::YesNo, platform::Msg::Question), r.NewJob());
+            if (answer == platform::Msg::No) return;
+        }
+        if (services.NewDocument) services.NewDocument();
+        setCaption(AppName());
+        m_ctx.DocumentState.DocumentOpen = true;
+        m_ctx.DocumentState.JobFileName.clear();
+        m_ctx.DocumentState.TemplateMode = true;
+        document()->displayDocument();
+        document()->update();
+    } catch (const VbError&) {
+    }
+}
+
+void frmMorvelant::mnuOpenJob_Click()
+{
+    auto& r = m_ctx.res();
+    try {
+        const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects() : document()->hasObjects();
+        if (objects && m_ctx.dialogs) {
+            const int answer = m_ctx.dialogs->messageBox(r.OPENNEWJOB() + QStringLiteral("\n"),
+                                                         buttons(platform::Msg::YesNo, platform::Msg::Question),
+                                                         r.frmMorvelant_menu_File_Open_Job());
+            if (answer == platform::Msg::No) return;
+        }
+        if (!m_ctx.dialogs || !services.loadJob) return;
+        Settings settings(m_ctx.registry);
+        platform::FileDialogRequest request;
+        request.title = r.frmMorvelant_menu_File_Open_Job();
+        request.initialFolder = settings.GetPathSetting(QStringLiteral("SavePath"));
+        request.filter = jobFilter();
+        request.filterIndex = 1;
+        const auto choice = m_ctx.dialogs->openFile(request);
+        if (!choice || choice->path.isEmpty()) return;
+        if (!hasJobExtension(choice->path)) {
+            m_ctx.dialogs->messageBox(r.FrmMorvelant_mnuOpenJob_msgbox(), platform::Msg::OKOnly,
+                                      r.FrmMorvelant_mnuOpenJob_msgbox_Header());
+            return;
+        }
+        setMousePointer(11);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (services.NewDocument) services.NewDocument();
+        const bool loaded = services.loadJob(choice->path);
+        if (loaded) settings.AddRecentFile(choice->path);
+        m_ctx.DocumentState.TemplateMode = true;
+        document()->setVisible(true);
+        setMousePointer(0);
+    } catch (const VbError& e) {
+        designer::StandardError(m_ctx, e, QStringLiteral("XMRV:2006"));
+        document()->setVisible(true);
+        setMousePointer(0);
+    }
+}
+
+bool frmMorvelant::mnuSaveJob_Click()
+{
+    if (!m_ctx.DocumentState.JobFileName.isEmpty()) {
+        if (!services.SaveJob) return false;
+        try {
+            // The writer replaces the file only once the new one is complete.
+            return services.SaveJob(m_ctx.DocumentState.JobFileName);
+        } catch (const VbError& e) {
+            designer::CommandErrorBox(m_ctx, e.Description);
+            return false;
+        }
+    }
+    return doSaveAs(m_ctx.res().cmdSave());
+}
+
+bool frmMorvelant::mnuFileSaveAs_Click()
+{
+    return doSaveAs(m_ctx.Language == 1 ? QStringLiteral("Enregistrer sous") : QStringLiteral("Save As"));
+}
+
+bool frmMorvelant::doSaveAs(const QString& title)
+{
+    if (!m_ctx.dialogs || !services.SaveJob) return false;
+    auto& r = m_ctx.res();
+    try {
+        Settings settings(m_ctx.registry);
+        QString folder = settings.GetPathSetting(QStringLiteral("SavePath"));
+        QString base = QStringLiteral("Template");
+        QString ext = JobFileExt();
+        platform::FileDialogRequest request;
+        request.title = title;
+        request.initialFolder = folder;
+        request.defaultName = NextFreeFileName(folder, base, ext);
+        request.filter = jobFilter();
+        request.filterIndex = 1;
+        const auto choice = m_ctx.dialogs->saveFile(request);
+        if (!choice || choice->path.isEmpty()) return false;
+        const QString name = withJobExtension(choice->path);
+        if (QFileInfo::exists(name)) {
+            const int answer = m_ctx.dialogs->messageBox(r.OVERWRITEFILE(), platform::Msg::YesNo,
+                                                         r.frmMorvelant_menu_File_Save_Job());
+            if (answer != platform::Msg::Yes) return false;
+        }
+        if (!services.SaveJob(name)) return false;
+        m_ctx.DocumentState.JobFileName = name;
+        settings.AddRecentFile(name);
+        setCaption(name + QStringLiteral(" - ") + AppName());
+        return true;
+    } catch (const VbError& e) {
+        designer::CommandErrorBox(m_ctx, e.Description);
+        return false;
+    }
+}
+
+void frmMorvelant::mnuFile_Click()
+{
+    Settings settings(m_ctx.registry);
+    for (int i = 0; i < recentFileSlots(); ++i) {
+        const QString path = settings.GetRecentFile(QStringLiteral("File%1").arg(i));
+        if (path.isEmpty()) continue;
+        QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(i));
+        a->setText(path);
+        a->setVisible(true);
+    }
+}
+
+void frmMorvelant::mnuFileRecentFile_Click(int index)
+{
+    QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(index));
+    if (!a) return;
+    const QString path = a->text();
+    if (path.trimmed().isEmpty()) return;
+    // A stale entry must not wipe the current design.
+    if (!QFileInfo::exists(path)) {
+        if (m_ctx.dialogs)
+            m_ctx.dialogs->messageBox(QStringLiteral("File not found") + QStringLiteral("\n") + path, platform::Msg::OKOnly, {});
+        return;
+    }
+    if (!services.loadJob) return;
+    if (services.NewDocument) services.NewDocument();
+    const bool loaded = services.loadJob(path);
+    Settings settings(m_ctx.registry);
+    if (loaded) settings.AddRecentFile(path);
+    m_ctx.DocumentState.TemplateMode = true;
+    if (documentSubWindow) documentSubWindow->showMaximized();
+    setMousePointer(0);
+}
+
+QString frmMorvelant::StripFileName(const QString& path)
+{
+    return designmath::StripFileName(path);
+}
+
+QString frmMorvelant::StripPath(const QString& path)
+{
+    return designmath::StripPath(path);
+}
+
+// ---- the merge source --------------------------------------------------------------------------------
+
+void frmMorvelant::openDBFailed()
+{
+    setStatusPanel(QStringLiteral("dbstatus"), m_ctx.res().frmMorvelant_statusBar_Panel4());
+    setStatusPanel(QStringLiteral("dbname"), QString());
+    m_ctx.MergeFileName.clear();
+}
+
+bool frmMorvelant::openDB(QString& path, bool& headerRow)
+{
+    auto& r = m_ctx.res();
+    bool sourceClosed = false;
+    try {
+        if (services.unloadViewDatabase) services.unloadViewDatabase();
+        const bool interactive = path.isEmpty();
+        QString chosen = path;
+        int filterIndex = 1;
+        if (interactive) {
+            if (!m_ctx.dialogs) return false;
+            Settings settings(m_ctx.registry);
+            platform::FileDialogRequest request;
+            request.title = r.frmMorvelant_menu_File_Import_Database();
+            request.initialFolder = settings.GetPathSetting(QStringLiteral("DBPath"));
+            request.filter = dataFileFilter();
+            request.filterIndex = 1;
+            const auto choice = m_ctx.dialogs->openFile(request);
+            if (!choice || choice->path.isEmpty()) return false;
+            chosen = choice->path;
+            filterIndex = choice->filterIndex;
+        }
+        const auto source = sourceFor(filterIndex, chosen);
+        if (!source) {
+            // An ending the program does not read: refuse rather than open the previous kind of source.
+            if (m_ctx.dialogs)
+                m_ctx.dialogs->messageBox(QStringLiteral("This file type cannot be opened as a database:") + QStringLiteral("\n")
+                                              + chosen,
+                                          buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
+                                          r.frmMorvelant_menu_File_Import_Database());
+            return false;
+        }
+        if (interactive) {
+            m_ctx.MergeFileName.clear();
+            m_ctx.MergeTableName.clear();
+        }
+        if (m_ctx.MergeRecordset) {
+            m_ctx.MergeRecordset->Close();
+            m_ctx.MergeRecordset.reset();
+        }
+        if (m_ctx.MergeDatabase) {
+            m_ctx.MergeDatabase->Close();
+            m_ctx.MergeDatabase.reset();
+        }
+        m_ctx.RecordsetOpen = false;
+        sourceClosed = true;
+        m_ctx.MergeFileName = chosen;
+
+        QString connect = source->connect;
+        QString table = source->table;
+        QString location = source->location == SourceLocation::File ? chosen : designmath::StripFileName(chosen);
+        if (source->isText) {
+            if (interactive) {
+                bool cancelled = false;
+                bool header = headerRow;
+                if (services.DoSelect) cancelled = services.DoSelect(table, location, header);
+                else header = true;
+                headerRow = header;
+                if (cancelled) {
+                    openDBFailed();
+                    return false;
+                }
+                if (m_ctx.SchemaRecord.DELIMITTYPE == 5) {
+                    connect.clear();
+                    table = QStringLiteral("LABEL");
+                    location = m_ctx.LabelDatabasePath;
+                } else {
+                    connect += header ? QStringLiteral("HDR=yes;") : QStringLiteral("HDR=no;");
+                }
+            } else {
+                connect += m_ctx.DocumentState.HeaderRow ? QStringLiteral("HDR=yes;") : QStringLiteral("HDR=no;");
+            }
+        }
+        m_ctx.MergeConnect = connect;
+        m_ctx.MergeSourcePath = location;
+        m_ctx.MergeDatabaseName = location;
+        const bool opened = services.openfile && services.openfile(location, table, connect)
+            && m_ctx.MergeRecordset != nullptr;
+        if (!opened) {
+            openDBFailed();
+            return false;
+        }
+        document()->setVisible(true);
+        setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
+        setStatusPanel(QStringLiteral("dbname"), m_ctx.MergeFileName);
+        m_ctx.DocumentState.TemplateMode = true;
+        if (services.CheckFieldMarkers) services.CheckFieldMarkers();
+        return true;
+    } catch (const VbError& e) {
+        if (e.Number == VbErr::InvalidPassword) {
+            if (services.PassHandler) services.PassHandler();
+        } else if (e.Number != VbErr::Cancelled && e.Number != 32768) {
+            designer::ShowError(m_ctx, e, r.FRMMORVELANT_OPENDB_STANDARD_ERRORMESSAGE());
+        }
+        if (sourceClosed) openDBFailed();
+        return false;
+    }
+}
+
+void frmMorvelant::mnuFileOpen_Click()
+{
+    QString path;
+    bool header = false;
+    if (openDB(path, header)) {
+        document()->displayDocument();
+        mnuViewDatabase_Click();
+    }
+}
+
+void frmMorvelant::mnuViewDatabase_Click()
+{
+    if (services.showViewDatabase) services.showViewDatabase();
+    document()->displayDocument();
+    document()->update();
+    document()->setFocus();
+}
+
+void frmMorvelant::mnuViewDocument_Click()
+{
+    document()->setVisible(true);
+}
+
+void frmMorvelant::mnuSearch2()
+{
+    if (services.showSearch) services.showSearch();
+}
+
+void frmMorvelant::mnuGoto_Click()
+{
+    frmGoto dialog(m_ctx, *document(), this);
+    dialog.exec();
+}
+
+// ---- units, help, download, print, preferences ------------------------------------------------------
+
+void frmMorvelant::unitCommand(int scaleMode, const QString& labelText, const QString& panelText,
+                               const QString& settingsText, const QString& actionName)
+{
+    try {
+        m_ctx.UnitScaleMode = scaleMode;
+        action(actionName)->setChecked(true);
+        frmDocument* doc = document();
+        doc->lblUnits->setText(labelText);
+        setStatusPanel(QStringLiteral("units"), panelText);
+        doc->SetScaleMode(scaleMode);
+        Settings(m_ctx.registry).SaveUnits(settingsText);
+        applyEnvelopeSize(false);
+    } catch (const VbError& e) {
+        designer::CommandErrorBox(m_ctx, e.Description);
+    }
+}
+
+void frmMorvelant::mnuInch_Click()
+{
+    unitCommand(Inches, QStringLiteral("In."), m_ctx.res().FRMDOCUMENT_PICTURE2_LBLUNITS(), QStringLiteral("INCHES"),
+                QStringLiteral("mnuInch"));
+}
+
+void frmMorvelant::mnuCentimeter_Click()
+{
+    unitCommand(Centimeters, QStringLiteral("cm"), m_ctx.res().frmMorvelant_menu_Centimeter(),
+                QStringLiteral("CENTIMETERS"), QStringLiteral("mnuCentimeter"));
+}
+
+void frmMorvelant::mnuMillimeter_Click()
+{
+    unitCommand(Millimeters, QStringLiteral("mm"), m_ctx.res().frmMorvelant_menu_Millimeter(),
+                QStringLiteral("MILLIMETERS"), QStringLiteral("mnuMillimeter"));
+}
+
+void frmMorvelant::mnuHelpHelp_Click()
+{
+    if (!services.showHelp) return;
+    Settings settings(m_ctx.registry);
+    const QString folder = platform::AppInfo::programFolder();
+    for (const QString& name : helpFileCandidates(settings.GetLanguageNumber(), settings.GetCountry())) {
+        const QString path = folder + QStringLiteral("/") + name;
+        if (QFileInfo::exists(path)) {
+            services.showHelp(path);
+            return;
+        }
+    }
+}
+
+void frmMorvelant::mnuDownload_Click()
+{
+    try {
+        Settings settings(m_ctx.registry);
+        const QString folder = settings.GetInstallPath();
+        const QString program = QStringLiteral("Ardentil");
+        if (QFileInfo::exists(folder + QStringLiteral("/") + program)) {
+            if (m_ctx.launcher && m_ctx.dialogs)
+                LaunchProgram(folder + QStringLiteral("/"), program, QString(), *m_ctx.launcher, *m_ctx.dialogs);
+        } else if (m_ctx.dialogs) {
+            m_ctx.dialogs->messageBox(m_ctx.res().FRMMORVELANT_MNUDOWNLOAD_CLICK_MSGBOX() + program,
+                                      buttons(platform::Msg::OKOnly, platform::Msg::Critical), QStringLiteral("Download"));
+        }
+    } catch (const VbError& e) {
+        designer::StandardError(m_ctx, e, QStringLiteral("XMRV:2056"));
+    }
+}
+
+void frmMorvelant::mnuFilePrint_Click()
+{
+    if (!services.startPrint) return;
+    if (services.printersInstalled && !services.printersInstalled()) {
+        if (m_ctx.dialogs)
+            m_ctx.dialogs->messageBox(m_ctx.res().FRMMORVELANT_MNUFILEPRINT_CLICK_MSGBOX(), platform::Msg::OKOnly, {});
+        return;
+    }
+    services.startPrint();
+}
+
+void frmMorvelant::mnuPreferences_Click()
+{
+    if (services.showPreferences) services.showPreferences();
+}
+
+void frmMorvelant::mnuLayoutProperties_Click()
+{
+    if (services.showPreferences) services.showPreferences();
+}

@@ -1,0 +1,34 @@
+#include "document/FieldText.h"
+
+namespace design {
+
+bool HasCurrentRecord(const engine::Recordset* rs)
+{
+    return rs && !rs->IsClosed() && !rs->BOF() && !rs->EOF();
+}
+
+bool FieldText(const engine::Recordset& rs, const QString& column, QString& text)
+{
+    const int index = rs.FieldIndex(column);
+    if (index < 0) {
+        (void)rs.Value(column); // the engine's own error for an unknown column
+        throw engine::DbError(engine::ErrItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(column));
+    }
+    const QVariant raw = rs.Value(index);
+    const QVariant merged = engine::MergeText(raw, rs.Fields().at(index).Type);
+    if (!merged.isValid() || merged.isNull()) {
+        text.clear();
+        return false;
+    }
+    text = merged.toString();
+    return true;
+}
+
+QString FieldText(const engine::Recordset& rs, const QString& column)
+{
+    QString text;
+    FieldText(rs, column, text);
+    return text;
+}
+
+} // namespace design

@@ -1,0 +1,837 @@
+#include "document/modJobs.h"
+
+#include "datasources/modLabelFormat.h"
+#include "datasources/modSchema.h"
+#include "document/TextUnits.h"
+#include "foundation/Errors.h"
+#include "foundation/VbCompat.h"
+#include "foundation/modCustom.h"
+#include "foundation/modMorvelantSettings.h"
+#include "foundation/modUtils.h"
+#include "platform/AppInfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cmath>
+
+using jobfile::JobQuery;
+using jobfile::JobRow;
+using jobfile::JobValue;
+
+namespace modJobs {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A failure of the platform or the standard library reaches the user like a run-time error.
+VbError asVbError(const std::exception& e)
+{
+    if (const auto* vb = dynamic_cast<const VbError*>(&e)) return *vb;
+    return VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(e.what()));
+}
+
+void report(AppState& state, const std::exception& e, const QString& tag)
+{
+    if (state.dialogs) StandardError(asVbError(e), tag, *state.dialogs);
+}
+
+IDesignWindow& design(AppState& state)
+{
+    if (!state.designWindow) throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable not set"));
+    return *state.designWindow;
+}
+
+IMainWindow& mainWindow(AppState& state)
+{
+    if (!state.mainWindow) throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable not set"));
+    return *state.mainWindow;
+}
+
+// Stored paths may come from the Windows program: when the path as written names nothing, the same
+// path with "\" read as "/" is tried. Empty text when neither exists.
+QString existingFile(const QString& path)
+{
+    if (path.isEmpty()) return {};
+    if (QFileInfo(path).isFile()) return path;
+    if (path.contains('\\')) {
+        QString unix = path;
+        unix.replace('\\', '/');
+        if (QFileInfo(unix).isFile()) return unix;
+    }
+    return {};
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+class RowWriter {
+public:
+    explicit RowWriter(QString separator) : m_sep(std::move(separator)) {}
+    void add(const JobValue& type, const JobValue& num, const JobValue& unit, const JobValue& member,
+             const JobValue& value)
+    {
+        rows << jobfile::FormatJobRow(type, num, unit, member, value, m_sep);
+    }
+    QStringList rows;
+
+private:
+    QString m_sep;
+};
+
+float single(double v) { return static_cast<float>(v); }
+
+void addGeometry(RowWriter& w, const char* type, const JobValue& num, const JobValue& unit, const ObjectRect& r,
+                 std::initializer_list<const char*> order)
+{
+    for (const char* m : order) {
+        const QLatin1String member(m);
+        double v = 0;
+        if (member == QLatin1String("HEIGHT")) v = r.Height;
+        else if (member == QLatin1String("WIDTH")) v = r.Width;
+        else if (member == QLatin1String("TOP")) v = r.Top;
+        else v = r.Left;
+        w.add(type, num, unit, m, single(v));
+    }
+}
+
+void writeGlobalRows(AppState& state, RowWriter& w, const JobServices& services)
+{
+    const platform::AppVersion version = platform::AppInfo::version();
+    const DocumentState& doc = state.DocumentState;
+    IJobPrinter* printer = services.printer;
+    w.add("GLOBAL", "", "", "APP_MAJOR", version.Major);
+    w.add("GLOBAL", "", "", "APP_MINOR", version.Minor);
+    w.add("GLOBAL", "", "", "APP_REVISION", version.Revision);
+    w.add("GLOBAL", "", "", "FILENAME", state.MergeFileName);
+    w.add("GLOBAL", "", "", "HEADER_ROW", doc.HeaderRow);
+    w.add("GLOBAL", "", "", "SCALEMODE", design(state).ScaleMode());
+    w.add("GLOBAL", "", "", "ENVELOPE_WIDTH", state.EnvelopeWidth);
+    w.add("GLOBAL", "", "", "ENVELOPE_HEIGHT", state.EnvelopeHeight);
+    w.add("GLOBAL", "", "", "ENVELOPE_SIZE", state.EnvelopeSize);
+    w.add("GLOBAL", "", "", "PRINTER_DEF_FILE", state.PrinterDefFile);
+    w.add("GLOBAL", "", "", "PRINTER_NAME", printer ? printer->deviceName() : QString());
+    w.add("GLOBAL", "", "", "PAPER_SIZE", printer ? printer->paperSize() : doc.PaperSize);
+    w.add("GLOBAL", "", "", "PAPER_ORIENTATION", printer ? printer->orientation() : doc.Orientation);
+    w.add("GLOBAL", "", "", "PAPER_BIN", printer ? printer->paperBin() : doc.PaperBin);
+    // A printer that cannot tell its quality gives no row; the save goes on.
+    try {
+        std::optional<int> quality = printer ? printer->printQuality() : std::optional<int>(doc.PrintQuality);
+        if (quality) w.add("GLOBAL", "", "", "PRINT_QUALITY", *quality);
+    } catch (const std::exception&) {
+    }
+}
+
+void writeTextBoxes(AppState& state, RowWriter& w)
+{
+    IDesignWindow& dw = design(state);
+    for (int n = 0; n < design::TextBoxCount; ++n) {
+        const TextBoxRecord& box = state.TextBoxes[n];
+        const ObjectRect r = dw.geometry(ControlKind::rtBox, n);
+        w.add("TEXTBOX", n, "-1", "TYPE", box.TYPE);
+        w.add("TEXTBOX", n, "-1", "BLANKLINE", box.BLANKLINE);
+        w.add("TEXTBOX", n, "-1", "UPPERCASE", box.UPPERCASE);
+        addGeometry(w, "TEXTBOX", n, "-1", r, {"HEIGHT", "WIDTH", "TOP", "LEFT"});
+        w.add("TEXTBOX", n, "-1", "ACTIVE", dw.isObjectVisible(ControlKind::rtBox, n));
+        const int last = box.Units ? int(box.Units->size()) - 1 : -1;
+        w.add("TEXTBOX", n, "-1", "NUMUNITS", last);
+        if (!box.Units) continue;
+        for (int u = 0; u <= last; ++u) {
+            const TextUnit& unit = (*box.Units)[u];
+            w.add("TEXTBOX", n, u, "FONTBOLD", unit.FONTBOLD);
+            w.add("TEXTBOX", n, u, "FONTITALIC", unit.FONTITALIC);
+            w.add("TEXTBOX", n, u, "FONTNAME", unit.FONTNAME);
+            w.add("TEXTBOX", n, u, "FONTSIZE", unit.FONTSIZE);
+            w.add("TEXTBOX", n, u, "FONTSTRIKETHRU", unit.FONTSTRIKETHRU);
+            w.add("TEXTBOX", n, u, "FONTUNDERLINE", unit.FONTUNDERLINE);
+            w.add("TEXTBOX", n, u, "JUSTIFICATION", unit.JUSTIFICATION);
+            w.add("TEXTBOX", n, u, "STARTPOINT", unit.STARTPOINT);
+            w.add("TEXTBOX", n, u, "TEXT", unit.TEXT);
+            w.add("TEXTBOX", n, u, "TYPE", unit.TYPE);
+        }
+    }
+}
+
+void writeObjects(AppState& state, RowWriter& w)
+{
+    IDesignWindow& dw = design(state);
+    for (int i = 0; i < design::GraphicCount; ++i) {
+        w.add("GRAPHIC", i, "", "FILENAME", state.GraphicFiles[i]);
+        addGeometry(w, "GRAPHIC", i, "", dw.geometry(ControlKind::pbGraphic, i), {"HEIGHT", "LEFT", "TOP", "WIDTH"});
+        w.add("GRAPHIC", i, "", "ACTIVE", dw.isObjectVisible(ControlKind::pbGraphic, i));
+    }
+    for (int i = 0; i < 5; ++i) {
+        const GraphicTextProps p = dw.graphicText(i);
+        w.add("GRAPHICTEXT", i, "", "TEXT", p.Text);
+        w.add("GRAPHICTEXT", i, "", "FONTBOLD", p.Font.FontBold);
+        w.add("GRAPHICTEXT", i, "", "FONTITALIC", p.Font.FontItalic);
+        w.add("GRAPHICTEXT", i, "", "FONTNAME", p.Font.FontName);
+        w.add("GRAPHICTEXT", i, "", "FONTSIZE", JobValue::fixed4(p.Font.FontSize));
+        w.add("GRAPHICTEXT", i, "", "FONTSTRIKETHRU", p.Font.FontStrikethru);
+        w.add("GRAPHICTEXT", i, "", "FONTUNDERLINE", p.Font.FontUnderline);
+        addGeometry(w, "GRAPHICTEXT", i, "", dw.geometry(ControlKind::rtGraphic, i), {"HEIGHT", "LEFT", "TOP", "WIDTH"});
+        w.add("GRAPHICTEXT", i, "", "ACTIVE", dw.isObjectVisible(ControlKind::rtGraphic, i));
+    }
+    for (int i = 0; i < design::BarcodeCount; ++i) {
+        const BarcodeRecord& b = state.Barcodes[i];
+        w.add("BARCODE", i, "", "CALCHECKDIGIT", b.CALCHECKDIGIT);
+        w.add("BARCODE", i, "", "FONTNAME", b.FONTNAME);
+        w.add("BARCODE", i, "", "TEXT", b.TEXT);
+        w.add("BARCODE", i, "", "ACTIVE", dw.isObjectVisible(ControlKind::pBarcode, i));
+        addGeometry(w, "BARCODE", i, "", dw.geometry(ControlKind::pBarcode, i), {"TOP", "LEFT", "WIDTH", "HEIGHT"});
+        w.add("BARCODE", i, "", "FONTSIZE", b.FONTSIZE);
+        w.add("BARCODE", i, "", "POSITION", b.POSITION);
+        w.add("BARCODE", i, "", "TEXTBOXINDEX", b.TEXTBOXINDEX);
+    }
+    for (int i = 0; i < design::RotateTextCount; ++i) {
+        const RotateTextRecord& t = state.RotateTexts[i];
+        w.add("ROTATETEXT", i, "", "FONTNAME", t.FONTNAME);
+        w.add("ROTATETEXT", i, "", "ANGLE", t.ANGLE);
+        w.add("ROTATETEXT", i, "", "TEXT", t.TEXT);
+        w.add("ROTATETEXT", i, "", "FONTBOLD", t.FONTBOLD);
+        w.add("ROTATETEXT", i, "", "FONTITALIC", t.FONTITALIC);
+        w.add("ROTATETEXT", i, "", "FONTSTRIKETHRU", t.FONTSTRIKETHRU);
+        w.add("ROTATETEXT", i, "", "FONTSIZE", t.FONTSIZE);
+        w.add("ROTATETEXT", i, "", "FONTUNDERLINE", t.FONTUNDERLINE);
+        w.add("ROTATETEXT", i, "", "ACTIVE", dw.isObjectVisible(ControlKind::pbRotateText, i));
+        addGeometry(w, "ROTATETEXT", i, "", dw.geometry(ControlKind::pbRotateText, i), {"LEFT", "WIDTH", "HEIGHT", "TOP"});
+    }
+    {
+        const PermitRecord& p = state.PermitRecord;
+        const FontAttributes f = dw.permitFont();
+        w.add("PERMIT", "", "", "ACTIVE", dw.isObjectVisible(ControlKind::pbPermit, 0));
+        addGeometry(w, "PERMIT", "", "", dw.geometry(ControlKind::pbPermit, 0), {"TOP", "LEFT", "WIDTH", "HEIGHT"});
+        w.add("PERMIT", "", "", "PERMITTOP", p.PERMITTOP);
+        w.add("PERMIT", "", "", "CITYSTATE", p.CITYSTATE);
+        w.add("PERMIT", "", "", "PERMITNUMBER", p.PERMITNUMBER);
+        w.add("PERMIT", "", "", "MAILTYPE", p.MAILTYPE);
+        w.add("PERMIT", "", "", "MAILFROMZIP", p.MAILFROMZIP);
+        w.add("PERMIT", "", "", "PAID", p.PAID);
+        w.add("PERMIT", "", "", "PERMITBOTTOM", p.PERMITBOTTOM);
+        w.add("PERMIT", "", "", "FONTNAME", f.FontName);
+        w.add("PERMIT", "", "", "FONTSIZE", single(f.FontSize));
+        w.add("PERMIT", "", "", "FONTBOLD", f.FontBold);
+        w.add("PERMIT", "", "", "FONTITALIC", f.FontItalic);
+        w.add("PERMIT", "", "", "FONTSTRIKETHRU", f.FontStrikethru);
+        w.add("PERMIT", "", "", "FONTUNDERLINE", f.FontUnderline);
+    }
+    {
+        const IndiciaRecord& r = state.IndiciaRecord;
+        w.add("INDICIA", "", "", "ACTIVE", dw.isObjectVisible(ControlKind::pbIndicia, 0));
+        addGeometry(w, "INDICIA", "", "", dw.geometry(ControlKind::pbIndicia, 0), {"TOP", "LEFT", "WIDTH", "HEIGHT"});
+        w.add("INDICIA", "", "", "CPCNUMBER", r.CPCNUMBER);
+        w.add("INDICIA", "", "", "MAILTYPE", r.MAILTYPE);
+        w.add("INDICIA", "", "", "LANGUAGE", r.LANGUAGE);
+    }
+    for (int i = 0; i < 4; ++i)
+        w.add("PICCLUSTER", i, "", "TOP", single(dw.geometry(ControlKind::picCluster, i).Top));
+
+    const SchemaRecord& s = state.SchemaRecord;
+    if (s.DELIMITTYPE != 0) {
+        w.add("SCHEMA", "", "-1", "DELIMITTYPE", s.DELIMITTYPE);
+        w.add("SCHEMA", "", "-1", "DELIMITER", s.DELIMITER);
+        w.add("SCHEMA", "", "-1", "NUMCOLUMNS", s.NUMCOLUMNS);
+        // The list ends with one spare entry that carries no width.
+        if (s.DELIMITTYPE == 2 && s.COLWIDTH)
+            for (int c = 0; c + 1 < int(s.COLWIDTH->size()); ++c) w.add("SCHEMA", "", c, "COLWIDTH", (*s.COLWIDTH)[c]);
+    }
+}
+
+} // namespace
+
+QStringList JobRows(AppState& state, const JobServices& services)
+{
+    const QString sep = jobfile::GetListSeparator();
+    RowWriter w(sep);
+    w.rows << jobfile::HeaderRow(sep);
+    writeGlobalRows(state, w, services);
+    writeTextBoxes(state, w);
+    writeObjects(state, w);
+    return w.rows;
+}
+
+bool SaveJob(AppState& state, const QString& path, const JobServices& services)
+{
+    try {
+        const QStringList rows = JobRows(state, services);
+        QString text;
+        qsizetype size = 0;
+        for (const QString& row : rows) size += row.size() + 2;
+        text.reserve(size);
+        for (const QString& row : rows) {
+            text += row;
+            text += kCrLf;
+        }
+        const QByteArray bytes = vb::toCp1252(text);
+
+        // The old job stays in place until the new one is complete.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            throw VbError(VbErr::PathNotFound, file.errorString().isEmpty() ? QStringLiteral("Path not found")
+                                                                            : file.errorString());
+        if (file.write(bytes) != bytes.size()) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            throw VbError(VbErr::PermissionDenied, why);
+        }
+        if (!file.commit()) throw VbError(VbErr::PermissionDenied, file.errorString());
+        return true;
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2008"));
+        return false;
+    }
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+namespace {
+
+// Loader-side conversions.
+double locNumber(const QString& v) { return jobfile::jobNumberOrThrow(v); }
+float locSingle(const QString& v)
+{
+    const double d = locNumber(v);
+    if (std::fabs(d) > 3.402823466e38) throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
+    return static_cast<float>(d);
+}
+// A float stored from a leading number. The value was written in the locale's form, so a decimal
+// comma is read as well; a text that is no number falls back to its leading number.
+float leadingSingle(const QString& v)
+{
+    if (const auto d = jobfile::jobNumber(v); d && std::isfinite(*d) && std::fabs(*d) <= 3.402823466e38)
+        return static_cast<float>(*d);
+    return static_cast<float>(vb::Val(v));
+}
+
+void setGeometryMember(IDesignWindow& dw, ControlKind kind, int index, const QString& member, const QString& value)
+{
+    ObjectRect r = dw.geometry(kind, index);
+    const double v = locSingle(value);
+    if (member == QLatin1String("HEIGHT")) r.Height = v;
+    else if (member == QLatin1String("WIDTH")) r.Width = v;
+    else if (member == QLatin1String("TOP")) r.Top = v;
+    else r.Left = v;
+    dw.setGeometry(kind, index, r);
+}
+
+bool isGeometry(const QString& m)
+{
+    return m == QLatin1String("HEIGHT") || m == QLatin1String("WIDTH") || m == QLatin1String("TOP") ||
+           m == QLatin1String("LEFT");
+}
+
+JobQuery typeAndNum(const char* type, int i)
+{
+    JobQuery q;
+    q.CONTROL_TYPE = QLatin1String(type);
+    q.CONTROL_NUM = QString::number(i);
+    return q;
+}
+
+JobQuery typeOnly(const char* type)
+{
+    JobQuery q;
+    q.CONTROL_TYPE = QLatin1String(type);
+    return q;
+}
+
+} // namespace
+
+void LoadGlobalRows(JobReader& r)
+{
+    AppState& state = r.state;
+    qint16 unitCode = 5;
+    try {
+        const QString units = Settings(state.registry).GetUnits();
+        unitCode = units == QLatin1String("CENTIMETERS") ? 7 : units == QLatin1String("MILLIMETERS") ? 6 : 5;
+
+        state.DocumentState.HeaderRow = true;
+        QString jobPrinter;
+        qint16 jobPaperSize = 0, jobOrientation = 0, jobBin = 0;
+        qint32 jobQuality = 0;
+        for (const JobRow& row : r.table.rows()) {
+            if (row.CONTROL_TYPE != QLatin1String("GLOBAL")) continue;
+            const QString& m = row.CONTROL_MEMBER;
+            const QString& v = row.VALUE;
+            if (m == QLatin1String("FILENAME")) state.MergeFileName = v;
+            else if (m == QLatin1String("HEADER_ROW")) state.DocumentState.HeaderRow = jobfile::jobBool(v);
+            else if (m == QLatin1String("SCALEMODE")) unitCode = jobfile::leadingInt(v);
+            else if (m == QLatin1String("ENVELOPE_HEIGHT")) state.EnvelopeHeight = locSingle(v);
+            else if (m == QLatin1String("ENVELOPE_WIDTH")) state.EnvelopeWidth = locSingle(v);
+            else if (m == QLatin1String("ENVELOPE_SIZE")) state.EnvelopeSize = jobfile::leadingInt(v);
+            else if (m == QLatin1String("PRINTER_DEF_FILE")) state.PrinterDefFile = v;
+            else if (m == QLatin1String("PRINTER_NAME")) jobPrinter = v;
+            else if (m == QLatin1String("PAPER_SIZE")) jobPaperSize = jobfile::leadingInt(v);
+            else if (m == QLatin1String("PAPER_ORIENTATION")) jobOrientation = jobfile::leadingInt(v);
+            else if (m == QLatin1String("PAPER_BIN")) jobBin = jobfile::leadingInt(v);
+            else if (m == QLatin1String("PRINT_QUALITY")) jobQuality = jobfile::leadingLong(v);
+        }
+
+        // A unit code the program does not know gives no factor: the paper size stays as it was.
+        const float factor = ConvertToTwips(state, unitCode);
+        if (factor != 0) {
+            const double h = double(factor) * state.EnvelopeHeight;
+            const double w = double(factor) * state.EnvelopeWidth;
+            if (!std::isfinite(h) || !std::isfinite(w)) throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
+            state.DocumentState.PaperHeight = h;
+            state.DocumentState.PaperWidth = w;
+        }
+
+        if (state.printing && state.printing->printersInstalled()) {
+            IJobPrinter* printer = r.services.printer;
+            if (printer && printer->deviceName() != jobPrinter) {
+                for (const QString& name : printer->deviceNames()) {
+                    if (name == jobPrinter) {
+                        printer->selectPrinter(name);
+                        break;
+                    }
+                }
+            }
+            // From here each step may fail on its own; the next one still runs.
+            auto attempt = [](auto&& step) {
+                try {
+                    step();
+                    return true;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            };
+            if (printer) {
+                int remembered = 0;
+                bool failed = !attempt([&] { remembered = printer->paperSize(); });
+                failed = !attempt([&] { printer->setPaperSize(jobPaperSize); }) || failed;
+                if (failed) attempt([&] { printer->setPaperSize(remembered); });
+            }
+            state.DocumentState.PaperSize = jobPaperSize;
+            if (printer) attempt([&] { printer->setOrientation(jobOrientation); });
+            state.DocumentState.Orientation = jobOrientation;
+            if (printer) attempt([&] { printer->setPaperBin(jobBin); });
+            state.DocumentState.PaperBin = jobBin;
+            if (printer) attempt([&] { printer->setPrintQuality(vb::CInt(jobQuality)); });
+            state.DocumentState.PrintQuality = jobQuality;
+            attempt([&] { state.printing->ReadDefFile(state.PrinterDefFile); });
+        }
+
+        LoadPicCluster(r);
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2701"));
+        return;
+    }
+
+    // The unit switch is not trapped here: its failure ends the opening of the job.
+    IMainWindow& main = mainWindow(state);
+    if (unitCode == 5) main.mnuInch_Click();
+    else if (unitCode == 7) main.mnuCentimeter_Click();
+    else if (unitCode == 6) main.mnuMillimeter_Click();
+}
+
+void LoadPicCluster(JobReader& r)
+{
+    try {
+        IDesignWindow& dw = design(r.state);
+        for (int i = 0; i < 4; ++i) {
+            for (const JobRow* row : r.table.select(typeAndNum("PICCLUSTER", i))) {
+                if (row->CONTROL_MEMBER != QLatin1String("TOP")) continue;
+                ObjectRect g = dw.geometry(ControlKind::picCluster, i);
+                g.Top = locSingle(row->VALUE);
+                dw.setGeometry(ControlKind::picCluster, i, g);
+            }
+        }
+    } catch (const std::exception& e) {
+        report(r.state, e, QStringLiteral("MRV:2709"));
+    }
+}
+
+void LoadTextBoxes(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        for (int n = 0; n < design::TextBoxCount; ++n) {
+            JobQuery q = typeAndNum("TEXTBOX", n);
+            q.UNIT_NUM = QStringLiteral("-1");
+            for (const JobRow* row : r.table.select(q)) {
+                const QString& m = row->CONTROL_MEMBER;
+                const QString& v = row->VALUE;
+                TextBoxRecord& box = state.TextBoxes[n];
+                if (m == QLatin1String("TYPE")) box.TYPE = jobfile::leadingInt(v);
+                else if (m == QLatin1String("UPPERCASE")) box.UPPERCASE = vb::CInt(locNumber(v));
+                else if (m == QLatin1String("BLANKLINE")) box.BLANKLINE = jobfile::leadingInt(v);
+                else if (m == QLatin1String("NUMUNITS")) {
+                    const qint16 last = jobfile::leadingInt(v);
+                    if (last != -1) LoadTextUnits(r, n, last);
+                } else if (isGeometry(m)) setGeometryMember(dw, ControlKind::rtBox, n, m, v);
+                else if (m == QLatin1String("ACTIVE")) state.TextBoxActive[n] = jobfile::jobBool(v);
+            }
+        }
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2702"));
+    }
+}
+
+void LoadTextUnits(JobReader& r, int n, int last)
+{
+    AppState& state = r.state;
+    try {
+        // A written job has ten rows per unit; a count beyond the file's rows can only come from a
+        // damaged file and would insert thousands of blank units.
+        last = std::min<qsizetype>(last, r.table.rows().size());
+        QString text, fontName;
+        qint16 type = 0, justification = 0;
+        qint32 fontSize = 0;
+        bool bold = false, italic = false, strike = false, underline = false;
+        for (int u = 0; u <= last; ++u) {
+            JobQuery q;
+            q.UNIT_NUM = QString::number(u);
+            q.CONTROL_NUM = QString::number(n);
+            const auto rows = r.table.select(q);
+            if (!rows.empty()) {
+                fontName = QStringLiteral("Arial");
+                fontSize = 10;
+                for (const JobRow* row : rows) {
+                    const QString& m = row->CONTROL_MEMBER;
+                    const QString& v = row->VALUE;
+                    if (m == QLatin1String("FONTBOLD")) bold = jobfile::jobBool(v);
+                    else if (m == QLatin1String("FONTITALIC")) italic = jobfile::jobBool(v);
+                    else if (m == QLatin1String("FONTSTRIKETHRU")) strike = jobfile::jobBool(v);
+                    else if (m == QLatin1String("FONTUNDERLINE")) underline = jobfile::jobBool(v);
+                    else if (m == QLatin1String("FONTNAME")) fontName = v;
+                    else if (m == QLatin1String("FONTSIZE")) fontSize = jobfile::leadingLong(v);
+                    else if (m == QLatin1String("JUSTIFICATION")) justification = jobfile::leadingInt(v);
+                    else if (m == QLatin1String("TEXT")) text = v.isEmpty() ? QStringLiteral(" ") : v;
+                    else if (m == QLatin1String("TYPE")) type = jobfile::leadingInt(v);
+                }
+            }
+            InsertTextUnit(state, text, u, n, type);
+            TextUnit& unit = state.TextBoxes[n].Units->at(u);
+            unit.FONTNAME = fontName;
+            unit.FONTBOLD = bold;
+            unit.FONTITALIC = italic;
+            unit.FONTSIZE = fontSize;
+            unit.FONTSTRIKETHRU = strike;
+            unit.FONTUNDERLINE = underline;
+            unit.JUSTIFICATION = justification;
+        }
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2706"));
+    }
+}
+
+void LoadGraphics(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        for (int i = 0; i < design::GraphicCount; ++i) {
+            for (const JobRow* row : r.table.select(typeAndNum("GRAPHIC", i))) {
+                const QString& m = row->CONTROL_MEMBER;
+                const QString& v = row->VALUE;
+                if (m == QLatin1String("FILENAME")) {
+                    // Every unused slot is saved with an empty name: nothing to load, nothing to say.
+                    if (v.isEmpty()) continue;
+                    const QString file = existingFile(v);
+                    if (!file.isEmpty()) {
+                        state.GraphicFiles[i] = v;
+                        if (!dw.loadPicture(i, file))
+                            throw VbError(481, QStringLiteral("Invalid picture"));
+                    } else if (state.dialogs) {
+                        state.dialogs->messageBox(QStringLiteral("Could not find ") + v,
+                                                  platform::Msg::OKOnly | platform::Msg::Critical,
+                                                  QStringLiteral("Error"));
+                    }
+                } else if (isGeometry(m)) {
+                    setGeometryMember(dw, ControlKind::pbGraphic, i, m, v);
+                } else if (m == QLatin1String("ACTIVE")) {
+                    state.GraphicActive[i] = jobfile::jobBool(v);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2703"));
+    }
+}
+
+void LoadGraphicText(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        for (int i = 0; i < 5; ++i) {
+            for (const JobRow* row : r.table.select(typeAndNum("GRAPHICTEXT", i))) {
+                const QString& m = row->CONTROL_MEMBER;
+                const QString& v = row->VALUE;
+                if (isGeometry(m)) {
+                    setGeometryMember(dw, ControlKind::rtGraphic, i, m, v);
+                    continue;
+                }
+                if (m == QLatin1String("ACTIVE")) {
+                    dw.setObjectVisible(ControlKind::rtGraphic, i, jobfile::jobBool(v));
+                    continue;
+                }
+                GraphicTextProps p = dw.graphicText(i);
+                if (m == QLatin1String("TEXT")) p.Text = v;
+                else if (m == QLatin1String("FONTBOLD")) p.Font.FontBold = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTITALIC")) p.Font.FontItalic = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTNAME")) p.Font.FontName = v;
+                else if (m == QLatin1String("FONTSIZE")) p.Font.FontSize = locNumber(v);
+                else if (m == QLatin1String("FONTSTRIKETHRU")) p.Font.FontStrikethru = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTUNDERLINE")) p.Font.FontUnderline = jobfile::jobBool(v);
+                else continue;
+                dw.setGraphicText(i, p);
+            }
+        }
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2704"));
+    }
+}
+
+void LoadBarcodes(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        for (int i = 0; i < design::BarcodeCount; ++i) {
+            BarcodeRecord& b = state.Barcodes[i];
+            for (const JobRow* row : r.table.select(typeAndNum("BARCODE", i))) {
+                const QString& m = row->CONTROL_MEMBER;
+                const QString& v = row->VALUE;
+                if (m == QLatin1String("CALCHECKDIGIT")) b.CALCHECKDIGIT = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTNAME")) b.FONTNAME = v;
+                else if (m == QLatin1String("TEXT")) b.TEXT = v;
+                else if (m == QLatin1String("ACTIVE")) state.BarcodeActive[i] = jobfile::jobBool(v);
+                else if (isGeometry(m)) setGeometryMember(dw, ControlKind::pBarcode, i, m, v);
+                else if (m == QLatin1String("FONTSIZE")) b.FONTSIZE = jobfile::leadingInt(v);
+                else if (m == QLatin1String("POSITION")) b.POSITION = jobfile::leadingInt(v);
+                else if (m == QLatin1String("TEXTBOXINDEX")) b.TEXTBOXINDEX = jobfile::leadingInt(v);
+            }
+        }
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2705"));
+    }
+}
+
+void LoadRotatedText(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        for (int i = 0; i < design::RotateTextCount; ++i) {
+            RotateTextRecord& t = state.RotateTexts[i];
+            for (const JobRow* row : r.table.select(typeAndNum("ROTATETEXT", i))) {
+                const QString& m = row->CONTROL_MEMBER;
+                const QString& v = row->VALUE;
+                if (m == QLatin1String("FONTNAME")) t.FONTNAME = v;
+                else if (m == QLatin1String("TEXT")) t.TEXT = v;
+                else if (m == QLatin1String("ACTIVE")) dw.setObjectVisible(ControlKind::pbRotateText, i, jobfile::jobBool(v));
+                else if (isGeometry(m)) setGeometryMember(dw, ControlKind::pbRotateText, i, m, v);
+                else if (m == QLatin1String("FONTSIZE")) t.FONTSIZE = jobfile::leadingInt(v);
+                else if (m == QLatin1String("FONTBOLD")) t.FONTBOLD = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTITALIC")) t.FONTITALIC = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTSTRIKETHRU")) t.FONTSTRIKETHRU = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTUNDERLINE")) t.FONTUNDERLINE = jobfile::jobBool(v);
+                else if (m == QLatin1String("ANGLE")) t.ANGLE = leadingSingle(v);
+            }
+        }
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2707"));
+    }
+}
+
+void LoadPermit(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        PermitRecord& p = state.PermitRecord;
+        for (const JobRow* row : r.table.select(typeOnly("PERMIT"))) {
+            const QString& m = row->CONTROL_MEMBER;
+            const QString& v = row->VALUE;
+            if (m == QLatin1String("ACTIVE")) dw.setObjectVisible(ControlKind::pbPermit, 0, jobfile::jobBool(v));
+            else if (isGeometry(m)) setGeometryMember(dw, ControlKind::pbPermit, 0, m, v);
+            else if (m == QLatin1String("PERMITTOP")) p.PERMITTOP = v;
+            else if (m == QLatin1String("CITYSTATE")) p.CITYSTATE = v;
+            else if (m == QLatin1String("PERMITNUMBER")) p.PERMITNUMBER = v;
+            else if (m == QLatin1String("MAILTYPE")) p.MAILTYPE = v;
+            else if (m == QLatin1String("MAILFROMZIP")) p.MAILFROMZIP = v;
+            else if (m == QLatin1String("PAID")) p.PAID = v;
+            else if (m == QLatin1String("PERMITBOTTOM")) p.PERMITBOTTOM = v;
+            else {
+                FontAttributes f = dw.permitFont();
+                if (m == QLatin1String("FONTNAME")) f.FontName = v;
+                else if (m == QLatin1String("FONTSIZE")) f.FontSize = leadingSingle(v);
+                else if (m == QLatin1String("FONTBOLD")) f.FontBold = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTUNDERLINE")) f.FontUnderline = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTSTRIKETHRU")) f.FontStrikethru = jobfile::jobBool(v);
+                else if (m == QLatin1String("FONTITALIC")) f.FontItalic = jobfile::jobBool(v);
+                else continue;
+                dw.setPermitFont(f);
+            }
+        }
+        if (state.objectEditors) state.objectEditors->DrawPermit();
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2708"));
+    }
+}
+
+void LoadSchema(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        const QString fileName = FileNameFromPath(state.MergeFileName);
+        QString folder = mainWindow(state).StripFileName(state.MergeFileName);
+
+        auto first = [&](const char* member) -> const JobRow* {
+            JobQuery q = typeOnly("SCHEMA");
+            q.CONTROL_MEMBER = QLatin1String(member);
+            const auto rows = r.table.select(q);
+            return rows.empty() ? nullptr : rows.front();
+        };
+        const JobRow* delimiterRow = first("DELIMITER");
+        const QString delimiter = delimiterRow ? delimiterRow->VALUE : QString();
+        const bool header = state.DocumentState.HeaderRow;
+
+        // The record keeps what the rows say, so a job opened and saved again keeps its SCHEMA rows.
+        if (const JobRow* typeRow = first("DELIMITTYPE")) {
+            const qint16 type = jobfile::leadingInt(typeRow->VALUE);
+            state.SchemaRecord.DELIMITTYPE = type;
+            state.SchemaRecord.DELIMITER = delimiter;
+            switch (type) {
+            case 0: return;
+            case 1: modSchema::WriteTabSchema(state, fileName, folder, header); return;
+            case 3: modSchema::WriteDelimitedSchema(state, fileName, folder, header, delimiter); return;
+            case 4: modSchema::WriteCSVSchema(state, fileName, folder, header); return;
+            case 5: {
+                // MergeFileName keeps the label file, which is what a later save writes; the converted
+                // database is held apart for the reconnection.
+                const QString source = existingFile(state.MergeFileName);
+                if (!source.isEmpty())
+                    state.LabelDatabasePath =
+                        modLabelFormat::ConvertLabelFile(state, source, QStringLiteral("1"), header);
+                return;
+            }
+            default: break;
+            }
+        }
+
+        JobQuery q = typeOnly("SCHEMA");
+        q.CONTROL_MEMBER = QStringLiteral("COLWIDTH");
+        const auto widths = r.table.selectByUnitNumber(q);
+        if (widths.empty()) return;
+        for (const JobRow* row : widths)
+            if (!modSchema::AddFieldWidth(state, jobfile::leadingInt(row->VALUE), state.SchemaRecord.COLWIDTH))
+                return;
+        modSchema::WriteFixedLengthSchemaNoHeader(state, fileName, folder, state.SchemaRecord.COLWIDTH);
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2710"));
+    }
+}
+
+void LoadIndicia(JobReader& r)
+{
+    AppState& state = r.state;
+    try {
+        IDesignWindow& dw = design(state);
+        IndiciaRecord& ind = state.IndiciaRecord;
+        for (const JobRow* row : r.table.select(typeOnly("INDICIA"))) {
+            const QString& m = row->CONTROL_MEMBER;
+            const QString& v = row->VALUE;
+            if (m == QLatin1String("ACTIVE")) dw.setObjectVisible(ControlKind::pbIndicia, 0, jobfile::jobBool(v));
+            else if (isGeometry(m)) setGeometryMember(dw, ControlKind::pbIndicia, 0, m, v);
+            else if (m == QLatin1String("CPCNUMBER")) ind.CPCNUMBER = v;
+            else if (m == QLatin1String("LANGUAGE")) ind.LANGUAGE = v;
+            else if (m == QLatin1String("MAILTYPE")) {
+                // Older jobs stored the mailing type as its option number.
+                if (!vb::IsNumeric(v)) ind.MAILTYPE = v;
+                else if (v == QLatin1String("0")) ind.MAILTYPE = QStringLiteral("Addressed Admail");
+                else if (v == QLatin1String("1")) ind.MAILTYPE = QStringLiteral("Publication Mail");
+                else if (v == QLatin1String("2")) ind.MAILTYPE = QStringLiteral("Catalogue Mail");
+                else if (v == QLatin1String("3")) ind.MAILTYPE = QStringLiteral("Dimensional Addressed Admail");
+                else if (v == QLatin1String("4")) ind.MAILTYPE = QStringLiteral("Lettermail");
+            }
+        }
+        if (ind.LANGUAGE.trimmed().isEmpty()) ind.LANGUAGE = QStringLiteral("EN");
+    } catch (const std::exception& e) {
+        report(state, e, QStringLiteral("MRV:2711"));
+    }
+}
+
+bool loadJob(AppState& state, const QString& path, const JobServices& services)
+{
+    IMainWindow* main = state.mainWindow;
+    IDesignWindow* dw = state.designWindow;
+    try {
+        if (dw) dw->setVisible(false);
+        if (main) main->setMousePointer(11);
+
+        if (!QFileInfo(path).isFile()) {
+            if (state.dialogs)
+                state.dialogs->messageBox(QStringLiteral("File not found") + kCrLf + path, platform::Msg::OKOnly,
+                                          AppName());
+            if (main) main->setMousePointer(0);
+            if (dw) dw->setVisible(true);
+            return false;
+        }
+
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw VbError(VbErr::PermissionDenied, file.errorString());
+        const jobfile::JobTable table = jobfile::JobTable::parse(file.readAll());
+        file.close();
+
+        // A slot without an ACTIVE row is hidden, whatever the job opened before showed.
+        state.TextBoxActive.fill(false);
+        state.GraphicActive.fill(false);
+        state.BarcodeActive.fill(false);
+
+        JobReader reader{state, table, services};
+        LoadGlobalRows(reader);
+        LoadTextBoxes(reader);
+        LoadGraphics(reader);
+        LoadGraphicText(reader);
+        LoadBarcodes(reader);
+        LoadRotatedText(reader);
+        LoadPermit(reader);
+        LoadSchema(reader);
+        LoadIndicia(reader);
+
+        if (!state.MergeFileName.isEmpty()) {
+            const QString dataFile = existingFile(state.MergeFileName);
+            if (!dataFile.isEmpty()) {
+                QString openPath = dataFile;
+                bool header = state.DocumentState.HeaderRow;
+                const QString labelFile = state.MergeFileName;
+                mainWindow(state).openDB(openPath, header);
+                // Opening the data names the file the merge source was made from; a label file stays
+                // the job's data file.
+                if (state.SchemaRecord.DELIMITTYPE == 5) state.MergeFileName = labelFile;
+            } else if (state.dialogs) {
+                state.dialogs->messageBox(state.res().MODJOBS_LOADJOB_MSGBOX1() + kCrLf + state.MergeFileName,
+                                          platform::Msg::OKOnly | platform::Msg::Exclamation,
+                                          QStringLiteral("Warning"));
+            }
+        }
+
+        IDesignWindow& d = design(state);
+        d.setVisible(true);
+        for (int n = 0; n < design::TextBoxCount; ++n) d.setObjectVisible(ControlKind::rtBox, n, state.TextBoxActive[n]);
+        for (int i = 0; i < design::GraphicCount; ++i)
+            d.setObjectVisible(ControlKind::pbGraphic, i, state.GraphicActive[i]);
+        for (int i = 0; i < design::BarcodeCount; ++i)
+            d.setObjectVisible(ControlKind::pBarcode, i, state.BarcodeActive[i]);
+
+        state.DocumentState.DocumentOpen = true;
+        state.DocumentState.JobFileName = path;
+        mainWindow(state).setCaption(path + QStringLiteral(" - ") + AppName());
+        d.displayDocument();
+        mainWindow(state).setMousePointer(0);
+        return true;
+    } catch (const std::exception& e) {
+        if (main) main->setMousePointer(0);
+        report(state, e, QStringLiteral("XMRV:2619"));
+        if (dw) dw->setVisible(true);
+        return false;
+    }
+}
+
+} // namespace modJobs

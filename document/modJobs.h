@@ -1,0 +1,75 @@
+#pragma once
+// Saving the design to a job file and opening a job file into the design.
+//
+// Saving writes the whole design, every slot of every object kind, one row per property, to a
+// temporary file beside the job and renames it over the job only when every byte was written, so a
+// failed save keeps the old file. Opening reads the job file directly and runs one loader per object
+// type in a fixed order; the design unit is switched at the end of the GLOBAL rows, before any
+// position is set, so every geometry value is taken in the job's unit.
+#include "document/AppState.h"
+#include "document/JobFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The application's current printer as far as a job file saves and restores it. Codes are the classic
+// paper-size, orientation, bin and quality codes that job files carry.
+class IJobPrinter {
+public:
+    virtual ~IJobPrinter() = default;
+    virtual QString deviceName() const = 0; // the current printer
+    virtual QStringList deviceNames() const = 0;
+    virtual void selectPrinter(const QString& deviceName) = 0;
+    // Setters raise VbError when the printer refuses the value.
+    virtual int paperSize() const = 0;
+    virtual void setPaperSize(int code) = 0;
+    virtual int orientation() const = 0;
+    virtual void setOrientation(int code) = 0;
+    virtual int paperBin() const = 0;
+    virtual void setPaperBin(int code) = 0;
+    virtual std::optional<int> printQuality() const = 0; // none when the printer cannot report it
+    virtual void setPrintQuality(qint16 code) = 0;
+};
+
+// What a job save or open uses besides the application state. Without a printer the printer values
+// are written from DocumentState and reading a job sets no printer.
+struct JobServices {
+    IJobPrinter* printer = nullptr;
+};
+
+namespace modJobs {
+
+// Writes the whole design to path. Reports its own failure ("MRV:2008") and returns false; the file
+// at path is then as it was before the call.
+bool SaveJob(AppState& state, const QString& path, const JobServices& services = {});
+
+// The rows SaveJob writes, each already formatted (without line ends), in order; the header first.
+QStringList JobRows(AppState& state, const JobServices& services = {});
+
+// Opens the job file at path into the current (cleared) design. Returns true when the job was read;
+// false when the file is missing or reading failed (both reported to the user). On failure
+// DocumentOpen, JobFileName and the caption keep their values.
+bool loadJob(AppState& state, const QString& path, const JobServices& services = {});
+
+// The state the loaders share while one job is read.
+struct JobReader {
+    AppState& state;
+    const jobfile::JobTable& table;
+    JobServices services;
+};
+
+// The loaders, in the order loadJob runs them. Each reports its own errors with its site tag.
+void LoadGlobalRows(JobReader& reader); // runs LoadPicCluster; ends with the unit switch
+void LoadPicCluster(JobReader& reader);
+void LoadTextBoxes(JobReader& reader); // runs LoadTextUnits per box
+void LoadTextUnits(JobReader& reader, int n, int last);
+void LoadGraphics(JobReader& reader);
+void LoadGraphicText(JobReader& reader);
+void LoadBarcodes(JobReader& reader);
+void LoadRotatedText(JobReader& reader);
+void LoadPermit(JobReader& reader);
+void LoadSchema(JobReader& reader);
+void LoadIndicia(JobReader& reader);
+
+} // namespace modJobs

@@ -1,0 +1,118 @@
+#pragma once
+// What the foundation, the merge source and the document model need of the windows and services built
+// on top of them: the main window, the design window, the object editors and the printing side. The real
+// windows implement these; tests use recording fakes (tests/common/FakeWindows.h).
+#include <QString>
+
+class QTextDocument;
+
+// Current font of new text units (the main window's font dialog); an empty name means none chosen yet.
+struct FontAttributes {
+    QString FontName;
+    double FontSize = 0;
+    bool FontBold = false;
+    bool FontItalic = false;
+    bool FontStrikethru = false;
+    bool FontUnderline = false;
+};
+
+// Geometry of a design object, in the design unit, in its container's coordinates.
+struct ObjectRect {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The design-object controls: every slot exists at all times.
+enum class ControlKind { rtBox, rtGraphic, pbGraphic, pBarcode, pbRotateText, pbPermit, pbIndicia, picCluster };
+int controlSlots(ControlKind kind); // 12, 5, 5, 3, 5, 1, 1, 4
+
+struct GraphicTextProps {
+    QString Text;
+    FontAttributes Font;
+};
+
+class IMainWindow {
+public:
+    virtual ~IMainWindow() = default;
+    virtual QString Caption() const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual void setMousePointer(int pointer) = 0; // 11 hourglass, 0 default
+    virtual void setStatusPanel(const QString& key, const QString& text) = 0; // "dbstatus", "dbname", "units"
+    virtual QString statusPanel(const QString& key) const = 0;
+    virtual int recentFileSlots() const { return 5; }
+    virtual FontAttributes currentFont() const = 0; // dlgCommonDialog's font
+    virtual void mnuViewDatabase_Click() = 0;
+    virtual void mnuSearch2() = 0;
+    // The road into the merge source; True unless it caught a failure.
+    virtual bool openDB(QString& path, bool& headerRow) = 0;
+    virtual QString StripFileName(const QString& path) = 0;
+    virtual void mnuInch_Click() = 0;
+    virtual void mnuMillimeter_Click() = 0;
+    virtual void mnuCentimeter_Click() = 0;
+    virtual void set_language() = 0;
+};
+
+class IDesignWindow {
+public:
+    virtual ~IDesignWindow() = default;
+    virtual bool Visible() const = 0;
+    virtual void setVisible(bool visible) = 0;
+
+    virtual int ScaleMode() const = 0;          // 5 inches, 6 millimetres, 7 centimetres
+    virtual double Picture1Width() const = 0;   // envelope face width in the design unit
+    virtual double Picture1Height() const = 0;
+    virtual float Convert() const = 0;          // length of one twip in the design unit
+
+    virtual ObjectRect geometry(ControlKind kind, int index) const = 0;
+    virtual void setGeometry(ControlKind kind, int index, const ObjectRect& rect) = 0;
+    virtual bool isObjectVisible(ControlKind kind, int index) const = 0;
+    virtual void setObjectVisible(ControlKind kind, int index, bool visible) = 0;
+    virtual void eraseObject(ControlKind kind, int index) = 0; // clears the drawing of a picture-box control
+
+    // Text boxes (rtBox 0..11).
+    virtual void setRtBoxDocument(int index, const QTextDocument& document) = 0;
+    virtual void clearRtBox(int index) = 0;
+    virtual QString rtBoxPlainText(int index) const = 0; // line breaks as CR LF, as the original control
+    virtual int rtBoxSelStart(int index) const = 0;      // positions count a line break as two characters
+    virtual int rtBoxSelLength(int index) const = 0;
+    virtual void setRtBoxSelection(int index, int start, int length) = 0;
+
+    // Graphic texts (rtGraphic 0..4), pictures (pbGraphic 0..4), the permit's font.
+    virtual GraphicTextProps graphicText(int index) const = 0;
+    virtual void setGraphicText(int index, const GraphicTextProps& props) = 0;
+    virtual bool hasPicture(int index) const = 0;
+    virtual bool loadPicture(int index, const QString& path) = 0;
+    virtual void clearPicture(int index) = 0;
+    virtual FontAttributes permitFont() const = 0;
+    virtual void setPermitFont(const FontAttributes& font) = 0;
+
+    virtual int ClusterIndex() const = 0;
+    virtual QString txtRecNum() const = 0;
+    virtual void setTxtRecNum(const QString& caption) = 0;
+    virtual void HideHandles() = 0;
+    virtual void displayDocument() = 0;
+    virtual void set_language() = 0;
+    virtual void setFocus() = 0;
+
+    // Page layout for the envelope size of the printing side: the page's size in the design unit, the
+    // grid and rulers redrawn, and the window's scroll layout redone.
+    virtual void setPicture1Size(double width, double height) {}
+    virtual void DrawGrid() {}
+    virtual void DrawRulers() {}
+    virtual void Form_Resize() {}
+};
+
+class IObjectEditors {
+public:
+    virtual ~IObjectEditors() = default;
+    virtual void InstallBarcodeFonts() = 0;
+    virtual void DrawPermit() = 0;
+    virtual void doDisplay(int barcodeIndex) = 0;
+};
+
+class IPrinting {
+public:
+    virtual ~IPrinting() = default;
+    virtual bool printersInstalled() const = 0;
+    virtual void ReadDefFile(const QString& path) = 0;
+    virtual void ApplyEnvelopeSize() = 0;
+};

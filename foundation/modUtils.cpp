@@ -1,0 +1,224 @@
+#include "foundation/modUtils.h"
+
+#include "foundation/AppContext.h"
+#include "foundation/VbCompat.h"
+#include "foundation/modCustom.h"
+#include "platform/AppInfo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+#include <cmath>
+
+using platform::Msg::Critical;
+using platform::Msg::Exclamation;
+using platform::Msg::OKOnly;
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+float unsupported(platform::UserDialogs& dialogs, const QString& text)
+{
+    dialogs.messageBox(text, OKOnly, QString());
+    return 0.0f;
+}
+
+} // namespace
+
+void StandardError(const VbError& error, const QString& siteTag, platform::UserDialogs& dialogs)
+{
+    dialogs.messageBox("Error :" + QString::number(error.Number) + kCrLf + error.Description + kCrLf + siteTag,
+                       OKOnly, QString());
+}
+
+void ShowError(const QString& siteTag, const VbError& error, platform::UserDialogs& dialogs)
+{
+    dialogs.messageBox(siteTag + kCrLf + "Error number: " + QString::number(error.Number) + kCrLf +
+                           "Error description: " + error.Description,
+                       int(OKOnly) | Critical, QStringLiteral("Error"));
+}
+
+float ConvertToTwips(qint16 scaleMode, platform::UserDialogs& dialogs, const QString& unsupportedText)
+{
+    switch (scaleMode) {
+    case ScaleMode::Twips: return 1.0f;
+    case ScaleMode::Points: return 20.0f;
+    case ScaleMode::Inches: return 1440.0f;
+    case ScaleMode::Millimeters: return 56.7f;
+    case ScaleMode::Centimeters: return 567.0f;
+    default: return unsupported(dialogs, unsupportedText);
+    }
+}
+
+float ConvertTwipsTo(qint16 scaleMode, platform::UserDialogs& dialogs, const QString& unsupportedText)
+{
+    switch (scaleMode) {
+    case ScaleMode::Twips: return 1.0f;
+    case ScaleMode::Points: return static_cast<float>(1.0 / 20.0);
+    case ScaleMode::Inches: return static_cast<float>(1.0 / 1440.0);
+    case ScaleMode::Millimeters: return static_cast<float>(1.0 / 56.7);
+    case ScaleMode::Centimeters: return static_cast<float>(1.0 / 567.0);
+    default: return unsupported(dialogs, unsupportedText);
+    }
+}
+
+float ConvertToTenthMM(qint16 scaleMode, platform::UserDialogs& dialogs, const QString& unsupportedText)
+{
+    switch (scaleMode) {
+    case ScaleMode::Inches: return 254.0f;
+    case ScaleMode::Millimeters: return 10.0f;
+    case ScaleMode::Centimeters: return 100.0f;
+    default: return unsupported(dialogs, unsupportedText);
+    }
+}
+
+float ConvertToTwips(AppContext& ctx, qint16 scaleMode)
+{
+    platform::FakeUserDialogs none; // no dialog service (a batch caller): the factor is still 0
+    return ConvertToTwips(scaleMode, ctx.dialogs ? *ctx.dialogs : none, ctx.res().MODUTILS_CONVERTTOTWIPS_MSGBOX());
+}
+
+float ConvertTwipsTo(AppContext& ctx, qint16 scaleMode)
+{
+    platform::FakeUserDialogs none; // no dialog service (a batch caller): the factor is still 0
+    return ConvertTwipsTo(scaleMode, ctx.dialogs ? *ctx.dialogs : none, ctx.res().MODUTILS_CONVERTTOTWIPS_MSGBOX());
+}
+
+float ConvertToTenthMM(AppContext& ctx, qint16 scaleMode)
+{
+    platform::FakeUserDialogs none; // no dialog service (a batch caller): the factor is still 0
+    return ConvertToTenthMM(scaleMode, ctx.dialogs ? *ctx.dialogs : none, ctx.res().MODUTILS_CONVERTTOTWIPS_MSGBOX());
+}
+
+void SetTopMost(QWidget* window, bool topMost)
+{
+    if (!window) return;
+    const QRect geometry = window->geometry();
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+    // Changing the flags hides the window; it comes back where it was, and is activated.
+    window->setGeometry(geometry);
+    if (visible) {
+        window->show();
+        window->activateWindow();
+        window->raise();
+    }
+}
+
+int NumericKeyFilter(int keyAscii)
+{
+    if (keyAscii == 46 || keyAscii == 8) return keyAscii;
+    if (keyAscii >= '0' && keyAscii <= '9') return keyAscii;
+    return 0;
+}
+
+QDate ParseDate(const QString& text)
+{
+    const int first = text.indexOf('-');
+    const int second = first >= 0 ? text.indexOf('-', first + 1) : -1;
+    if (second < 0) throw VbError(VbErr::InvalidProcedureCall, "Invalid procedure call or argument");
+    const qint16 year = vb::CInt(vb::Val(text.left(first)));
+    const qint16 month = vb::CInt(vb::Val(text.mid(first + 1, second - first - 1)));
+    const qint16 day = vb::CInt(vb::Val(text.mid(second + 1)));
+    const QDate date = vb::DateSerial(year, month, day);
+    if (!date.isValid()) throw VbError(VbErr::InvalidProcedureCall, "Invalid procedure call or argument");
+    return date;
+}
+
+QString FileNameFromPath(const QString& path)
+{
+    const int cut = std::max(path.lastIndexOf('\\'), path.lastIndexOf('/'));
+    return cut >= 0 ? path.mid(cut + 1) : path;
+}
+
+bool FolderExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+double FormatMeasure(double value)
+{
+    if (!std::isfinite(value)) return value;
+    // Rounded on the decimal digits the user sees, so 2.675 gives 2.68 as it is displayed.
+    const double hundredths = QString::number(value * 100.0, 'g', 15).toDouble();
+    return std::round(hundredths) / 100.0;
+}
+
+QString GetUniqueTmpName(QString& folder)
+{
+    if (folder.isEmpty()) folder = platform::AppInfo::programFolder();
+    if (!folder.endsWith('/')) folder += '/';
+    for (qint64 n = 1;; ++n) {
+        const QString name = folder + QString::number(n) + ".tmp";
+        if (!QFileInfo::exists(name)) return name;
+    }
+}
+
+bool IsFolderWritable(const QString& folder)
+{
+    QString where = folder;
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir()) return false;
+    const QString probe = GetUniqueTmpName(where);
+    QFile f(probe);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+    f.close();
+    return f.remove();
+}
+
+QString NextFreeFileName(QString& folder, QString& baseName, QString& extension)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
+    if (!folder.endsWith('/')) folder += '/';
+    for (qint64 n = 1;; ++n) {
+        const QString name = baseName + QString::number(n) + extension;
+        if (!QFileInfo::exists(folder + name)) return name;
+    }
+}
+
+QString EscapeQuotes(const QString& text, QChar quoteChar)
+{
+    QString out = text;
+    out.replace(quoteChar, QString(2, quoteChar));
+    return out;
+}
+
+QString BoolToText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+QString GetWindowsDir() { return {}; }
+
+QString TrimAtNull(const QString& text)
+{
+    const int nul = text.indexOf(QChar(0));
+    return nul >= 0 ? text.left(nul) : text;
+}
+
+bool LaunchProgram(const QString& folder, const QString& fileName, const QString& parameters,
+                   platform::Launcher& launcher, platform::UserDialogs& dialogs)
+{
+    QString dir = folder;
+    dir.replace('\\', '/');
+    if (!dir.endsWith('/')) dir += '/';
+    while (dir.contains("//")) dir.replace("//", "/");
+    const QString program = dir + fileName;
+    const QString workingFolder = platform::AppInfo::programFolder();
+
+    if (IsFolderWritable(dir)) {
+        if (launcher.open(program, parameters.trimmed(), workingFolder)) return true;
+        dialogs.messageBox("The program " + program + " could not be started.", int(OKOnly) | Exclamation, QString());
+        return false;
+    }
+
+    // A folder the user may not write to means the program updates files only an administrator may.
+    if (!launcher.canRunas()) {
+        dialogs.messageBox("The program " + program + " needs the right to write to the folder " + dir +
+                               ", which " + AppName() +
+                               " does not have, and this system offers no way to ask for it. "
+                               "Start the program as a user who may write to that folder.",
+                           int(OKOnly) | Exclamation, QString());
+        return false;
+    }
+    if (launcher.runas(program, parameters, workingFolder)) return true;
+    dialogs.messageBox("The program " + program + " could not be started with the rights it needs.",
+                       int(OKOnly) | Exclamation, QString());
+    return false;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Routines every part of the program calls: the two error reporters, unit factors by scale mode, a key
+// filter for numeric text boxes, date and file-name helpers, folder tests and free-name searches,
+// quoting for SQL literals, and the launcher that starts another program of the suite.
+#include "foundation/Errors.h"
+#include "platform/Launcher.h"
+#include "platform/UserDialogs.h"
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+struct AppContext;
+
+// Scale modes of the windows' coordinate systems; the "Units" setting selects inch, centimetre or
+// millimetre.
+namespace ScaleMode {
+enum : qint16 { Twips = 1, Points = 2, Inches = 5, Millimeters = 6, Centimeters = 7 };
+}
+
+// Reporters. The site tag ("MRV:2050") names the place that reports; it is shown unchanged.
+// "Error :" number, description and tag on three lines; OK only, no icon, no title of its own.
+void StandardError(const VbError& error, const QString& siteTag, platform::UserDialogs& dialogs);
+// Tag, "Error number: ", "Error description: " on three lines; critical icon, title "Error".
+void ShowError(const QString& siteTag, const VbError& error, platform::UserDialogs& dialogs);
+
+// Factors by scale mode. A scale mode the function does not know shows unsupportedText (OK only, no
+// title of its own) and gives 0, which the caller then uses as its factor.
+float ConvertToTwips(qint16 scaleMode, platform::UserDialogs& dialogs, const QString& unsupportedText);
+float ConvertTwipsTo(qint16 scaleMode, platform::UserDialogs& dialogs, const QString& unsupportedText);
+float ConvertToTenthMM(qint16 scaleMode, platform::UserDialogs& dialogs, const QString& unsupportedText);
+// The same, with the message of the string table in the program's language.
+float ConvertToTwips(AppContext& ctx, qint16 scaleMode);
+float ConvertTwipsTo(AppContext& ctx, qint16 scaleMode);
+float ConvertToTenthMM(AppContext& ctx, qint16 scaleMode);
+
+// Puts a window above the windows that are not top-most (or back among them) without moving it.
+void SetTopMost(QWidget* window, bool topMost);
+
+// The key to keep in a numeric text box: digits, "." and Backspace pass, anything else gives 0.
+int NumericKeyFilter(int keyAscii);
+
+// "year-month-day" with roll-over (month 13 is January of the next year); each part is its leading
+// number, rounded. Error 5 when the text has fewer than two "-" or the date is outside the calendar.
+QDate ParseDate(const QString& text);
+
+// The text after the last "\" or "/"; the whole text when it has neither.
+QString FileNameFromPath(const QString& path);
+// True when a file or folder of that name exists; never raises.
+bool FolderExists(const QString& path);
+// The number rounded to two decimals, halves away from zero, as the measure fields show it.
+double FormatMeasure(double value);
+// True when a new file can be created (and removed again) in the folder; never raises.
+bool IsFolderWritable(const QString& folder);
+// folder & n & ".tmp" for the smallest n from 1 that names no file. An empty folder becomes the
+// program folder, and the folder gets a trailing "/"; both changes are made to the caller's variable.
+QString GetUniqueTmpName(QString& folder);
+// base & n & extension (without the folder) for the smallest n from 1 that names no file in the
+// folder; empty text when the folder does not exist. The folder gets a trailing "/" in the caller's
+// variable.
+QString NextFreeFileName(QString& folder, QString& baseName, QString& extension);
+
+// The text with every quoteChar doubled, for a literal delimited by quoteChar. Other quote characters
+// are part of the value and stay as they are.
+QString EscapeQuotes(const QString& text, QChar quoteChar);
+QString BoolToText(bool value);
+// There is no system folder of that kind on this platform: always empty text.
+QString GetWindowsDir();
+// The text before its first NUL character, or the whole text.
+QString TrimAtNull(const QString& text);
+
+// Starts fileName from folder without waiting for it: with the user's rights when the folder may be
+// written, else with raised rights where the system offers a way to ask for them. A program that does
+// not start is reported to the user. Returns whether it started.
+bool LaunchProgram(const QString& folder, const QString& fileName, const QString& parameters,
+                   platform::Launcher& launcher, platform::UserDialogs& dialogs);

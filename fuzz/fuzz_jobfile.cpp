@@ -1,0 +1,81 @@
+// Arbitrary bytes as a job file: the reader and every loader must end in rows or a clear error, never
+// a crash or a hang. The windows are the tests' recording fakes; the merge file is kept inside a
+// scratch folder so that no input can make the schema loader write elsewhere.
+#include "document/AppState.h"
+#include "document/JobFile.h"
+#include "document/modDocument.h"
+#include "document/modJobs.h"
+#include "foundation/Errors.h"
+#include "foundation/modUtils.h"
+#include "platform/UserDialogs.h"
+#include "tests/common/FakeWindows.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+QTemporaryDir* g_scratch = nullptr;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    g_scratch = new QTemporaryDir;
+    qputenv("MORVELANT_REGISTRY_DIR", g_scratch->filePath("registry").toUtf8());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), int(size));
+    std::optional<jobfile::JobTable> table;
+    try {
+        table = jobfile::JobTable::parse(bytes);
+    } catch (const VbError&) {
+        return 0;
+    }
+    for (const jobfile::JobRow& row : table->rows()) {
+        (void)jobfile::jobNumber(row.VALUE);
+        try {
+            (void)jobfile::jobBool(row.VALUE);
+            (void)jobfile::leadingInt(row.VALUE);
+        } catch (const VbError&) {
+        }
+    }
+    jobfile::JobQuery q;
+    q.CONTROL_TYPE = QStringLiteral("SCHEMA");
+    q.CONTROL_MEMBER = QStringLiteral("COLWIDTH");
+    (void)table->selectByUnitNumber(q);
+
+    AppState state;
+    fakes::FakeMainWindow main;
+    fakes::FakeDesignWindow design;
+    fakes::FakeObjectEditors editors;
+    fakes::FakePrinting printing;
+    printing.printers = true;
+    platform::FakeUserDialogs dialogs;
+    state.mainWindow = &main;
+    state.designWindow = &design;
+    state.objectEditors = &editors;
+    state.printing = &printing;
+    state.dialogs = &dialogs;
+    NewDocument(state);
+
+    modJobs::JobReader reader{state, *table, {}};
+    modJobs::LoadGlobalRows(reader);
+    modJobs::LoadTextBoxes(reader);
+    modJobs::LoadGraphics(reader);
+    modJobs::LoadGraphicText(reader);
+    modJobs::LoadBarcodes(reader);
+    modJobs::LoadRotatedText(reader);
+    modJobs::LoadPermit(reader);
+    state.MergeFileName = g_scratch->filePath(FileNameFromPath(state.MergeFileName).left(40).remove('/'));
+    modJobs::LoadSchema(reader);
+    modJobs::LoadIndicia(reader);
+    // What was read must write back.
+    (void)modJobs::JobRows(state);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "platform/Launcher.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace platform {
+
+bool ProcessLauncher::open(const QString& program, const QString& parameters, const QString& workingFolder)
+{
+    if (!QFileInfo(program).isExecutable()) return false;
+    return QProcess::startDetached(program, QProcess::splitCommand(parameters), workingFolder);
+}
+
+bool ProcessLauncher::canRunas() const { return !QStandardPaths::findExecutable("pkexec").isEmpty(); }
+
+bool ProcessLauncher::runas(const QString& program, const QString& parameters, const QString& workingFolder)
+{
+    const QString pkexec = QStandardPaths::findExecutable("pkexec");
+    if (pkexec.isEmpty() || !QFileInfo(program).exists()) return false;
+    QStringList args{program};
+    args << QProcess::splitCommand(parameters);
+    return QProcess::startDetached(pkexec, args, workingFolder);
+}
+
+} // namespace platform

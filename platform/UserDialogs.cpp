@@ -1,0 +1,192 @@
+#include "platform/UserDialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+QStringList UserDialogs::toQtFilters(const QString& windowsFilter)
+{
+    QStringList parts = windowsFilter.split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        if (desc.isEmpty() && patterns.isEmpty()) continue;
+        patterns.replace(';', ' ');
+        out << QString("%1 (%2)").arg(desc, patterns);
+    }
+    return out;
+}
+
+namespace {
+QString programTitle() { return QStringLiteral("Morvelant"); }
+} // namespace
+
+int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QString& title)
+{
+    const int buttons = buttonsAndIcon & 0x0F;
+    const int icon = buttonsAndIcon & 0x70;
+    QMessageBox box(m_parent);
+    box.setWindowTitle(title.isEmpty() ? programTitle() : title);
+    box.setText(text);
+    switch (icon) {
+    case Msg::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Msg::Question: box.setIcon(QMessageBox::Question); break;
+    case Msg::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Msg::Information: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon);
+    }
+    struct B { QMessageBox::StandardButton qt; int result; };
+    std::vector<B> set;
+    switch (buttons) {
+    case Msg::OKCancel: set = {{QMessageBox::Ok, Msg::OK}, {QMessageBox::Cancel, Msg::Cancel}}; break;
+    case Msg::AbortRetryIgnore:
+        set = {{QMessageBox::Abort, Msg::Abort}, {QMessageBox::Retry, Msg::Retry}, {QMessageBox::Ignore, Msg::Ignore}};
+        break;
+    case Msg::YesNoCancel:
+        set = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}, {QMessageBox::Cancel, Msg::Cancel}};
+        break;
+    case Msg::YesNo: set = {{QMessageBox::Yes, Msg::Yes}, {QMessageBox::No, Msg::No}}; break;
+    case Msg::RetryCancel: set = {{QMessageBox::Retry, Msg::Retry}, {QMessageBox::Cancel, Msg::Cancel}}; break;
+    default: set = {{QMessageBox::Ok, Msg::OK}};
+    }
+    QMessageBox::StandardButtons sb;
+    for (const B& b : set) sb |= b.qt;
+    box.setStandardButtons(sb);
+    box.setDefaultButton(set.front().qt);
+    const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
+    for (const B& b : set)
+        if (b.qt == clicked) return b.result;
+    // Closed with the window's close button or Escape: the cancelling answer where there is one.
+    for (const B& b : set)
+        if (b.result == Msg::Cancel || b.result == Msg::No) return b.result;
+    return set.front().result;
+}
+
+std::optional<QString> QtUserDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_parent, title.isEmpty() ? programTitle() : title, prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+namespace {
+std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogRequest& r, bool save)
+{
+    QFileDialog dlg(parent, r.title, r.initialFolder);
+    const QStringList filters = UserDialogs::toQtFilters(r.filter);
+    dlg.setNameFilters(filters);
+    if (r.filterIndex >= 1 && r.filterIndex <= filters.size()) dlg.selectNameFilter(filters[r.filterIndex - 1]);
+    if (save) {
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        // The callers ask their own overwrite question, as the original did.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!r.defaultName.isEmpty()) dlg.selectFile(r.defaultName);
+    } else {
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    FileChoice c;
+    c.path = dlg.selectedFiles().first();
+    c.filterIndex = filters.indexOf(dlg.selectedNameFilter()) + 1;
+    if (c.filterIndex < 1) c.filterIndex = 1;
+    return c;
+}
+} // namespace
+
+std::optional<FileChoice> QtUserDialogs::openFile(const FileDialogRequest& request)
+{
+    return runFileDialog(m_parent, request, false);
+}
+
+std::optional<FileChoice> QtUserDialogs::saveFile(const FileDialogRequest& request)
+{
+    return runFileDialog(m_parent, request, true);
+}
+
+std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
+{
+    QFont f(initial.name.isEmpty() ? QStringLiteral("Arial") : initial.name);
+    if (initial.size > 0) f.setPointSizeF(initial.size);
+    f.setBold(initial.bold);
+    f.setItalic(initial.italic);
+    f.setStrikeOut(initial.strikethru);
+    f.setUnderline(initial.underline);
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent);
+    if (!ok) return std::nullopt;
+    FontChoice c;
+    c.name = chosen.family();
+    c.size = chosen.pointSizeF();
+    c.bold = chosen.bold();
+    c.italic = chosen.italic();
+    c.strikethru = chosen.strikeOut();
+    c.underline = chosen.underline();
+    return c;
+}
+
+std::optional<QColor> QtUserDialogs::chooseColor(const QColor& initial)
+{
+    const QColor c = QColorDialog::getColor(initial, m_parent);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+int FakeUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QString& title)
+{
+    messages.push_back({text, buttonsAndIcon, title});
+    if (!messageAnswers.empty()) {
+        const int a = messageAnswers.front();
+        messageAnswers.pop_front();
+        return a;
+    }
+    switch (buttonsAndIcon & 0x0F) {
+    case Msg::YesNo:
+    case Msg::YesNoCancel: return Msg::Yes;
+    case Msg::AbortRetryIgnore: return Msg::Abort;
+    case Msg::RetryCancel: return Msg::Retry;
+    default: return Msg::OK;
+    }
+}
+
+template <typename T>
+static std::optional<T> pop(std::deque<std::optional<T>>& q)
+{
+    if (q.empty()) return std::nullopt;
+    auto v = q.front();
+    q.pop_front();
+    return v;
+}
+
+std::optional<QString> FakeUserDialogs::inputBox(const QString& prompt, const QString& title, const QString&)
+{
+    inputs.emplace_back(prompt, title);
+    return pop(inputAnswers);
+}
+
+std::optional<FileChoice> FakeUserDialogs::openFile(const FileDialogRequest& request)
+{
+    fileRequests.push_back(request);
+    return pop(fileAnswers);
+}
+
+std::optional<FileChoice> FakeUserDialogs::saveFile(const FileDialogRequest& request)
+{
+    fileRequests.push_back(request);
+    return pop(fileAnswers);
+}
+
+std::optional<FontChoice> FakeUserDialogs::chooseFont(const FontChoice&) { return pop(fontAnswers); }
+
+std::optional<QColor> FakeUserDialogs::chooseColor(const QColor&) { return pop(colorAnswers); }
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace testsupport {
+
+QString fixturesDir()
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("MORVELANT_FIXTURES"));
+    if (dir.isEmpty()) dir = QStringLiteral(MORVELANT_FIXTURES_DIR);
+    return QDir(dir).exists() ? QDir::cleanPath(dir) : QString();
+}
+
+QString fixture(const QString& relative)
+{
+    const QString dir = fixturesDir();
+    return dir.isEmpty() ? QString() : dir + '/' + relative;
+}
+
+ScopedRegistry::ScopedRegistry() : m_old(qgetenv("MORVELANT_REGISTRY_DIR"))
+{
+    qputenv("MORVELANT_REGISTRY_DIR", QFile::encodeName(m_dir.path()));
+}
+
+ScopedRegistry::~ScopedRegistry() { qputenv("MORVELANT_REGISTRY_DIR", m_old); }
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+} // namespace testsupport

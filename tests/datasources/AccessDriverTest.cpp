@@ -1,0 +1,159 @@
+// The Access driver on the shared .mdb fixtures (values as mdb-export printed them) and on damaged files.
+#include "TestSupport.h"
+#include "datasources/engine/AccessDriver.h"
+#include "datasources/engine/Drivers.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// Values rendered for comparison: Null, dates as "yyyy-MM-dd hh:mm:ss", numbers in their shortest form.
+QString render(const QVariant& v)
+{
+    if (!v.isValid()) return QStringLiteral("<Null>");
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default: return v.toString();
+    }
+}
+
+struct MdbCase {
+    const char* file;
+    const char* table;
+    int rows;
+    int fields;
+    int row; // the record checked
+    std::vector<std::pair<const char*, const char*>> values; // field name, rendered value
+};
+
+class AccessFixtures : public ::testing::TestWithParam<MdbCase> {};
+
+TEST_P(AccessFixtures, ReadsTheRecordedValues)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const MdbCase& c = GetParam();
+    auto driver = makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/%1").arg(c.file)));
+    auto t = driver->readTable(QString::fromUtf8(c.table));
+    EXPECT_EQ(t->name, QString::fromUtf8(c.table));
+    ASSERT_EQ(int(t->rows.size()), c.rows);
+    ASSERT_EQ(t->fields.size(), c.fields);
+    for (const auto& [field, expected] : c.values) {
+        int index = -1;
+        for (int i = 0; i < t->fields.size(); ++i)
+            if (t->fields[i].Name == QString::fromUtf8(field)) index = i;
+        ASSERT_GE(index, 0) << field;
+        if (c.row < 0) continue; // names only
+        EXPECT_EQ(render(t->rows[size_t(c.row)][index]), QString::fromUtf8(expected)) << c.file << " " << field;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mdb, AccessFixtures,
+    ::testing::Values(
+        // Jet 3; mdb-export shows currency with four decimals and dates as MM/DD/YY: same values.
+        MdbCase{"testV1997.mdb", "Table1", 2, 9, 1,
+                {{"A", "abcdefg"}, {"B", "hijklmnop"}, {"C", "2"}, {"D", "222"}, {"E", "333333333"},
+                 {"F", "444.555"}, {"G", "1974-09-21 00:00:00"}, {"H", "3.5"}, {"I", "True"}}},
+        MdbCase{"testV1997.mdb", "Table1", 2, 9, 0, {{"A", "a"}, {"G", "1981-12-12 00:00:00"}, {"I", "False"}}},
+        MdbCase{"testV1997.mdb", "Table2", 0, 89, -1, {{"column1", ""}, {"column89", ""}}},
+        // A Jet 3 '£' in the file's code page, and a memo longer than 255 characters.
+        MdbCase{"test2V1997.mdb", "MSP_PROJECTS", 1, 74, 0,
+                {{"PROJ_ID", "1"}, {"PROJ_NAME", "Project1"}, {"PROJ_OPT_CURRENCY_SYMBOL", "\xC2\xA3"},
+                 {"PROJ_PROP_CATEGORY", "<Null>"}, {"PROJ_PROP_COMPANY", "T"}}},
+        // Jet 4; a text of one blank stays a blank.
+        MdbCase{"fixedTextTestV2000.mdb", "users", 2, 10, 0,
+                {{"i_user_id", "1"}, {"c_user_login", "CORE USER"}, {"c_user_pwd", " "}, {"c_user_session", "-1"},
+                 {"i_user_merch", "-1"}, {"c_flag_", "N"}, {"d_stamp_", "2009-11-05 23:41:28"}}},
+        MdbCase{"pivot.mdb", "t_pivot", 4, 3, 1, {{"c_cod", "piero"}, {"c_val", "33"}, {"c_dt", "2013-01-30 13:18:14"}}},
+        MdbCase{"accessLike.mdb", "t_like1", 0, 2, -1, {{"a1", ""}, {"a2", ""}}},
+        MdbCase{"accessLike.mdb", "t_like2", 2, 4, 1, {{"ID", "2"}, {"Campo1", "dd"}, {"Campo2", "dd1"}, {"Campo3", "ddyrr"}}},
+        MdbCase{"weirdObjectNames.mdb", "19 MB 01 BEZAHLT ???", 1, 2, 0, {{"ID", "1"}, {"TextField", "foo"}}},
+        // Jet 4 stores names as UTF-16.
+        MdbCase{"noRoman.mdb", "t_noroman", 0, 3, -1,
+                {{"end", ""}, {"q3\xC2\xB9\xC2\xB2\xC2\xB3\xC2\xBC\xC2\xBD\xC2\xBE\xC3\x9F\xE2\x82\xAC\xC3\x90\xC3\x97\xC3\x9D\xC3\x9E\xC3\xB0\xC3\xBD\xC3\xBE\xC3\xA4\xC3\xBC\xC3\xB6\xC3\x9F", ""}}},
+        // A database password does not protect the data pages: the file simply opens.
+        MdbCase{"V2003_with-password.mdb", "Table1", 3, 2, 2, {{"ID", "3"}, {"Data", "Three"}}}));
+
+TEST(AccessDriver, ListsEveryTableOfTheCatalogueWithTypes)
+{
+    SKIP_WITHOUT_FIXTURES();
+    auto driver = makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/testV1997.mdb")));
+    const QStringList names = driver->tableNames();
+    for (const char* n : {"Table1", "Table2", "Table3", "Table4", "MSysObjects"})
+        EXPECT_TRUE(names.contains(QLatin1String(n))) << n << " in " << names.join(',').toStdString();
+    // Lookup is exact first, then without regard to case.
+    EXPECT_EQ(driver->readTable(QStringLiteral("table1"))->rows.size(), 2u);
+
+    const auto t = driver->readTable(QStringLiteral("Table1"));
+    const std::vector<FieldType> types{FieldType::Text, FieldType::Text, FieldType::Byte, FieldType::Integer, FieldType::Long,
+                                       FieldType::Double, FieldType::Date, FieldType::Currency, FieldType::Boolean};
+    ASSERT_EQ(t->fields.size(), int(types.size()));
+    for (size_t i = 0; i < types.size(); ++i) EXPECT_EQ(t->fields[int(i)].Type, types[i]) << i;
+    EXPECT_EQ(t->fields[0].Size, 50);
+    EXPECT_EQ(t->rows[1][5].typeId(), QMetaType::Double);
+
+    auto project = makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/test2V1997.mdb")))->readTable(QStringLiteral("MSP_PROJECTS"));
+    EXPECT_EQ(project->fields[2].Type, FieldType::Memo);
+    EXPECT_GT(project->rows[0][2].toString().size(), 255);
+    EXPECT_TRUE(project->rows[0][2].toString().startsWith(QLatin1String("Jon Iles this is a a vawesrasoih")));
+    // Jet 4 text sizes are characters, not bytes.
+    auto users = makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/fixedTextTestV2000.mdb")))->readTable(QStringLiteral("users"));
+    EXPECT_EQ(users->fields[1].Size, 32);
+}
+
+struct BadMdb {
+    const char* what;
+    int error;
+};
+
+class AccessErrors : public ::testing::TestWithParam<BadMdb> {};
+
+TEST_P(AccessErrors, EndInAClearError)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.mdb"));
+    const QByteArray good = testsupport::readAll(testsupport::fixture(QStringLiteral("mdb/testV1997.mdb")));
+    const QString what = QString::fromLatin1(GetParam().what);
+    if (what == QLatin1String("text")) testsupport::writeAll(path, "Name,Street\r\nA,B\r\n");
+    else if (what == QLatin1String("header only")) testsupport::writeAll(path, good.left(2048));
+    else if (what == QLatin1String("empty")) testsupport::writeAll(path, QByteArray());
+    // "missing": nothing written
+    try {
+        auto d = makeAccessDriver(path);
+        d->readTable(QStringLiteral("Table1"));
+        FAIL() << "no error for " << GetParam().what;
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Number, GetParam().error);
+        EXPECT_TRUE(e.Description.contains(path)) << e.Description.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Mdb, AccessErrors,
+                         ::testing::Values(BadMdb{"missing", ErrCannotOpen}, BadMdb{"text", ErrUnrecognizedFormat},
+                                           BadMdb{"header only", ErrUnrecognizedFormat},
+                                           BadMdb{"empty", ErrUnrecognizedFormat}));
+
+TEST(AccessDriver, UnknownTableIsNamedInTheError)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QString path = testsupport::fixture(QStringLiteral("mdb/pivot.mdb"));
+    auto d = makeAccessDriver(path);
+    try {
+        d->readTable(QStringLiteral("nope"));
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Number, ErrTableNotFound);
+        EXPECT_TRUE(e.Description.contains(QLatin1String("nope")));
+        EXPECT_TRUE(e.Description.contains(path));
+    }
+}
+
+} // namespace

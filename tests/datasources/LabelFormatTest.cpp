@@ -1,0 +1,188 @@
+#include "datasources/modLabelFormat.h"
+#include "MergeTestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace modLabelFormat;
+
+namespace {
+
+QStringList lines(const char* text) { return ReadLines(QByteArray(text)); }
+
+// The table as rows of "a|b|<null>" texts, to compare whole tables at once.
+QStringList rowsOf(const engine::Recordset& rsIn)
+{
+    engine::Recordset rs(rsIn.data());
+    QStringList out;
+    if (rs.RecordCount() == 0) return out;
+    rs.MoveFirst();
+    while (!rs.EOF()) {
+        QStringList cells;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+            const QVariant v = rs.Value(i);
+            cells << (v.isValid() ? v.toString() : QStringLiteral("<null>"));
+        }
+        out << cells.join(u'|');
+        rs.MoveNext();
+    }
+    return out;
+}
+
+QStringList namesOf(const engine::Recordset& rs)
+{
+    QStringList n;
+    for (const auto& f : rs.Fields()) n << f.Name;
+    return n;
+}
+
+} // namespace
+
+TEST(LabelFormat, BlankLines)
+{
+    EXPECT_TRUE(IsBlankLine(""));
+    EXPECT_TRUE(IsBlankLine("   "));
+    EXPECT_FALSE(IsBlankLine("\t"));
+    EXPECT_FALSE(IsBlankLine(" x "));
+}
+
+TEST(LabelFormat, ParseTable)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool header;
+        QStringList names;
+        std::vector<QStringList> rows;
+    } cases[] = {
+        {"blocks of 3, 5 and 4 lines", "a\nb\nc\n\n1\n2\n3\n4\n5\n\nw\nx\ny\nz\n", false,
+         {"F1", "F2", "F3", "F4", "F5"}, {{"a", "b", "c"}, {"1", "2", "3", "4", "5"}, {"w", "x", "y", "z"}}},
+        {"header block names the fields", "NAME\r\nCITY\r\n\r\nAnn\r\nOslo\r\nNO\r\n\r\n", true,
+         {"NAME", "CITY", "F3"}, {{"Ann", "Oslo", "NO"}}},
+        {"no final blank line", "a\nb\n\nc", false, {"F1", "F2"}, {{"a", "b"}, {"c"}}},
+        {"two blank lines give an empty record", "a\n\n\nb\n", false, {"F1"}, {{"a"}, {}, {"b"}}},
+        {"blank line first gives an empty record", "\na\n", false, {"F1"}, {{}, {"a"}}},
+        {"blanks kept, spaces-only blank, tab not", "  a \n   \n\t\n", false, {"F1"}, {{"  a "}, {"\t"}}},
+        {"header only", "NAME\nCITY\n", true, {"NAME", "CITY"}, {}},
+        {"empty file", "", false, {"F1"}, {}},
+    };
+    for (const Case& c : cases) {
+        const LabelTable t = ParseLabelFile(lines(c.text), 1, c.header);
+        EXPECT_EQ(t.names, c.names) << c.name;
+        EXPECT_EQ(t.rows, c.rows) << c.name;
+    }
+}
+
+TEST(LabelFormat, LinesEndAtCrLfLfOrCr)
+{
+    EXPECT_EQ(lines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(ReadLines("\xEF\xBB\xBFK\xC3\xB8ln\n"), QStringList{QString::fromUtf8("K\u00f8ln")});
+    EXPECT_EQ(ReadLines("K\xF8ln\n"), QStringList{QString::fromUtf8("K\u00f8ln")});
+}
+
+TEST(LabelFormat, TempNamesAreUniqueWithinOneSecond)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/tmp";
+    const QDateTime t(QDate(2005, 4, 1), QTime(9, 5, 7));
+    const QString first = MakeTempFileName(folder, ".mdb", t);
+    EXPECT_EQ(first, folder + "/2005-04-01_09-05-07.mdb");
+    ASSERT_TRUE(writeBytes(first, "x"));
+    const QString second = MakeTempFileName(folder, ".mdb", t);
+    EXPECT_EQ(second, folder + "/2005-04-01_09-05-07_2.mdb");
+}
+
+struct LabelConvert : ::testing::Test {
+    QTemporaryDir dir;
+    QTemporaryDir program;
+    MergeTestContext ctx;
+    void SetUp() override { qputenv("MORVELANT_PROGRAM_DIR", QFile::encodeName(program.path())); }
+    void TearDown() override { qunsetenv("MORVELANT_PROGRAM_DIR"); }
+    QString file(const char* name, const QByteArray& bytes)
+    {
+        const QString p = dir.path() + "/" + name;
+        writeBytes(p, bytes);
+        return p;
+    }
+    std::unique_ptr<engine::Recordset> open(const QString& dbPath)
+    {
+        auto db = engine::OpenDatabase(dbPath, false, true, QString());
+        EXPECT_TRUE(db->TableDefs().contains("LABEL"));
+        return db->OpenRecordset("LABEL");
+    }
+};
+
+TEST_F(LabelConvert, ConvertsIntoATableNamedLabel)
+{
+    const QString longLine(300, u'x');
+    const QString src = file("labels.txt", "a\r\nb\r\nc\r\n\r\n1\r\n2\r\n3\r\n4\r\n5\r\n\r\n" + longLine.toLatin1() + "\r\n");
+    const QString db = ConvertLabelFile(ctx, src, "1", false);
+    ASSERT_FALSE(db.isEmpty()) << ctx.fake.lastMessage().toStdString();
+    EXPECT_TRUE(db.startsWith(program.path() + "/tmp/"));
+    auto rs = open(db);
+    EXPECT_EQ(namesOf(*rs), (QStringList{"F1", "F2", "F3", "F4", "F5"}));
+    EXPECT_EQ(rowsOf(*rs), (QStringList{"a|b|c|<null>|<null>", "1|2|3|4|5", longLine + "|<null>|<null>|<null>|<null>"}));
+}
+
+TEST_F(LabelConvert, HeaderNamesTheFields)
+{
+    const QString src = file("h.txt", "NAME\nCITY\n\nAnn\nOslo\nNO\n\n\nBob\n");
+    const QString db = ConvertLabelFile(ctx, src, "1", true);
+    ASSERT_FALSE(db.isEmpty()) << ctx.fake.lastMessage().toStdString();
+    auto rs = open(db);
+    EXPECT_EQ(namesOf(*rs), (QStringList{"NAME", "CITY", "F3"}));
+    EXPECT_EQ(rowsOf(*rs), (QStringList{"Ann|Oslo|NO", "<null>|<null>|<null>", "Bob|<null>|<null>"}));
+}
+
+TEST_F(LabelConvert, TwoConversionsInOneSecondGetTheirOwnDatabases)
+{
+    const QString a = file("a.txt", "A1\n");
+    const QString b = file("b.txt", "B1\n");
+    const QString dbA = ConvertLabelFile(ctx, a, "1", false);
+    ctx.LabelDatabasePath = dbA; // in use: kept by the next conversion
+    const QString dbB = ConvertLabelFile(ctx, b, "1", false);
+    ASSERT_FALSE(dbA.isEmpty());
+    ASSERT_FALSE(dbB.isEmpty());
+    EXPECT_NE(dbA, dbB);
+    EXPECT_EQ(rowsOf(*open(dbA)), QStringList{"A1"});
+    EXPECT_EQ(rowsOf(*open(dbB)), QStringList{"B1"});
+}
+
+TEST_F(LabelConvert, OldConversionsAreRemovedExceptTheOneInUse)
+{
+    const QString src = file("a.txt", "x\n");
+    const QString first = ConvertLabelFile(ctx, src, "1", false);
+    const QString second = ConvertLabelFile(ctx, src, "1", false);
+    ctx.LabelDatabasePath = second;
+    const QString other = program.path() + "/tmp/keep-me.mdb";
+    writeBytes(other, "not ours");
+    const QString third = ConvertLabelFile(ctx, src, "1", false);
+    ASSERT_FALSE(first.isEmpty());
+    // The first conversion is gone (its name may be taken again by the third within one second).
+    QStringList expected{QFileInfo(second).fileName(), QFileInfo(third).fileName(), "keep-me.mdb"};
+    expected.sort();
+    EXPECT_EQ(QDir(program.path() + "/tmp").entryList(QDir::Files, QDir::Name), expected);
+}
+
+TEST_F(LabelConvert, FailuresStopTheImportWithAMessage)
+{
+    struct Case {
+        const char* name;
+        QByteArray text;
+        bool header;
+    } cases[] = {
+        {"duplicate header names", "NAME\nNAME\n\nx\n", true},
+        {"a block of 300 lines", QByteArray("v\n").repeated(300), false},
+    };
+    for (const Case& c : cases) {
+        ctx.fake.messages.clear();
+        const QString db = ConvertLabelFile(ctx, file("bad.txt", c.text), "1", c.header);
+        EXPECT_TRUE(db.isEmpty()) << c.name;
+        ASSERT_EQ(ctx.fake.messages.size(), 1u) << c.name;
+        EXPECT_TRUE(ctx.fake.lastMessage().startsWith("Error occurred while opening databse.\r\nError: ")) << c.name;
+    }
+    EXPECT_TRUE(ConvertLabelFile(ctx, dir.path() + "/missing.txt", "1", false).isEmpty());
+}

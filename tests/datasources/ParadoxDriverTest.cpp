@@ -1,0 +1,210 @@
+// The Paradox driver on the shared .db fixtures (values as pxlib read them) and on damaged copies.
+#include "TestSupport.h"
+#include "datasources/engine/BiffReader.h"
+#include "datasources/engine/Drivers.h"
+#include "datasources/engine/ParadoxDriver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+QString render(const QVariant& v)
+{
+    if (!v.isValid()) return QStringLiteral("<Null>");
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.date() == QDate(1899, 12, 30)) return dt.time().toString(QStringLiteral("hh:mm:ss"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
+    default: return v.toString();
+    }
+}
+
+struct PxCase {
+    const char* table;
+    int rows;
+    int row;
+    std::vector<std::pair<const char*, const char*>> values;
+};
+
+class ParadoxFixtures : public ::testing::TestWithParam<PxCase> {};
+
+TEST_P(ParadoxFixtures, ReadsTheRecordedValues)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const PxCase& c = GetParam();
+    auto driver = makeParadoxDriver(testsupport::fixture(QStringLiteral("paradox")));
+    auto t = driver->readTable(QString::fromLatin1(c.table));
+    ASSERT_EQ(int(t->rows.size()), c.rows);
+    for (const auto& [field, expected] : c.values) {
+        int index = -1;
+        for (int i = 0; i < t->fields.size(); ++i)
+            if (t->fields[i].Name == QString::fromUtf8(field)) index = i;
+        ASSERT_GE(index, 0) << field;
+        EXPECT_EQ(render(t->rows[size_t(c.row)][index]), QString::fromUtf8(expected)) << c.table << " " << field;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paradox, ParadoxFixtures,
+    ::testing::Values(
+        // Paradox 3, no code page in the header (read as DOS 437); empty alpha fields are Null.
+        PxCase{"PCL", 161, 0,
+               {{"Command Type", "Cursor Positioning"}, {"Command Sub-type", "<Null>"}, {"Function", "Sub/Superscript"},
+                {"Parameter", "Begin Subscript"}, {"Command", "Ec(s-1U"}, {"Rugged Writer", "X"}, {"256x", "<Null>"},
+                {"PCL Level", "3?"}, {"Support", "2"}}},
+        PxCase{"AREACODE", 135, 1, {{"Area Code", "202"}, {"Country", "United States"}, {"Full State", "Washington DC"}, {"State", "DC"}}},
+        PxCase{"GENERAL", 3, 2, {{"ID", "333333333"}, {"NAME", "Elizabet"}, {"MONEYS", "75"}}},
+        PxCase{"date5", 3, 1, {{"DATE", "2018-02-01"}, {"TIME", "10:30:00"}}},
+        // Short memo text lives in the record's leader.
+        PxCase{"memo", 2, 1, {{"Id", "2"}, {"MEMO", "01234567890\n"}}},
+        // Paradox 7 (tolerated).
+        PxCase{"CONTACTS", 55, 0, {{"Last Name", "Pan"}, {"First Name", "Jerry"}, {"Company", "Kauai Dive Shoppe"}, {"Phone", "808-555-0270"}}},
+        PxCase{"CUSTOMER", 20, 0,
+               {{"CustNo", "1"}, {"FirstName", "Luke"}, {"State/Prov", "CA"}, {"Zip/Postal Code", "94766"},
+                {"Comments", "Small comment (less 100 symbols)"}, {"DateEntered", "1996-02-02"}}}));
+
+TEST(ParadoxDriver, ListsTheTablesOfTheFolderByBaseName)
+{
+    SKIP_WITHOUT_FIXTURES();
+    auto driver = makeParadoxDriver(testsupport::fixture(QStringLiteral("paradox")));
+    QStringList names = driver->tableNames();
+    names.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(names, (QStringList{"AREACODE", "CONTACTS", "CUSTOMER", "date5", "GENERAL", "memo", "PCL"}));
+    EXPECT_EQ(driver->readTable(QStringLiteral("areacode"))->rows.size(), 135u);
+    const auto t = driver->readTable(QStringLiteral("GENERAL"));
+    EXPECT_EQ(t->fields[0].Type, FieldType::Long);
+    EXPECT_EQ(t->fields[1].Type, FieldType::Text);
+    EXPECT_EQ(t->fields[1].Size, 25);
+    EXPECT_EQ(t->fields[2].Type, FieldType::Currency);
+}
+
+// pxlib crashes on .MB files, so its independent read stops at the leader; these are the blocks of
+// memo.mb and CUSTOMER.MB as their structure lays them out (a shared block and a block of its own).
+TEST(ParadoxDriver, ReadsMemoTextFromTheBlobFile)
+{
+    SKIP_WITHOUT_FIXTURES();
+    auto driver = makeParadoxDriver(testsupport::fixture(QStringLiteral("paradox")));
+    const auto memo = driver->readTable(QStringLiteral("memo"));
+    const QString text = memo->rows[0][1].toString();
+    EXPECT_EQ(text.size(), 555);
+    EXPECT_TRUE(text.startsWith(QLatin1String("0123456789001234567890")));
+    EXPECT_TRUE(text.endsWith(QLatin1String("1234567890\n")));
+    EXPECT_EQ(memo->fields[1].Type, FieldType::Memo);
+
+    const auto customer = driver->readTable(QStringLiteral("CUSTOMER"));
+    const QString long1 = customer->rows[1][8].toString();
+    EXPECT_TRUE(long1.contains(QLatin1String("The length of the leader may be zero for type B fields."))) << long1.left(80).toStdString();
+    int nulls = 0;
+    for (const auto& row : customer->rows) nulls += row[8].isValid() ? 0 : 1;
+    EXPECT_GT(nulls, 0); // most comments are empty
+}
+
+TEST(ParadoxDriver, BlobPointersAreBoundsChecked)
+{
+    // Leader of 4 bytes, then pointer and length; the .MB image is built here.
+    auto field = [](quint32 pointer, quint32 length) {
+        QByteArray f("abcd", 4);
+        for (quint32 v : {pointer, length})
+            for (int i = 0; i < 4; ++i) f.append(char((v >> (8 * i)) & 0xFF));
+        f.append("\x01\x00", 2);
+        return f;
+    };
+    QByteArray mb(8192, '\0');
+    mb[4096] = 3;                     // shared block
+    const int entry = 4096 + 12 + 5 * 2;
+    mb[entry] = 0x20;                 // data at 0x200 of the block
+    mb[entry + 1] = 1;                // one 16-byte unit
+    mb[entry + 4] = 5;
+    mb.replace(4096 + 0x200, 5, "hello");
+    QByteArray out;
+    bool complete = false;
+    QByteArray f = field(4096 + 2, 5);
+    ASSERT_TRUE(readParadoxBlob(f.constData(), f.size(), mb, out, complete));
+    EXPECT_EQ(out, QByteArray("hello"));
+    EXPECT_TRUE(complete);
+    f = field(4096 + 2, 40); // longer than the entry's units
+    EXPECT_FALSE(readParadoxBlob(f.constData(), f.size(), mb, out, complete));
+    f = field(0x7FFFFF00 + 0xFF, 100); // block past the end
+    EXPECT_FALSE(readParadoxBlob(f.constData(), f.size(), mb, out, complete));
+    f = field(4096 + 70, 5); // index beyond the 64 entries
+    EXPECT_FALSE(readParadoxBlob(f.constData(), f.size(), mb, out, complete));
+    f = field(0, 3); // in the leader
+    ASSERT_TRUE(readParadoxBlob(f.constData(), f.size(), mb, out, complete));
+    EXPECT_EQ(out, QByteArray("abc"));
+    f = field(4096 + 0xFF, 100); // no .MB at all: the leader only, marked incomplete
+    ASSERT_TRUE(readParadoxBlob(f.constData(), f.size(), QByteArray(), out, complete));
+    EXPECT_EQ(out, QByteArray("abcd"));
+    EXPECT_FALSE(complete);
+}
+
+TEST(ParadoxDriver, DecodesDosAndWindowsCodePages)
+{
+    EXPECT_EQ(decodeCodepage(QByteArray("M\x81nchen"), 437), QString::fromUtf8("München"));
+    EXPECT_EQ(decodeCodepage(QByteArray("\x9b"), 850), QString::fromUtf8("ø"));
+    EXPECT_EQ(decodeCodepage(QByteArray("\x80"), 1252), QString::fromUtf8("€"));
+}
+
+struct BadPx {
+    const char* what;
+    int error;
+};
+
+class ParadoxErrors : public ::testing::TestWithParam<BadPx> {};
+
+TEST_P(ParadoxErrors, EndInAClearError)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    QByteArray bytes = testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/GENERAL.DB")));
+    const QString what = QString::fromLatin1(GetParam().what);
+    QString table = QStringLiteral("GENERAL");
+    if (what == QLatin1String("truncated header")) bytes = bytes.left(60);
+    else if (what == QLatin1String("huge record count")) bytes.replace(6, 4, QByteArray("\xff\xff\xff\x0f", 4));
+    else if (what == QLatin1String("record size mismatch")) bytes[0] = char(bytes[0] + 1);
+    else if (what == QLatin1String("not a table")) bytes[4] = 1; // a primary index file
+    else if (what == QLatin1String("unknown table")) table = QStringLiteral("nothere");
+    const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
+    testsupport::writeAll(path, bytes);
+    const QString folder = what == QLatin1String("missing folder") ? dir.filePath(QStringLiteral("nope")) : dir.path();
+    try {
+        auto d = makeParadoxDriver(folder);
+        d->readTable(table);
+        FAIL() << "no error for " << GetParam().what;
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Number, GetParam().error);
+        EXPECT_TRUE(e.Description.contains(what == QLatin1String("unknown table") || what == QLatin1String("missing folder") ? folder : path))
+            << e.Description.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paradox, ParadoxErrors,
+                         ::testing::Values(BadPx{"truncated header", ErrUnrecognizedFormat},
+                                           BadPx{"huge record count", ErrUnrecognizedFormat},
+                                           BadPx{"record size mismatch", ErrUnrecognizedFormat},
+                                           BadPx{"not a table", ErrUnrecognizedFormat},
+                                           BadPx{"unknown table", ErrTableNotFound},
+                                           BadPx{"missing folder", ErrCannotOpen}));
+
+// A memo pointer into a damaged .MB gives Null for that value, never a crash.
+TEST(ParadoxDriver, DamagedBlobFileLeavesTheMemoNull)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.filePath(QStringLiteral("memo.db")), testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/memo.db"))));
+    testsupport::writeAll(dir.filePath(QStringLiteral("MEMO.MB")), testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/memo.mb"))).left(4200));
+    const auto t = makeParadoxDriver(dir.path())->readTable(QStringLiteral("memo"));
+    ASSERT_EQ(t->rows.size(), 2u);
+    EXPECT_FALSE(t->rows[0][1].isValid());
+    EXPECT_EQ(t->rows[1][1].toString(), QStringLiteral("01234567890\n"));
+}
+
+} // namespace

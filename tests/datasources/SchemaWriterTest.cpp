@@ -1,0 +1,177 @@
+#include "datasources/modSchema.h"
+#include "MergeTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace modSchema;
+
+namespace {
+
+struct SchemaTest : ::testing::Test {
+    QTemporaryDir dir;
+    MergeTestContext ctx;
+    QByteArray schema() const { return readBytes(dir.path() + "/schema.ini"); }
+};
+
+} // namespace
+
+TEST_F(SchemaTest, TabSectionBytes)
+{
+    ASSERT_TRUE(WriteTabSchema(ctx, "data.txt", dir.path(), true));
+    EXPECT_EQ(schema(), QByteArray("[data.txt]\r\nFormat=TabDelimited\r\nMaxScanRows=0\r\nColNameHeader=True\r\n"));
+    EXPECT_TRUE(ctx.fake.messages.empty());
+}
+
+TEST_F(SchemaTest, DelimitedSectionWithBarAndNoHeader)
+{
+    ASSERT_TRUE(WriteDelimitedSchema(ctx, "data.txt", dir.path() + "/", false, "|"));
+    EXPECT_EQ(schema(), QByteArray("[data.txt]\r\nFormat=Delimited(|)\r\nMaxScanRows=0\r\nColNameHeader=False\r\n"));
+}
+
+TEST_F(SchemaTest, FileNameIsWrittenInWindows1252)
+{
+    ASSERT_TRUE(WriteTabSchema(ctx, QString::fromUtf8("adr\u00e9\u20ac.txt"), dir.path(), false));
+    EXPECT_TRUE(schema().startsWith(QByteArray("[adr\xE9\x80.txt]\r\n")));
+}
+
+TEST_F(SchemaTest, FixedLengthFromSeparators)
+{
+    struct Case {
+        QStringList separators;
+        QByteArray columns;
+    } cases[] = {
+        {{"         1", "        11", "        31"}, "Col1=F1 Text Width 10\r\nCol2=F2 Text Width 20\r\n"},
+        {{"1", "256", "512"}, "Col1=F1 Text Width 255\r\nCol2=F2 Memo Width 256\r\n"},
+        {{"1"}, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFixedLengthSchema(ctx, "fix.txt", dir.path(), c.separators, false));
+        EXPECT_EQ(schema(), "[fix.txt]\r\nFormat=FixedLength\r\nMaxScanRows=0\r\nColNameHeader=False\r\n" + c.columns)
+            << c.separators.join(',').toStdString();
+    }
+}
+
+TEST_F(SchemaTest, StoredWidthsWriteTheSameAsTheDialog)
+{
+    WidthList widths;
+    ASSERT_TRUE(AddFieldWidth(ctx, 10, widths));
+    ASSERT_TRUE(AddFieldWidth(ctx, 20, widths));
+    ASSERT_TRUE(AddFieldWidth(ctx, 5, widths));
+    ASSERT_TRUE(widths.has_value());
+    EXPECT_EQ(*widths, (std::vector<int16_t>{10, 20, 5, 0}));
+    ASSERT_TRUE(WriteFixedLengthSchemaNoHeader(ctx, "fix.txt", dir.path(), widths));
+    EXPECT_EQ(schema(), QByteArray("[fix.txt]\r\nFormat=FixedLength\r\nMaxScanRows=0\r\nColNameHeader=False\r\n"
+                                   "Col1=F1 Text Width 10\r\nCol2=F2 Text Width 20\r\nCol3=F3 Text Width 5\r\n"));
+
+    // A wide column reads the same whether it comes from the dialog or from a saved job.
+    WidthList wide;
+    AddFieldWidths({"1", "301"}, wide);
+    ASSERT_TRUE(WriteFixedLengthSchemaNoHeader(ctx, "fix.txt", dir.path(), wide));
+    const QByteArray fromJob = schema();
+    ASSERT_TRUE(WriteFixedLengthSchema(ctx, "fix.txt", dir.path(), {"1", "301"}, false));
+    EXPECT_EQ(schema(), fromJob);
+    EXPECT_TRUE(fromJob.endsWith("Col1=F1 Memo Width 300\r\n"));
+}
+
+TEST_F(SchemaTest, NoWidthsWriteNoColumns)
+{
+    for (const WidthList& w : {WidthList{}, WidthList{std::vector<int16_t>{0}}}) {
+        ASSERT_TRUE(WriteFixedLengthSchemaNoHeader(ctx, "fix.txt", dir.path(), w));
+        EXPECT_EQ(schema(), QByteArray("[fix.txt]\r\nFormat=FixedLength\r\nMaxScanRows=0\r\nColNameHeader=False\r\n"));
+    }
+}
+
+TEST(SchemaWidths, AddFieldWidthsReplacesTheListAndKeepsASpareZero)
+{
+    WidthList w = std::vector<int16_t>{7, 7, 7, 7, 7, 7};
+    AddFieldWidths({"         1", "        11", "        31"}, w);
+    EXPECT_EQ(*w, (std::vector<int16_t>{10, 20, 0}));
+    WidthList untouched = std::vector<int16_t>{3, 0};
+    AddFieldWidths({"1"}, untouched);
+    EXPECT_EQ(*untouched, (std::vector<int16_t>{3, 0}));
+    WidthList absent;
+    AddFieldWidths({}, absent);
+    EXPECT_FALSE(absent.has_value());
+}
+
+TEST(SchemaWidths, AddFieldWidthOverflowIsReported)
+{
+    MergeTestContext ctx;
+    WidthList w;
+    EXPECT_FALSE(AddFieldWidth(ctx, 40000, w));
+    EXPECT_FALSE(w.has_value());
+    ASSERT_EQ(ctx.fake.messages.size(), 1u);
+    EXPECT_TRUE(ctx.fake.lastMessage().startsWith("Error :6\r\n"));
+    EXPECT_TRUE(ctx.fake.lastMessage().endsWith("\r\nMRV:2109"));
+}
+
+TEST_F(SchemaTest, OtherSectionsOfTheFolderAreKept)
+{
+    // An LF-only section for another file, written elsewhere, and an old section of our own file.
+    const QByteArray other = "[other.txt]\nFormat=Delimited(;)\nColNameHeader=True\nCol1=\"Last Name\" Text\n";
+    writeBytes(dir.path() + "/schema.ini",
+               "; kept comment\r\n" + other + "[DATA.TXT]\r\nFormat=TabDelimited\r\n[third.csv]\r\nFormat=CSVDelimited");
+    ASSERT_TRUE(WriteDelimitedSchema(ctx, "data.txt", dir.path(), true, ";"));
+    EXPECT_EQ(schema(), "; kept comment\r\n" + other +
+                            "[data.txt]\r\nFormat=Delimited(;)\r\nMaxScanRows=0\r\nColNameHeader=True\r\n"
+                            "[third.csv]\r\nFormat=CSVDelimited");
+    ASSERT_TRUE(WriteTabSchema(ctx, "new.txt", dir.path(), false));
+    EXPECT_TRUE(schema().endsWith("[third.csv]\r\nFormat=CSVDelimited\r\n[new.txt]\r\nFormat=TabDelimited\r\n"
+                                  "MaxScanRows=0\r\nColNameHeader=False\r\n"));
+}
+
+TEST_F(SchemaTest, ExistingSchemaFileIsFoundWhateverItsCase)
+{
+    writeBytes(dir.path() + "/Schema.INI", "[a.txt]\r\nFormat=TabDelimited\r\n");
+    ASSERT_TRUE(WriteTabSchema(ctx, "b.txt", dir.path(), true));
+    EXPECT_FALSE(QFile::exists(dir.path() + "/schema.ini"));
+    EXPECT_TRUE(readBytes(dir.path() + "/Schema.INI").startsWith("[a.txt]\r\n"));
+}
+
+TEST_F(SchemaTest, FailuresAreReportedWithTheWritersTag)
+{
+    const QString missing = dir.path() + "/no/such/folder";
+    struct Case {
+        std::function<bool()> write;
+        const char* tag;
+    } cases[] = {
+        {[&] { return WriteTabSchema(ctx, "a.txt", missing, true); }, "MRV:1002"},
+        {[&] { return WriteDelimitedSchema(ctx, "a.txt", missing, true, ";"); }, "MRV:1004"},
+        {[&] { return WriteCSVSchema(ctx, "a.txt", missing, true); }, "MRV:1005"},
+        {[&] { return WriteFixedLengthSchema(ctx, "a.txt", missing, {"1", "5"}, false); }, "MRV:1003"},
+        {[&] { return WriteFixedLengthSchemaNoHeader(ctx, "a.txt", missing, {}); }, "MRV:1013"},
+    };
+    for (const Case& c : cases) {
+        ctx.fake.messages.clear();
+        EXPECT_FALSE(c.write());
+        ASSERT_EQ(ctx.fake.messages.size(), 1u) << c.tag;
+        EXPECT_TRUE(ctx.fake.lastMessage().startsWith("Error :")) << c.tag;
+        EXPECT_TRUE(ctx.fake.lastMessage().endsWith(QString("\r\n") + c.tag)) << c.tag;
+    }
+}
+
+TEST_F(SchemaTest, CsvColumnsComeFromTheDriver)
+{
+    writeBytes(dir.path() + "/people.csv", "Name,,City\r\nAnn,1,Oslo\r\n");
+    // Same base name, other columns: the lookup must take the file's own table.
+    writeBytes(dir.path() + "/people.txt", "Zip,Street\r\n01234,Main\r\n");
+    ASSERT_TRUE(WriteCSVSchema(ctx, "people.csv", dir.path(), true)) << ctx.fake.lastMessage().toStdString();
+    ASSERT_TRUE(WriteCSVSchema(ctx, "people.txt", dir.path(), false)) << ctx.fake.lastMessage().toStdString();
+    const QByteArray s = schema();
+    EXPECT_TRUE(s.contains("[people.csv]\r\nFormat=CSVDelimited\r\nMaxScanRows=0\r\nColNameHeader=True\r\n"
+                           "Col1=Name Text\r\nCol2=F2 Text\r\nCol3=City Text\r\n"))
+        << s.toStdString();
+    EXPECT_TRUE(s.contains("[people.txt]\r\nFormat=CSVDelimited\r\nMaxScanRows=0\r\nColNameHeader=False\r\n"
+                           "Col1=F1 Text\r\nCol2=F2 Text\r\n"))
+        << s.toStdString();
+}
+
+TEST(SchemaNames, TableMatchesTheFullFileName)
+{
+    EXPECT_TRUE(TableMatchesFile("people#csv", "people.csv"));
+    EXPECT_TRUE(TableMatchesFile("PEOPLE#CSV", "people.csv"));
+    EXPECT_TRUE(TableMatchesFile("a.b#text", "a.b.text"));
+    EXPECT_FALSE(TableMatchesFile("people#txt", "people.csv"));
+    EXPECT_FALSE(TableMatchesFile("peoplex#csv", "people.csv"));
+}

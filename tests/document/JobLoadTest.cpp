@@ -1,0 +1,410 @@
+// Opening jobs: the loaders' edge cases, the reconnection of the merge data, and failed opens.
+#include "JobTestSupport.h"
+#include "document/JobFile.h"
+#include "foundation/VbCompat.h"
+#include "foundation/modMorvelantSettings.h"
+
+#include <QFileInfo>
+#include <array>
+#include <gtest/gtest.h>
+
+using namespace jobtest;
+
+namespace {
+
+using Row = std::array<const char*, 5>;
+
+// A job file from rows of five fields, with the header row.
+QByteArray job(std::initializer_list<Row> rows, const QString& sep = ",")
+{
+    QString text = jobfile::HeaderRow(sep) + "\r\n";
+    for (const auto& r : rows)
+        text += jobfile::FormatJobRow(r[0], r[1], r[2], r[3], QString::fromUtf8(r[4]), sep) + "\r\n";
+    return vb::toCp1252(text);
+}
+
+QString joined(const QStringList& l) { return l.join(" | "); }
+
+} // namespace
+
+TEST(JobLoad, NoGlobalRowsKeepsTheStoredUnitAndHeaderRowTrue)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    Settings(h.state.registry).SaveUnits("CENTIMETERS");
+    h.state.EnvelopeWidth = 24.13;
+    h.state.EnvelopeHeight = 10.4775;
+    h.state.DocumentState.HeaderRow = false;
+    ASSERT_TRUE(h.loadBytes(job({{"PERMIT", "", "", "PAID", "x"}})));
+    EXPECT_TRUE(h.state.DocumentState.HeaderRow);
+    EXPECT_EQ(h.main.centimeterCount, 1);
+    EXPECT_EQ(h.main.inchCount, 0);
+    EXPECT_NEAR(h.state.DocumentState.PaperWidth, 567 * 24.13, 1e-3);
+    EXPECT_NEAR(h.state.DocumentState.PaperHeight, 567 * 10.4775, 1e-3);
+    EXPECT_EQ(h.state.PermitRecord.PAID, "x");
+}
+
+TEST(JobLoad, EmptyValuesReadAsEmptyTextAndUnitTextAsBlank)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    ASSERT_TRUE(h.loadBytes(job({{"GLOBAL", "", "", "FILENAME", ""},
+                                 {"TEXTBOX", "0", "-1", "NUMUNITS", "1"},
+                                 {"TEXTBOX", "0", "0", "TEXT", ""},
+                                 {"TEXTBOX", "0", "0", "TYPE", "0"},
+                                 {"TEXTBOX", "0", "0", "FONTNAME", "Verdana"},
+                                 {"TEXTBOX", "0", "0", "FONTSIZE", "14"},
+                                 {"TEXTBOX", "0", "1", "TYPE", "3"},
+                                 {"BARCODE", "1", "", "TEXT", ""},
+                                 {"INDICIA", "", "", "LANGUAGE", ""}})));
+    EXPECT_EQ(h.state.MergeFileName, "");
+    const auto& units = *h.state.TextBoxes[0].Units;
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[0].TEXT, " ");
+    EXPECT_EQ(units[0].FONTNAME, "Verdana");
+    // Unit 1 has rows but no TEXT: it keeps the text read for unit 0; font name and size start again.
+    EXPECT_EQ(units[1].TEXT, " ");
+    EXPECT_EQ(units[1].TYPE, 3);
+    EXPECT_EQ(units[1].FONTNAME, "Arial");
+    EXPECT_EQ(units[1].FONTSIZE, 10);
+    EXPECT_EQ(h.state.Barcodes[1].TEXT, "");
+    EXPECT_EQ(h.state.IndiciaRecord.LANGUAGE, "EN");
+    EXPECT_TRUE(h.messages().isEmpty()) << joined(h.messages()).toStdString();
+}
+
+TEST(JobLoad, UnitCountsAndUnitsWithoutRows)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    ASSERT_TRUE(h.loadBytes(job({{"TEXTBOX", "0", "-1", "NUMUNITS", "-1"},
+                                 {"TEXTBOX", "1", "-1", "NUMUNITS", "2"},
+                                 {"TEXTBOX", "1", "0", "TEXT", "<<City>>"},
+                                 {"TEXTBOX", "1", "0", "TYPE", "1"},
+                                 {"TEXTBOX", "1", "0", "FONTBOLD", "True"},
+                                 {"TEXTBOX", "1", "2", "TEXT", "end"}})));
+    EXPECT_FALSE(h.state.TextBoxes[0].Units.has_value());
+    const auto& units = *h.state.TextBoxes[1].Units;
+    ASSERT_EQ(units.size(), 3u);
+    // Unit 1 has no rows: inserted with the values of unit 0.
+    EXPECT_EQ(units[1].TEXT, "<<City>>");
+    EXPECT_EQ(units[1].TYPE, 1);
+    EXPECT_TRUE(units[1].FONTBOLD);
+    EXPECT_EQ(units[2].TEXT, "end");
+    EXPECT_TRUE(units[2].FONTBOLD);
+    for (int u = 0; u < 3; ++u) EXPECT_EQ(units[u].STARTPOINT, u);
+}
+
+TEST(JobLoad, SchemaRowsWriteTheLayoutAndStayInTheRecord)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString data = h.path("fixed.txt");
+    ASSERT_TRUE(testsupport::writeAll(data, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYabcde\r\n"));
+    // Twelve columns written out of order: the widths follow the column numbers, 10 and 11 last.
+    std::vector<std::array<QString, 5>> rows = {{"GLOBAL", "", "", "FILENAME", data},
+                                                {"GLOBAL", "", "", "HEADER_ROW", "False"},
+                                                {"SCHEMA", "", "-1", "DELIMITTYPE", "2"},
+                                                {"SCHEMA", "", "-1", "DELIMITER", ""},
+                                                {"SCHEMA", "", "-1", "NUMCOLUMNS", "0"}};
+    for (int c : {0, 1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9})
+        rows.push_back({"SCHEMA", "", QString::number(c), "COLWIDTH", QString::number(c + 1)});
+    QString text = jobfile::HeaderRow(",") + "\r\n";
+    for (const auto& r : rows) text += jobfile::FormatJobRow(r[0], r[1], r[2], r[3], r[4], ",") + "\r\n";
+    ASSERT_TRUE(h.loadBytes(text.toLatin1())) << joined(h.messages()).toStdString();
+
+    ASSERT_TRUE(h.state.SchemaRecord.COLWIDTH.has_value());
+    std::vector<int16_t> expected;
+    for (int c = 0; c < 12; ++c) expected.push_back(int16_t(c + 1));
+    expected.push_back(0);
+    EXPECT_EQ(*h.state.SchemaRecord.COLWIDTH, expected);
+    EXPECT_EQ(h.state.SchemaRecord.DELIMITTYPE, 2);
+    const QString ini = QString::fromLatin1(testsupport::readAll(h.path("schema.ini")));
+    EXPECT_TRUE(ini.contains("[fixed.txt]")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("Col12=F12 Text Width 12")) << ini.toStdString();
+    ASSERT_EQ(h.main.openDBCalls.size(), 1u);
+    EXPECT_EQ(h.main.openDBCalls[0].first, data);
+    EXPECT_FALSE(h.main.openDBCalls[0].second);
+
+    // Saved again, the job keeps its SCHEMA rows and widths.
+    const QStringList saved = modJobs::JobRows(h.state);
+    EXPECT_EQ(saved.filter("\"COLWIDTH\"").size(), 12);
+    EXPECT_TRUE(saved.contains(jobfile::FormatJobRow("SCHEMA", "", "-1", "DELIMITTYPE", "2", ",")));
+}
+
+TEST(JobLoad, SchemaTypesZeroAbsentAndDelimited)
+{
+    ScopedLocale loc('.');
+    struct Case {
+        const char* type; // nullptr: no DELIMITTYPE row
+        bool sectionWritten;
+        int16_t recordType;
+    } cases[] = {{"0", false, 0}, {nullptr, false, 0}, {"3", true, 3}, {"1", true, 1}};
+    for (const Case& c : cases) {
+        Harness h;
+        const QString data = h.path("d.txt");
+        testsupport::writeAll(data, "a|b\r\n1|2\r\n");
+        std::initializer_list<Row> withType = {{"GLOBAL", "", "", "FILENAME", ""},
+                                               {"SCHEMA", "", "-1", "DELIMITTYPE", c.type ? c.type : ""},
+                                               {"SCHEMA", "", "-1", "DELIMITER", "|"}};
+        QByteArray bytes = job(withType);
+        bytes.replace("\"FILENAME\",\"\"", ("\"FILENAME\",\"" + data + "\"").toLatin1());
+        if (!c.type) bytes.replace("\"SCHEMA\",\"\",\"-1\",\"DELIMITTYPE\",\"\"\r\n", "");
+        ASSERT_TRUE(h.loadBytes(bytes));
+        EXPECT_EQ(QFileInfo::exists(h.path("schema.ini")), c.sectionWritten) << (c.type ? c.type : "none");
+        EXPECT_EQ(h.state.SchemaRecord.DELIMITTYPE, c.recordType);
+        if (c.recordType == 3) EXPECT_EQ(h.state.SchemaRecord.DELIMITER, "|");
+    }
+}
+
+TEST(JobLoad, IndiciaMailTypes)
+{
+    ScopedLocale loc('.');
+    struct Case {
+        const char* value;
+        const char* expected;
+    } cases[] = {{"0", "Addressed Admail"},    {"3", "Dimensional Addressed Admail"},
+                 {"4", "Lettermail"},          {"7", "before"},
+                 {"Lettermail", "Lettermail"}, {"Publication Mail", "Publication Mail"}};
+    for (const Case& c : cases) {
+        Harness h;
+        h.state.IndiciaRecord.MAILTYPE = "before";
+        ASSERT_TRUE(h.loadBytes(job({{"INDICIA", "", "", "MAILTYPE", c.value},
+                                     {"INDICIA", "", "", "ACTIVE", "True"},
+                                     {"INDICIA", "", "", "LEFT", "6.5"}})));
+        EXPECT_EQ(h.state.IndiciaRecord.MAILTYPE, c.expected) << c.value;
+        EXPECT_EQ(h.state.IndiciaRecord.LANGUAGE, "EN");
+        EXPECT_TRUE(h.design.isObjectVisible(ControlKind::pbIndicia, 0));
+        EXPECT_EQ(h.design.geometry(ControlKind::pbIndicia, 0).Left, 6.5);
+    }
+}
+
+TEST(JobLoad, MissingPictureIsReportedAndTheRestStillLoads)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString present = h.path("here.png");
+    testsupport::writeAll(present, "x");
+    QByteArray bytes = job({{"GRAPHIC", "0", "", "FILENAME", "C:\\Pictures\\gone.bmp"},
+                            {"GRAPHIC", "0", "", "LEFT", "2.5"},
+                            {"GRAPHIC", "0", "", "ACTIVE", "True"},
+                            {"GRAPHIC", "1", "", "FILENAME", "PRESENT"},
+                            {"GRAPHIC", "1", "", "ACTIVE", "True"},
+                            {"GRAPHIC", "2", "", "FILENAME", ""}});
+    bytes.replace("PRESENT", present.toLatin1());
+    ASSERT_TRUE(h.loadBytes(bytes));
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_EQ(h.dialogs.messages[0].text, "Could not find C:\\Pictures\\gone.bmp");
+    EXPECT_EQ(h.dialogs.messages[0].title, "Error");
+    EXPECT_EQ(h.dialogs.messages[0].buttonsAndIcon, platform::Msg::OKOnly | platform::Msg::Critical);
+    EXPECT_EQ(h.state.GraphicFiles[0], "");
+    EXPECT_FALSE(h.design.hasPicture(0));
+    EXPECT_EQ(h.design.geometry(ControlKind::pbGraphic, 0).Left, 2.5);
+    EXPECT_TRUE(h.design.isObjectVisible(ControlKind::pbGraphic, 0));
+    EXPECT_EQ(h.state.GraphicFiles[1], present);
+    EXPECT_EQ(h.design.pictures[1], present);
+}
+
+TEST(JobLoad, PrinterSettings)
+{
+    ScopedLocale loc('.');
+    auto rows = job({{"GLOBAL", "", "", "PRINTER_DEF_FILE", "C:\\Prog\\printers\\generic.def"},
+                     {"GLOBAL", "", "", "PRINTER_NAME", "Envelope Feeder"},
+                     {"GLOBAL", "", "", "PAPER_SIZE", "20"},
+                     {"GLOBAL", "", "", "PAPER_ORIENTATION", "2"},
+                     {"GLOBAL", "", "", "PAPER_BIN", "4"},
+                     {"GLOBAL", "", "", "PRINT_QUALITY", "-3"}});
+    {   // No printer installed: the definition file is named but not read; paper fields keep their values.
+        Harness h;
+        h.state.DocumentState.PaperSize = 9;
+        FakeJobPrinter printer;
+        ASSERT_TRUE(h.loadBytes(rows, {&printer}));
+        EXPECT_EQ(h.state.PrinterDefFile, "C:\\Prog\\printers\\generic.def");
+        EXPECT_TRUE(h.printing.defFilesRead.isEmpty());
+        EXPECT_EQ(h.state.DocumentState.PaperSize, 9);
+        EXPECT_TRUE(printer.calls.isEmpty());
+    }
+    {   // The job's printer is installed: chosen, and the paper settings applied.
+        Harness h;
+        h.printing.printers = true;
+        FakeJobPrinter printer;
+        ASSERT_TRUE(h.loadBytes(rows, {&printer}));
+        EXPECT_EQ(printer.current, "Envelope Feeder");
+        EXPECT_EQ(printer.size, 20);
+        EXPECT_EQ(printer.orient, 2);
+        EXPECT_EQ(printer.bin, 4);
+        EXPECT_EQ(printer.quality, -3);
+        EXPECT_EQ(h.state.DocumentState.PaperSize, 20);
+        EXPECT_EQ(h.state.DocumentState.Orientation, 2);
+        EXPECT_EQ(h.state.DocumentState.PaperBin, 4);
+        EXPECT_EQ(h.state.DocumentState.PrintQuality, -3);
+        EXPECT_EQ(h.printing.defFilesRead, QStringList{"C:\\Prog\\printers\\generic.def"});
+    }
+    {   // Unknown printer, and a paper size it refuses: the printer and its paper stay, the job's
+        // values still go to DocumentState.
+        Harness h;
+        h.printing.printers = true;
+        FakeJobPrinter printer;
+        printer.names = {"Office Laser"};
+        printer.refusedSizes = {20};
+        ASSERT_TRUE(h.loadBytes(rows, {&printer}));
+        EXPECT_EQ(printer.current, "Office Laser");
+        EXPECT_EQ(printer.size, 1);
+        EXPECT_EQ(h.state.DocumentState.PaperSize, 20);
+        EXPECT_EQ(h.state.DocumentState.Orientation, 2);
+        EXPECT_EQ(printer.orient, 2);
+        EXPECT_TRUE(h.dialogs.messages.empty());
+    }
+}
+
+namespace {
+// The unit commands switch the design window's unit, as the real main window does.
+class UnitMainWindow : public fakes::FakeMainWindow {
+public:
+    fakes::FakeDesignWindow* design = nullptr;
+    QStringList designCallsAtSwitch;
+    void mnuMillimeter_Click() override
+    {
+        FakeMainWindow::mnuMillimeter_Click();
+        design->scaleMode = 6;
+        designCallsAtSwitch = design->calls;
+    }
+};
+} // namespace
+
+TEST(JobLoad, ScaleModeSixSwitchesToMillimetresBeforeAnyObjectIsPlaced)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    UnitMainWindow main;
+    main.design = &h.design;
+    h.state.mainWindow = &main;
+    ASSERT_TRUE(h.loadBytes(job({{"TEXTBOX", "0", "-1", "LEFT", "10"},
+                                 {"GLOBAL", "", "", "SCALEMODE", "6"},
+                                 {"GLOBAL", "", "", "ENVELOPE_WIDTH", "241.3"},
+                                 {"PICCLUSTER", "1", "", "TOP", "30"}})));
+    EXPECT_EQ(main.millimeterCount, 1);
+    EXPECT_EQ(main.designCallsAtSwitch.filter("setGeometry(rtBox").size(), 0);
+    EXPECT_EQ(main.designCallsAtSwitch.filter("setGeometry(picCluster,1)").size(), 1);
+    EXPECT_EQ(h.design.scaleMode, 6);
+    EXPECT_EQ(h.design.geometry(ControlKind::rtBox, 0).Left, 10.0);
+    EXPECT_NEAR(h.state.DocumentState.PaperWidth, 56.7 * 241.3, 0.01);
+}
+
+TEST(JobLoad, JobFromAnotherLocaleOpens)
+{
+    // Written under ";" with "," decimals, opened under "," with "." decimals, and the other way.
+    for (QChar writer : {QChar(','), QChar('.')}) {
+        QByteArray bytes;
+        {
+            ScopedLocale loc(writer);
+            Harness w;
+            fillFullDesign(w);
+            const QString f = w.path("x.mvl");
+            ASSERT_TRUE(modJobs::SaveJob(w.state, f));
+            bytes = testsupport::readAll(f);
+        }
+        ScopedLocale loc(writer == ',' ? QChar('.') : QChar(','));
+        Harness h;
+        ASSERT_TRUE(h.loadBytes(bytes));
+        EXPECT_EQ(h.state.EnvelopeWidth, 9.5);
+        EXPECT_EQ(h.state.RotateTexts[4].ANGLE, 45.5f);
+        EXPECT_EQ(h.design.permit.FontSize, 8.5);
+        EXPECT_EQ(h.design.graphicTexts[2].Font.FontSize, 10.5);
+        EXPECT_EQ(h.design.geometry(ControlKind::rtBox, 2).Left, 1.0);
+        EXPECT_EQ(h.design.geometry(ControlKind::pbGraphic, 0).Height, double(0.146f));
+        EXPECT_EQ(h.state.TextBoxes[0].Units->at(2).TEXT, "Dear \"friend\", hello; there");
+        EXPECT_EQ(h.state.TextBoxes[3].Units->at(0).TEXT, QString::fromUtf8("Café €"));
+        EXPECT_TRUE(h.design.isObjectVisible(ControlKind::rtBox, 0));
+        EXPECT_TRUE(h.design.isObjectVisible(ControlKind::pBarcode, 0));
+        EXPECT_FALSE(h.design.isObjectVisible(ControlKind::pBarcode, 1));
+    }
+}
+
+TEST(JobLoad, ReconnectsTheDataOrWarns)
+{
+    ScopedLocale loc('.');
+    {
+        Harness h;
+        const QString data = h.path("members.csv");
+        testsupport::writeAll(data, "Name\r\nAl\r\n");
+        ASSERT_TRUE(h.loadBytes(vb::toCp1252(jobfile::HeaderRow(",") + "\r\n" +
+                                             jobfile::FormatJobRow("GLOBAL", "", "", "FILENAME", data, ",") + "\r\n")));
+        ASSERT_EQ(h.main.openDBCalls.size(), 1u);
+        EXPECT_EQ(h.main.openDBCalls[0], std::make_pair(data, true));
+        EXPECT_TRUE(h.dialogs.messages.empty());
+    }
+    {
+        Harness h;
+        ASSERT_TRUE(h.loadBytes(job({{"GLOBAL", "", "", "FILENAME", "C:\\Mail\\moved.txt"}})));
+        EXPECT_TRUE(h.main.openDBCalls.empty());
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].text,
+                  "The database associated with this job could not be found\r\nC:\\Mail\\moved.txt");
+        EXPECT_EQ(h.dialogs.messages[0].title, "Warning");
+        EXPECT_EQ(h.dialogs.messages[0].buttonsAndIcon, platform::Msg::Exclamation);
+        EXPECT_EQ(h.state.MergeFileName, "C:\\Mail\\moved.txt");
+    }
+}
+
+TEST(JobLoad, SuccessfulOpenMarksTheDocument)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString file = h.path("good.mvl");
+    testsupport::writeAll(file, job({{"TEXTBOX", "4", "-1", "ACTIVE", "True"}}));
+    // The previous job showed box 5; this job has no ACTIVE row for it.
+    h.state.TextBoxActive[5] = true;
+    ASSERT_TRUE(h.load(file));
+    EXPECT_TRUE(h.state.DocumentState.DocumentOpen);
+    EXPECT_EQ(h.state.DocumentState.JobFileName, file);
+    EXPECT_EQ(h.main.caption, file + " - Morvelant");
+    EXPECT_TRUE(h.design.visible);
+    EXPECT_TRUE(h.design.isObjectVisible(ControlKind::rtBox, 4));
+    EXPECT_FALSE(h.design.isObjectVisible(ControlKind::rtBox, 5));
+    EXPECT_EQ(h.design.displayCount, 1);
+    EXPECT_EQ(h.main.pointerHistory, (std::vector<int>{11, 0}));
+    EXPECT_EQ(h.editors.drawPermitCount, 1); // also without PERMIT rows
+}
+
+TEST(JobLoad, FailedOpensAreNotReportedAsOpened)
+{
+    ScopedLocale loc('.');
+    {   // Missing file.
+        Harness h;
+        h.main.caption = "before";
+        const QString missing = h.path("nothere.mvl");
+        EXPECT_FALSE(h.load(missing));
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].text, "File not found\r\n" + missing);
+        EXPECT_EQ(h.main.caption, "before");
+        EXPECT_FALSE(h.state.DocumentState.DocumentOpen);
+        EXPECT_TRUE(h.design.visible);
+        EXPECT_EQ(h.main.mousePointer, 0);
+    }
+    {   // Not a job file.
+        Harness h;
+        EXPECT_FALSE(h.loadBytes("just some text\r\n"));
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("XMRV:2619"));
+        EXPECT_EQ(h.state.DocumentState.JobFileName, "");
+        EXPECT_TRUE(h.design.visible);
+    }
+}
+
+TEST(JobLoad, LoaderErrorsAreReportedWithTheirTagsAndTheOthersRun)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    ASSERT_TRUE(h.loadBytes(job({{"GLOBAL", "", "", "HEADER_ROW", "maybe"},
+                                 {"BARCODE", "0", "", "ACTIVE", "sometimes"},
+                                 {"BARCODE", "1", "", "TEXT", "not reached"},
+                                 {"ROTATETEXT", "0", "", "TEXT", "still read"},
+                                 {"PERMIT", "", "", "TOP", "high"}})));
+    QStringList tags;
+    for (const auto& m : h.dialogs.messages) tags << m.text.section("\r\n", -1);
+    EXPECT_EQ(tags, (QStringList{"MRV:2701", "MRV:2705", "MRV:2708"}));
+    EXPECT_EQ(h.main.inchCount, 0); // the GLOBAL error skips the unit switch
+    EXPECT_EQ(h.state.Barcodes[1].TEXT, "");
+    EXPECT_EQ(h.state.RotateTexts[0].TEXT, "still read");
+    EXPECT_EQ(h.editors.drawPermitCount, 0);
+}

@@ -1,0 +1,214 @@
+// Saving a design: row order and forms, the golden example, identical bytes after a round trip, and a
+// failed save that keeps the old file.
+#include "JobTestSupport.h"
+#include "document/JobFile.h"
+#include "platform/AppInfo.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace jobtest;
+
+namespace {
+
+QString goldenPath(const QString& name) { return QStringLiteral(MORVELANT_TEST_DATA_DIR "/jobs/") + name; }
+
+QString row(const char* type, const QString& num, const QString& unit, const char* member, const QString& value)
+{
+    return jobfile::FormatJobRow(type, num, unit, member, value, ",");
+}
+
+// The example design: inches, a merge file, text box 0 shown with a field unit and a new line.
+void buildExample(Harness& h)
+{
+    AppState& s = h.state;
+    s.MergeFileName = "C:\\Mail\\members.txt";
+    s.DocumentState.HeaderRow = true;
+    s.EnvelopeWidth = 9.5;
+    s.EnvelopeHeight = 4.125;
+    h.design.scaleMode = 5;
+    s.TextBoxes[0].TYPE = 0;
+    h.design.setGeometry(ControlKind::rtBox, 0, {1, 1.5, 3.5, 1.25});
+    h.design.setObjectVisible(ControlKind::rtBox, 0, true);
+    addUnit(s, 0, "<<Name>>", 1, "Arial", 10);
+    addUnit(s, 0, "\r\n", 2, "Arial", 10);
+}
+
+QByteArray withCurrentVersion(QByteArray golden)
+{
+    const platform::AppVersion v = platform::AppInfo::version();
+    QStringList lines = QString::fromLatin1(golden).split("\r\n");
+    lines[1] = row("GLOBAL", "", "", "APP_MAJOR", QString::number(v.Major));
+    lines[2] = row("GLOBAL", "", "", "APP_MINOR", QString::number(v.Minor));
+    lines[3] = row("GLOBAL", "", "", "APP_REVISION", QString::number(v.Revision));
+    return lines.join("\r\n").toLatin1();
+}
+
+} // namespace
+
+TEST(JobSave, ExampleRowsStandWhereTheFormatPutsThem)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    buildExample(h);
+    const QStringList rows = modJobs::JobRows(h.state);
+    const platform::AppVersion v = platform::AppInfo::version();
+    // Row numbers count from 1, the header being row 1.
+    auto at = [&](int n) { return rows.at(n - 1); };
+    EXPECT_EQ(at(1), R"("CONTROL_TYPE","CONTROL_NUM","UNIT_NUM","CONTROL_MEMBER","VALUE")");
+    EXPECT_EQ(at(2), row("GLOBAL", "", "", "APP_MAJOR", QString::number(v.Major)));
+    EXPECT_EQ(at(4), row("GLOBAL", "", "", "APP_REVISION", QString::number(v.Revision)));
+    EXPECT_EQ(at(5), row("GLOBAL", "", "", "FILENAME", "C:\\Mail\\members.txt"));
+    EXPECT_EQ(at(6), row("GLOBAL", "", "", "HEADER_ROW", "True"));
+    EXPECT_EQ(at(7), row("GLOBAL", "", "", "SCALEMODE", "5"));
+    EXPECT_EQ(at(8), R"("GLOBAL","","","ENVELOPE_WIDTH","9.5")");
+    EXPECT_EQ(at(9), row("GLOBAL", "", "", "ENVELOPE_HEIGHT", "4.125"));
+    EXPECT_EQ(at(17), row("TEXTBOX", "0", "-1", "TYPE", "0"));
+    EXPECT_EQ(at(20), row("TEXTBOX", "0", "-1", "HEIGHT", "1.25"));
+    EXPECT_EQ(at(24), row("TEXTBOX", "0", "-1", "ACTIVE", "True"));
+    EXPECT_EQ(at(25), row("TEXTBOX", "0", "-1", "NUMUNITS", "1"));
+    EXPECT_EQ(at(26), row("TEXTBOX", "0", "0", "FONTBOLD", "False"));
+    EXPECT_EQ(at(28), row("TEXTBOX", "0", "0", "FONTNAME", "Arial"));
+    EXPECT_EQ(at(29), row("TEXTBOX", "0", "0", "FONTSIZE", "10"));
+    EXPECT_EQ(at(34), row("TEXTBOX", "0", "0", "TEXT", "<<Name>>"));
+    EXPECT_EQ(at(35), row("TEXTBOX", "0", "0", "TYPE", "1"));
+    EXPECT_EQ(at(44), row("TEXTBOX", "0", "1", "TEXT", "\r\n"));
+    EXPECT_EQ(at(45), row("TEXTBOX", "0", "1", "TYPE", "2"));
+    EXPECT_EQ(at(46), row("TEXTBOX", "1", "-1", "TYPE", "0"));
+    // 342 fixed rows and ten per unit; no SCHEMA rows for a design without a text layout.
+    EXPECT_EQ(rows.size(), 342 + 20);
+}
+
+TEST(JobSave, GoldenExampleFile)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    buildExample(h);
+    const QString file = h.path("example.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(h.state, file));
+    const QByteArray bytes = testsupport::readAll(file);
+    const QByteArray golden = testsupport::readAll(goldenPath("example.mvl"));
+    ASSERT_FALSE(golden.isEmpty()) << "missing fixture tests/data/jobs/example.mvl";
+    EXPECT_EQ(bytes, withCurrentVersion(golden));
+    // Row 44 takes two physical lines: the value's opening quote ends the first, its closing quote
+    // stands alone on the second.
+    EXPECT_TRUE(bytes.contains("\"TEXTBOX\",\"0\",\"1\",\"TEXT\",\"\r\n\"\r\n\"TEXTBOX\",\"0\",\"1\",\"TYPE\",\"2\"\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+}
+
+TEST(JobSave, SemicolonLocaleGoldenFile)
+{
+    ScopedLocale loc(',');
+    Harness h;
+    buildExample(h);
+    const QString file = h.path("example-semicolon.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(h.state, file));
+    const QByteArray golden = testsupport::readAll(goldenPath("example-semicolon.mvl"));
+    ASSERT_FALSE(golden.isEmpty()) << "missing fixture tests/data/jobs/example-semicolon.mvl";
+    QByteArray expected = withCurrentVersion(golden);
+    expected.replace("\",\"", "\";\""); // the version rows were put back with ","
+    EXPECT_EQ(testsupport::readAll(file), expected);
+    EXPECT_TRUE(expected.contains("\"GLOBAL\";\"\";\"\";\"ENVELOPE_WIDTH\";\"9,5\"\r\n"));
+}
+
+TEST(JobSave, FullDesignRoundTripGivesIdenticalBytes)
+{
+    for (QChar dec : {QChar('.'), QChar(',')}) {
+        ScopedLocale loc(dec);
+        Harness first;
+        fillFullDesign(first);
+        const QString a = first.path("a.mvl");
+        ASSERT_TRUE(modJobs::SaveJob(first.state, a));
+
+        Harness second;
+        second.printing.printers = true; // the paper settings are read back only with a printer
+        ASSERT_TRUE(second.load(a)) << second.messages().join(" | ").toStdString();
+        const QString b = second.path("b.mvl");
+        ASSERT_TRUE(modJobs::SaveJob(second.state, b));
+        EXPECT_EQ(physicalLines(testsupport::readAll(a)), physicalLines(testsupport::readAll(b)))
+            << "decimal mark " << QString(dec).toStdString();
+        EXPECT_EQ(testsupport::readAll(a), testsupport::readAll(b));
+
+        // Saving twice without changes gives identical files.
+        ASSERT_TRUE(modJobs::SaveJob(second.state, b));
+        EXPECT_EQ(testsupport::readAll(a), testsupport::readAll(b));
+    }
+}
+
+TEST(JobSave, FullDesignRowCountsAndSchemaRows)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    fillFullDesign(h);
+    const QStringList rows = modJobs::JobRows(h.state);
+    // 342 fixed, five units of ten rows, three SCHEMA rows and three widths.
+    EXPECT_EQ(rows.size(), 342 + 50 + 3 + 3);
+    const QStringList tail = rows.mid(rows.size() - 6);
+    EXPECT_EQ(tail, QStringList({row("SCHEMA", "", "-1", "DELIMITTYPE", "2"), row("SCHEMA", "", "-1", "DELIMITER", ""),
+                                 row("SCHEMA", "", "-1", "NUMCOLUMNS", "0"), row("SCHEMA", "", "0", "COLWIDTH", "10"),
+                                 row("SCHEMA", "", "1", "COLWIDTH", "25"), row("SCHEMA", "", "2", "COLWIDTH", "5")}));
+
+    h.state.SchemaRecord.DELIMITTYPE = 4; // CSV: the three rows, no widths
+    EXPECT_EQ(modJobs::JobRows(h.state).size(), 342 + 50 + 3);
+    h.state.SchemaRecord.DELIMITTYPE = 0;
+    EXPECT_EQ(modJobs::JobRows(h.state).size(), 342 + 50);
+}
+
+TEST(JobSave, EmptyBoxesAndPrinterWithoutQuality)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    // Box 0 has no unit list; box 1 holds one empty unit.
+    h.state.TextBoxes[1].Units = std::vector<TextUnit>{TextUnit{}};
+    FakeJobPrinter printer;
+    printer.quality.reset();
+    const QStringList rows = modJobs::JobRows(h.state, {&printer});
+    EXPECT_EQ(rows.size(), 341 + 10);
+    EXPECT_TRUE(rows.contains(row("TEXTBOX", "0", "-1", "NUMUNITS", "-1")));
+    EXPECT_TRUE(rows.contains(row("TEXTBOX", "1", "-1", "NUMUNITS", "0")));
+    EXPECT_TRUE(rows.contains(row("TEXTBOX", "1", "0", "TEXT", "")));
+    EXPECT_TRUE(rows.contains(row("GLOBAL", "", "", "PRINTER_NAME", "Office Laser")));
+    EXPECT_FALSE(rows.filter("PRINT_QUALITY").size());
+    // No object shown: every ACTIVE row says False.
+    EXPECT_EQ(rows.filter("\"ACTIVE\",\"True\"").size(), 0);
+    EXPECT_EQ(rows.filter("\"ACTIVE\",\"False\"").size(), 12 + 5 + 5 + 3 + 5 + 1 + 1);
+}
+
+namespace {
+// A design window whose geometry cannot be read after a number of reads, like a control that fails.
+class FailingDesignWindow : public fakes::FakeDesignWindow {
+public:
+    mutable int reads = 0;
+    int failAfter = 1000000;
+    ObjectRect geometry(ControlKind kind, int index) const override
+    {
+        if (++reads > failAfter) throw VbError(VbErr::InvalidPropertyValue, "Invalid property value");
+        return FakeDesignWindow::geometry(kind, index);
+    }
+};
+} // namespace
+
+TEST(JobSave, FailedSaveKeepsTheOldFileAndReports)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    FailingDesignWindow failing;
+    h.state.designWindow = &failing;
+    const QString file = h.path("keep.mvl");
+    ASSERT_TRUE(testsupport::writeAll(file, "old job"));
+
+    failing.failAfter = 20; // part-way through the text boxes
+    EXPECT_FALSE(modJobs::SaveJob(h.state, file));
+    EXPECT_EQ(testsupport::readAll(file), "old job");
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("MRV:2008"));
+    EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), QStringList{"keep.mvl"}); // no temporary left
+
+    // A folder that does not exist: reported, nothing written.
+    EXPECT_FALSE(modJobs::SaveJob(h.state, h.path("no/such/folder/x.mvl")));
+    EXPECT_EQ(h.dialogs.messages.size(), 2u);
+
+    failing.failAfter = 1000000;
+    EXPECT_TRUE(modJobs::SaveJob(h.state, file));
+    EXPECT_TRUE(testsupport::readAll(file).startsWith("\"CONTROL_TYPE\""));
+}
