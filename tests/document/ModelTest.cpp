@@ -197,11 +197,17 @@ TEST(ModelClearDocument, FailureIsReportedAndTheStepsDoneStayDone)
 
 TEST(ModelClearDocument, NewDocumentShowsNoDatabase)
 {
-    World w;
-    w.main.setStatusPanel("dbname", "/data/a.txt");
-    NewDocument(w.state);
-    EXPECT_EQ(w.main.statusPanel("dbstatus"), "No Database");
-    EXPECT_TRUE(w.main.statusPanel("dbname").isEmpty());
+    struct Case { qint16 language; QString text; };
+    const Case cases[] = {{0, "No Database"}, {1, QString::fromUtf8("Pas de base de données")}, {2, "Keine Datenbank"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        World w;
+        w.state.Language = c.language;
+        w.main.setStatusPanel("dbname", "/data/a.txt");
+        NewDocument(w.state);
+        EXPECT_EQ(w.main.statusPanel("dbstatus"), c.text);
+        EXPECT_TRUE(w.main.statusPanel("dbname").isEmpty());
+    }
 }
 
 TEST(ModelDefaults, InitDesignDefaults)
