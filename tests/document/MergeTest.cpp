@@ -152,8 +152,8 @@ TEST(MergeJustification, PrecedenceOfRightOverCentreOverLeft)
         SCOPED_TRACE(c.units);
         World w;
         std::vector<TextUnit> units;
-        const QString spec = QString::fromLatin1(c.units);
-        for (int i = 0; i + 1 < spec.size(); i += 2) units.push_back(unit(spec.mid(i, 1), 0, spec[i + 1].digitValue()));
+        const QString layout = QString::fromLatin1(c.units);
+        for (int i = 0; i + 1 < layout.size(); i += 2) units.push_back(unit(layout.mid(i, 1), 0, layout[i + 1].digitValue()));
         w.state.TextBoxes[0].Units = units;
         const merge::BoxModel box = merge::BuildBoxModel(w.state, 0, true);
         ASSERT_EQ(box.lines.size(), 1u);
