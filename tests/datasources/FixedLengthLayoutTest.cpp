@@ -113,11 +113,12 @@ TEST(FixedLengthLayout, FiveAgreeingRowsAreNotEnoughSixAre)
 
 TEST(FixedLengthLayout, TinyFilesGetOneFieldOverTheRecord)
 {
-    for (const QByteArray& f : {QByteArray("AB  CD\r\n"), QByteArray("x"), QByteArray("AB  CD\r\nEF  GH\r\n")}) {
+    // Under 26 bytes no position can be sampled; two lines of 22 bytes give a single sampled row.
+    for (const QByteArray& f : {QByteArray("AB  CD\r\n"), QByteArray("x"), QByteArray("AB  CD\r\nEF  GH\r\n"),
+                                QByteArray("ABCDEFGHIJ  KLMNOPQR\r\n").repeated(2)}) {
         FixedLengthLayout l;
         l.Detect(f);
-        EXPECT_EQ(l.Val(0), 1);
-        EXPECT_EQ(l.Val(l.count() - 1), l.recordLength + 1) << f.constData();
+        EXPECT_EQ(values(l), (QList<int>{1, l.recordLength + 1})) << f.constData();
     }
     FixedLengthLayout empty;
     EXPECT_THROW(empty.Detect(QByteArray()), VbError);
