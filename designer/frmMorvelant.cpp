@@ -14,6 +14,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTextEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -250,6 +252,8 @@ void frmMorvelant::buildStatusBar()
         const bool wide = qstrcmp(k, "dbstatus") == 0 || qstrcmp(k, "dbname") == 0;
         label->setMinimumWidth(wide ? 160 : 70);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // A long data-file path must not widen the window.
+        if (qstrcmp(k, "dbname") == 0) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->addWidget(label, wide ? 2 : 0);
         m_panels.insert(QString::fromLatin1(k), label);
     }
@@ -310,6 +314,8 @@ frmDocument* frmMorvelant::document()
     if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
     if (services.unloadViewDatabase) ds.unloadViewDatabase = services.unloadViewDatabase;
     ds.showGoto = [this] { mnuGoto_Click(); };
+    // Inside a text box Ctrl+A, Ctrl+X and Ctrl+V select, cut and paste, whatever the menu binds them to.
+    for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
     documentSubWindow = mdiArea->addSubWindow(m_document);
     documentSubWindow->setWindowTitle(QStringLiteral("Document"));
     documentSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -507,6 +513,19 @@ bool frmMorvelant::requestClose()
     return true;
 }
 
+bool frmMorvelant::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QTextEdit*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier
+            && (key->key() == Qt::Key_A || key->key() == Qt::Key_X || key->key() == Qt::Key_V)) {
+            event->accept(); // the key goes to the text box instead of the menu
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmMorvelant::closeEvent(QCloseEvent* event)
 {
     if (requestClose()) event->accept();
@@ -590,6 +609,7 @@ void frmMorvelant::mnuFileClose_Click()
         m_ctx.DocumentState.DocumentOpen = true;
         m_ctx.DocumentState.JobFileName.clear();
         m_ctx.DocumentState.TemplateMode = true;
+        document()->setVisible(true);
         document()->displayDocument();
         document()->update();
     } catch (const VbError&) {
@@ -697,7 +717,8 @@ void frmMorvelant::mnuFile_Click()
         const QString path = settings.GetRecentFile(QStringLiteral("File%1").arg(i));
         if (path.isEmpty()) continue;
         QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(i));
-        a->setText(path);
+        a->setData(path);
+        a->setText(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setVisible(true);
     }
 }
@@ -706,7 +727,7 @@ void frmMorvelant::mnuFileRecentFile_Click(int index)
 {
     QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(index));
     if (!a) return;
-    const QString path = a->text();
+    const QString path = a->data().toString();
     if (path.trimmed().isEmpty()) return;
     // A stale entry must not wipe the current design.
     if (!QFileInfo::exists(path)) {
@@ -720,7 +741,8 @@ void frmMorvelant::mnuFileRecentFile_Click(int index)
     Settings settings(m_ctx.registry);
     if (loaded) settings.AddRecentFile(path);
     m_ctx.DocumentState.TemplateMode = true;
-    if (documentSubWindow) documentSubWindow->showMaximized();
+    document()->setVisible(true);
+    documentSubWindow->showMaximized();
     setMousePointer(0);
 }
 
@@ -769,8 +791,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         if (!source) {
             // An ending the program does not read: refuse rather than open the previous kind of source.
             if (m_ctx.dialogs)
-                m_ctx.dialogs->messageBox(QStringLiteral("This file type cannot be opened as a database:") + QStringLiteral("\n")
-                                              + chosen,
+                m_ctx.dialogs->messageBox(r.frmMorvelant_openDB_UnknownFileType() + QStringLiteral("\n") + chosen,
                                           buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
                                           r.frmMorvelant_menu_File_Import_Database());
             return false;
@@ -794,6 +815,9 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         QString connect = source->connect;
         QString table = source->table;
         QString location = source->location == SourceLocation::File ? chosen : designmath::StripFileName(chosen);
+        // The text-format dialog may move a text file it cannot write beside to a temporary folder.
+        m_ctx.MergeSourcePath = location;
+        m_ctx.MergeDatabaseName = location;
         if (source->isText) {
             if (interactive) {
                 bool cancelled = false;
@@ -810,6 +834,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
                     table = QStringLiteral("LABEL");
                     location = m_ctx.LabelDatabasePath;
                 } else {
+                    location = m_ctx.MergeDatabaseName;
                     connect += header ? QStringLiteral("HDR=yes;") : QStringLiteral("HDR=no;");
                 }
             } else {
@@ -819,21 +844,12 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         m_ctx.MergeConnect = connect;
         m_ctx.MergeSourcePath = location;
         m_ctx.MergeDatabaseName = location;
-        const bool opened = services.openfile && services.openfile(location, table, connect)
-            && m_ctx.MergeRecordset != nullptr;
-        if (!opened) {
-            openDBFailed();
-            return false;
-        }
-        document()->setVisible(true);
-        setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
-        setStatusPanel(QStringLiteral("dbname"), m_ctx.MergeFileName);
-        m_ctx.DocumentState.TemplateMode = true;
-        if (services.CheckFieldMarkers) services.CheckFieldMarkers();
-        return true;
+        if (services.openfile) services.openfile(location, table, connect);
+        return openDBSucceeded();
     } catch (const VbError& e) {
         if (e.Number == VbErr::InvalidPassword) {
-            if (services.PassHandler) services.PassHandler();
+            // A good password opens the source after all; it then counts like any other open.
+            if (services.PassHandler && services.PassHandler()) return openDBSucceeded();
         } else if (e.Number != VbErr::Cancelled && e.Number != 32768) {
             designer::ShowError(m_ctx, e, r.FRMMORVELANT_OPENDB_STANDARD_ERRORMESSAGE());
         }
@@ -842,11 +858,27 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
     }
 }
 
+// The source counts as open only with a recordset: a cancelled table choice or a driver that failed
+// quietly must not leave "Database Open" and a file name behind, nor cost the design its fields.
+bool frmMorvelant::openDBSucceeded()
+{
+    if (!m_ctx.MergeRecordset) {
+        openDBFailed();
+        return false;
+    }
+    document()->setVisible(true);
+    setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
+    setStatusPanel(QStringLiteral("dbname"), m_ctx.MergeFileName);
+    m_ctx.DocumentState.TemplateMode = true;
+    if (services.CheckFieldMarkers) services.CheckFieldMarkers();
+    return true;
+}
+
 void frmMorvelant::mnuFileOpen_Click()
 {
+    // The header answer goes with the job, so reopening it reads the file the same way.
     QString path;
-    bool header = false;
-    if (openDB(path, header)) {
+    if (openDB(path, m_ctx.DocumentState.HeaderRow)) {
         document()->displayDocument();
         mnuViewDatabase_Click();
     }
