@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -39,9 +40,90 @@ QString jobFilter()
         + QStringLiteral("|");
 }
 
-QIcon themedIcon(const QString& theme, QStyle::StandardPixmap fallback, QStyle* style)
+// Our own small pictures for the commands that have no standard icon name, drawn at two sizes so
+// the toolbar stays sharp on HiDPI screens.
+QIcon drawnIcon(const QString& key)
 {
-    return QIcon::fromTheme(theme, style->standardIcon(fallback));
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        const QColor ink(40, 60, 110);
+        p.setPen(QPen(ink, 1));
+        if (key == QLatin1String("text")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            QFont f(QStringLiteral("Sans"));
+            f.setPixelSize(10);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(1.5, 2.5, 13, 11), Qt::AlignCenter, QStringLiteral("T"));
+        } else if (key == QLatin1String("graphic")) {
+            p.setBrush(QColor(220, 235, 250));
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            p.setBrush(QColor(70, 140, 70));
+            p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(6.5, 7), QPointF(9, 10), QPointF(11, 8), QPointF(14, 13)}));
+            p.setBrush(QColor(240, 190, 40));
+            p.drawEllipse(QPointF(11.5, 5.5), 1.5, 1.5);
+        } else if (key == QLatin1String("barcode")) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            const double widths[] = {1, 0.6, 1.4, 0.6, 1, 1.6, 0.6, 1, 0.6, 1.4};
+            double x = 1.5;
+            for (int i = 0; i < 10; ++i) {
+                const bool tall = i % 3 != 1;
+                p.drawRect(QRectF(x, tall ? 2.5 : 7, widths[i], tall ? 11 : 6.5));
+                x += widths[i] + 0.7;
+            }
+        } else if (key == QLatin1String("rotate")) {
+            QFont f(QStringLiteral("Serif"));
+            f.setPixelSize(11);
+            f.setBold(true);
+            p.setFont(f);
+            p.translate(8, 8);
+            p.rotate(-35);
+            p.drawText(QRectF(-8, -6, 16, 12), Qt::AlignCenter, QStringLiteral("Ab"));
+        } else if (key == QLatin1String("permit")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            p.drawLine(QPointF(3.5, 5.5), QPointF(12.5, 5.5));
+            p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+            p.drawLine(QPointF(3.5, 10.5), QPointF(9.5, 10.5));
+        } else if (key == QLatin1String("opendb")) {
+            p.setBrush(QColor(225, 232, 245));
+            p.drawRect(QRectF(2.5, 3.5, 11, 9.5));
+            p.drawEllipse(QRectF(2.5, 11, 11, 3.5));
+            p.drawEllipse(QRectF(2.5, 1.5, 11, 3.5));
+            p.drawArc(QRectF(2.5, 5.5, 11, 3.5), 180 * 16, 180 * 16);
+        } else if (key == QLatin1String("print")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4.5, 1.5, 7, 5));
+            p.setBrush(QColor(150, 160, 180));
+            p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4.5, 10.5, 7, 4));
+        } else if (key == QLatin1String("template")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 3.5, 13, 9));
+            QFont f(QStringLiteral("Sans"));
+            f.setPixelSize(6);
+            p.setFont(f);
+            p.drawText(QRectF(1.5, 3.5, 13, 9), Qt::AlignCenter, QStringLiteral("<<>>"));
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QIcon themedIcon(const QString& theme, const QString& key, QStyle::StandardPixmap fallback, QStyle* style)
+{
+    if (QIcon::hasThemeIcon(theme)) return QIcon::fromTheme(theme);
+    if (fallback == QStyle::SP_CustomBase) return drawnIcon(key);
+    return style->standardIcon(fallback);
 }
 } // namespace
 
@@ -216,17 +298,17 @@ void frmMorvelant::buildToolbar()
         {"new", "Create a New Job", "document-new", QStyle::SP_FileIcon},
         {"open", "Open a Job", "document-open", QStyle::SP_DialogOpenButton},
         {"save", "Save Job", "document-save", QStyle::SP_DialogSaveButton},
-        {"opendb", "Open Database", "x-office-spreadsheet", QStyle::SP_DriveHDIcon},
-        {"print", "Print", "document-print", QStyle::SP_ComputerIcon},
+        {"opendb", "Open Database", "x-office-spreadsheet", QStyle::SP_CustomBase},
+        {"print", "Print", "document-print", QStyle::SP_CustomBase},
         {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"text", "Insert a Text Box", "insert-text", QStyle::SP_FileDialogDetailedView},
-        {"graphic", "Insert a Graphic ", "insert-image", QStyle::SP_DesktopIcon},
-        {"barcode", "Insert a Barcode", "view-barcode", QStyle::SP_FileDialogListView},
-        {"rotate", "Insert a Rotated Text", "object-rotate-right", QStyle::SP_BrowserReload},
-        {"permit", "Insert a Permit", "mail-mark-important", QStyle::SP_FileDialogInfoView},
+        {"text", "Insert a Text Box", "insert-text", QStyle::SP_CustomBase},
+        {"graphic", "Insert a Graphic ", "insert-image", QStyle::SP_CustomBase},
+        {"barcode", "Insert a Barcode", "view-barcode", QStyle::SP_CustomBase},
+        {"rotate", "Insert a Rotated Text", "object-rotate-right", QStyle::SP_CustomBase},
+        {"permit", "Insert a Permit", "mail-mark-important", QStyle::SP_CustomBase},
         {"help", "Help", "help-contents", QStyle::SP_DialogHelpButton},
         {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"template", "View Template", "view-preview", QStyle::SP_FileDialogContentsView},
+        {"template", "View Template", "view-preview", QStyle::SP_CustomBase},
     };
     for (const Button& b : list) {
         if (!b.key) {
@@ -234,13 +316,22 @@ void frmMorvelant::buildToolbar()
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = Toolbar1->addAction(themedIcon(QString::fromLatin1(b.theme), b.fallback, s), QString::fromLatin1(b.tip));
+        QAction* a = Toolbar1->addAction(themedIcon(QString::fromLatin1(b.theme), key, b.fallback, s), QString::fromLatin1(b.tip));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setData(key);
         a->setObjectName(QStringLiteral("Toolbar1_") + key);
         m_toolKeys.insert(key, a);
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
+    // The menu items of the same commands show the same pictures.
+    const std::pair<const char*, const char*> menuItems[] = {
+        {"new", "mnuFileClose"}, {"open", "mnuOpenJob"},        {"save", "mnuSaveJob"},
+        {"opendb", "mnuFileOpen"}, {"print", "mnuFilePrint"},    {"text", "mnuAddRichTextBox"},
+        {"graphic", "mnuGraphic"}, {"barcode", "mnuBarcodes"},   {"rotate", "mnuRotateText"},
+        {"permit", "mnuInsertPermit"}, {"help", "mnuHelpHelp"},
+    };
+    for (const auto& [key, name] : menuItems)
+        if (QAction* item = action(QString::fromLatin1(name))) item->setIcon(m_toolKeys.value(QString::fromLatin1(key))->icon());
 }
 
 void frmMorvelant::buildStatusBar()
@@ -318,6 +409,11 @@ frmDocument* frmMorvelant::document()
     for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
     documentSubWindow = mdiArea->addSubWindow(m_document);
     documentSubWindow->setWindowTitle(QStringLiteral("Document"));
+    // Without the program's icon file the maximized child shows no toolkit logo in the menu bar.
+    const QString iconFile = platform::AppInfo::programFolder() + AppIconFile();
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    documentSubWindow->setWindowIcon(QFile::exists(iconFile) ? QIcon(iconFile) : QIcon(blank));
     documentSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_document->Form_Load();
     documentSubWindow->showMaximized();
