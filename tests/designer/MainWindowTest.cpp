@@ -390,8 +390,7 @@ TEST(JobCommands, SaveAsAppendsTheExtensionUnlessTheNameEndsInLowerCaseMvl)
         World world;
         world.load();
         world.addTextBox(0);
-        world.choose(world.savePath(QString::fromLatin1(typed)));
-        EXPECT_TRUE(world.w().mnuFileSaveAs_Click()) << typed;
+        EXPECT_TRUE(world.saveAs(world.savePath(QString::fromLatin1(typed)))) << typed;
         const QString path = world.savePath(QString::fromLatin1(saved));
         EXPECT_TRUE(QFileInfo::exists(path)) << saved;
         EXPECT_EQ(world.state.DocumentState.JobFileName, path);
@@ -447,8 +446,7 @@ TEST(JobCommands, AFailingSaveKeepsTheOldFileAndTheState)
 
     // Save As to another name: nothing of the failed name is taken over.
     const QString other = world.savePath(QStringLiteral("other.mvl"));
-    world.choose(other);
-    EXPECT_FALSE(world.w().mnuFileSaveAs_Click());
+    EXPECT_FALSE(world.saveAs(other));
     EXPECT_EQ(world.state.DocumentState.JobFileName, path);
     EXPECT_EQ(world.w().windowTitle(), path + QStringLiteral(" - Morvelant"));
     EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File0")), path);
@@ -461,8 +459,7 @@ TEST(JobCommands, SaveAsIntoAMissingFolderChangesNothing)
     world.load();
     world.addTextBox(0);
     const QString path = world.savePath(QStringLiteral("gone/letters.mvl"));
-    world.choose(path);
-    EXPECT_FALSE(world.w().mnuFileSaveAs_Click());
+    EXPECT_FALSE(world.saveAs(path));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(world.state.DocumentState.JobFileName.isEmpty());
     EXPECT_EQ(world.w().windowTitle(), QStringLiteral("Morvelant"));
@@ -506,8 +503,7 @@ TEST(JobCommands, SavedJobOpensAgainAndHeadsTheRecentList)
     world.load();
     world.addTextBox(3);
     const QString path = world.savePath(QStringLiteral("letters.mvl"));
-    world.choose(path);
-    ASSERT_TRUE(world.w().mnuFileSaveAs_Click());
+    ASSERT_TRUE(world.saveAs(path));
     world.settings().AddRecentFile(world.savePath(QStringLiteral("older.mvl")));
 
     world.dialogs.messageAnswers.push_back(Msg::No);
@@ -568,8 +564,7 @@ TEST(RecentFiles, RefreshWhenTheFileMenuOpensAndReopenWithoutAQuestion)
     world.load();
     world.addTextBox(1);
     const QString kept = world.savePath(QStringLiteral("Tom & Jerry.mvl"));
-    world.choose(kept);
-    ASSERT_TRUE(world.w().mnuFileSaveAs_Click());
+    ASSERT_TRUE(world.saveAs(kept));
     const QString missing = world.savePath(QStringLiteral("deleted.mvl"));
     world.settings().AddRecentFile(missing);
     for (int i = 0; i < 3; ++i) world.settings().AddRecentFile(world.savePath(QStringLiteral("j%1.mvl").arg(i)));
@@ -714,10 +709,7 @@ TEST(OpenDatabase, TheFilterIndexChoosesConnectLocationAndTable)
             return false;
         };
         const QString file = world.savePath(QString::fromLatin1(c.file));
-        world.choose(file, c.index);
-        QString path;
-        bool header = false;
-        ASSERT_TRUE(world.w().openDB(path, header));
+        ASSERT_TRUE(world.importFile(file, c.index));
         ASSERT_EQ(opens.size(), 1u);
         EXPECT_EQ(opens[0].connect, QString::fromLatin1(c.connect));
         EXPECT_EQ(opens[0].location, c.folder ? world.saveDir.path() : file);
@@ -740,10 +732,7 @@ TEST(OpenDatabase, AllDataFilesRefusesEndingsItDoesNotRead)
         world.w().setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
         std::vector<OpenCall> opens;
         recordOpens(world, opens);
-        world.choose(world.savePath(QString::fromLatin1(name)), 1);
-        QString path;
-        bool header = false;
-        EXPECT_FALSE(world.w().openDB(path, header));
+        EXPECT_FALSE(world.importFile(world.savePath(QString::fromLatin1(name)), 1));
         EXPECT_TRUE(opens.empty());
         ASSERT_EQ(world.dialogs.messages.size(), 1u);
         EXPECT_TRUE(world.dialogs.messages[0].text.startsWith(
@@ -839,10 +828,7 @@ TEST(OpenDatabase, FailuresLeaveNoDatabaseAndKeepTheDesignsFields)
             if (way == Way::WrongPassword) throw VbError(VbErr::InvalidPassword, QStringLiteral("Not a valid password."));
             return false;
         };
-        world.choose(world.savePath(QStringLiteral("after.csv")), 1);
-        QString path;
-        bool header = false;
-        EXPECT_FALSE(world.w().openDB(path, header));
+        EXPECT_FALSE(world.importFile(world.savePath(QStringLiteral("after.csv")), 1));
         EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbstatus")), QStringLiteral("No Database"));
         EXPECT_TRUE(world.w().statusPanel(QStringLiteral("dbname")).isEmpty());
         EXPECT_TRUE(world.state.MergeFileName.isEmpty());
@@ -890,10 +876,7 @@ TEST(OpenDatabase, AGoodPasswordOpensTheSourceAfterAll)
         return true;
     };
     const QString file = world.savePath(QStringLiteral("crm.mdb"));
-    world.choose(file, 12);
-    QString path;
-    bool header = false;
-    EXPECT_TRUE(world.w().openDB(path, header));
+    EXPECT_TRUE(world.importFile(file, 12));
     EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbstatus")), QStringLiteral("Database Open"));
     EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbname")), file);
 }

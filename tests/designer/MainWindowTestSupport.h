@@ -111,6 +111,22 @@ public:
     }
     void cancelDialog() { dialogs.fileAnswers.push_back(std::nullopt); }
 
+    // Save As with this name typed into the save dialog.
+    bool saveAs(const QString& path)
+    {
+        choose(path);
+        return window->mnuFileSaveAs_Click();
+    }
+
+    // Import Database's open step with this file picked under this file type.
+    bool importFile(const QString& file, int filterIndex)
+    {
+        choose(file, filterIndex);
+        QString path;
+        bool header = false;
+        return window->openDB(path, header);
+    }
+
     QStringList messageTexts() const
     {
         QStringList out;
