@@ -742,6 +742,7 @@ void frmMorvelant::mnuOpenJob_Click()
         if (services.NewDocument) services.NewDocument();
         const bool loaded = services.loadJob(choice->path);
         if (loaded) settings.AddRecentFile(choice->path);
+        else setCaption(AppName()); // the design was cleared: the caption must not name the old job
         m_ctx.DocumentState.TemplateMode = true;
         document()->setVisible(true);
         setMousePointer(0);
@@ -836,6 +837,7 @@ void frmMorvelant::mnuFileRecentFile_Click(int index)
     const bool loaded = services.loadJob(path);
     Settings settings(m_ctx.registry);
     if (loaded) settings.AddRecentFile(path);
+    else setCaption(AppName());
     m_ctx.DocumentState.TemplateMode = true;
     document()->setVisible(true);
     documentSubWindow->showMaximized();

@@ -523,6 +523,25 @@ TEST(JobCommands, SavedJobOpensAgainAndHeadsTheRecentList)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST(JobCommands, AJobThatCannotBeReadLeavesAnUnnamedEmptyDesign)
+{
+    World world;
+    world.load();
+    world.addTextBox(0);
+    ASSERT_TRUE(world.saveAs(world.savePath(QStringLiteral("good.mvl"))));
+    const QString broken = world.savePath(QStringLiteral("broken.mvl"));
+    ASSERT_TRUE(mainwintest::writeText(broken, "this is no job file\r\n"));
+    world.dialogs.messageAnswers.push_back(Msg::Yes);
+    world.choose(broken);
+    world.w().mnuOpenJob_Click();
+    EXPECT_GE(world.dialogs.messages.size(), 2u); // the question, then the reader's report
+    EXPECT_FALSE(world.doc().isObjectVisible(ControlKind::rtBox, 0));
+    EXPECT_TRUE(world.state.DocumentState.JobFileName.isEmpty());
+    EXPECT_EQ(world.w().windowTitle(), QStringLiteral("Morvelant"));
+    EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File0")), world.savePath(QStringLiteral("good.mvl")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST(JobCommands, NewJobAsksOnlyWhenTheOpenDesignShowsObjects)
 {
     World world;
