@@ -47,6 +47,10 @@ TEST(MainWindowLoad, RunsItsStepsInOrderOnAFreshInstallation)
     EXPECT_TRUE(w.action(QStringLiteral("mnuInch"))->isChecked());
     EXPECT_EQ(w.statusPanel(QStringLiteral("units")), QStringLiteral("IN"));
     EXPECT_EQ(w.statusPanel(QStringLiteral("dbstatus")), QStringLiteral("No Database"));
+    QStringList panels;
+    for (QLabel* l : w.statusBar()->findChildren<QLabel*>())
+        if (l->objectName().startsWith(QLatin1String("StatusBar1_"))) panels << l->objectName().mid(11);
+    EXPECT_EQ(panels, (QStringList{"left", "top", "units", "dbstatus", "dbname"}));
     EXPECT_TRUE(world.state.DocumentState.DocumentOpen);
     EXPECT_TRUE(w.documentLoaded());
     const platform::AppVersion v = platform::AppInfo::version();
