@@ -14,6 +14,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QTextEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -37,9 +40,90 @@ QString jobFilter()
         + QStringLiteral("|");
 }
 
-QIcon themedIcon(const QString& theme, QStyle::StandardPixmap fallback, QStyle* style)
+// Our own small pictures for the commands that have no standard icon name, drawn at two sizes so
+// the toolbar stays sharp on HiDPI screens.
+QIcon drawnIcon(const QString& key)
 {
-    return QIcon::fromTheme(theme, style->standardIcon(fallback));
+    QIcon icon;
+    for (int size : {16, 32}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        const QColor ink(40, 60, 110);
+        p.setPen(QPen(ink, 1));
+        if (key == QLatin1String("text")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            QFont f(QStringLiteral("Sans"));
+            f.setPixelSize(10);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRectF(1.5, 2.5, 13, 11), Qt::AlignCenter, QStringLiteral("T"));
+        } else if (key == QLatin1String("graphic")) {
+            p.setBrush(QColor(220, 235, 250));
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            p.setBrush(QColor(70, 140, 70));
+            p.drawPolygon(QPolygonF({QPointF(2, 13), QPointF(6.5, 7), QPointF(9, 10), QPointF(11, 8), QPointF(14, 13)}));
+            p.setBrush(QColor(240, 190, 40));
+            p.drawEllipse(QPointF(11.5, 5.5), 1.5, 1.5);
+        } else if (key == QLatin1String("barcode")) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            const double widths[] = {1, 0.6, 1.4, 0.6, 1, 1.6, 0.6, 1, 0.6, 1.4};
+            double x = 1.5;
+            for (int i = 0; i < 10; ++i) {
+                const bool tall = i % 3 != 1;
+                p.drawRect(QRectF(x, tall ? 2.5 : 7, widths[i], tall ? 11 : 6.5));
+                x += widths[i] + 0.7;
+            }
+        } else if (key == QLatin1String("rotate")) {
+            QFont f(QStringLiteral("Serif"));
+            f.setPixelSize(11);
+            f.setBold(true);
+            p.setFont(f);
+            p.translate(8, 8);
+            p.rotate(-35);
+            p.drawText(QRectF(-8, -6, 16, 12), Qt::AlignCenter, QStringLiteral("Ab"));
+        } else if (key == QLatin1String("permit")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            p.drawLine(QPointF(3.5, 5.5), QPointF(12.5, 5.5));
+            p.drawLine(QPointF(3.5, 8), QPointF(12.5, 8));
+            p.drawLine(QPointF(3.5, 10.5), QPointF(9.5, 10.5));
+        } else if (key == QLatin1String("opendb")) {
+            p.setBrush(QColor(225, 232, 245));
+            p.drawRect(QRectF(2.5, 3.5, 11, 9.5));
+            p.drawEllipse(QRectF(2.5, 11, 11, 3.5));
+            p.drawEllipse(QRectF(2.5, 1.5, 11, 3.5));
+            p.drawArc(QRectF(2.5, 5.5, 11, 3.5), 180 * 16, 180 * 16);
+        } else if (key == QLatin1String("print")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4.5, 1.5, 7, 5));
+            p.setBrush(QColor(150, 160, 180));
+            p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1, 1);
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4.5, 10.5, 7, 4));
+        } else if (key == QLatin1String("template")) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 3.5, 13, 9));
+            QFont f(QStringLiteral("Sans"));
+            f.setPixelSize(6);
+            p.setFont(f);
+            p.drawText(QRectF(1.5, 3.5, 13, 9), Qt::AlignCenter, QStringLiteral("<<>>"));
+        }
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+QIcon themedIcon(const QString& theme, const QString& key, QStyle::StandardPixmap fallback, QStyle* style)
+{
+    if (QIcon::hasThemeIcon(theme)) return QIcon::fromTheme(theme);
+    if (fallback == QStyle::SP_CustomBase) return drawnIcon(key);
+    return style->standardIcon(fallback);
 }
 } // namespace
 
@@ -214,17 +298,17 @@ void frmMorvelant::buildToolbar()
         {"new", "Create a New Job", "document-new", QStyle::SP_FileIcon},
         {"open", "Open a Job", "document-open", QStyle::SP_DialogOpenButton},
         {"save", "Save Job", "document-save", QStyle::SP_DialogSaveButton},
-        {"opendb", "Open Database", "x-office-spreadsheet", QStyle::SP_DriveHDIcon},
-        {"print", "Print", "document-print", QStyle::SP_ComputerIcon},
+        {"opendb", "Open Database", "x-office-spreadsheet", QStyle::SP_CustomBase},
+        {"print", "Print", "document-print", QStyle::SP_CustomBase},
         {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"text", "Insert a Text Box", "insert-text", QStyle::SP_FileDialogDetailedView},
-        {"graphic", "Insert a Graphic ", "insert-image", QStyle::SP_DesktopIcon},
-        {"barcode", "Insert a Barcode", "view-barcode", QStyle::SP_FileDialogListView},
-        {"rotate", "Insert a Rotated Text", "object-rotate-right", QStyle::SP_BrowserReload},
-        {"permit", "Insert a Permit", "mail-mark-important", QStyle::SP_FileDialogInfoView},
+        {"text", "Insert a Text Box", "insert-text", QStyle::SP_CustomBase},
+        {"graphic", "Insert a Graphic ", "insert-image", QStyle::SP_CustomBase},
+        {"barcode", "Insert a Barcode", "view-barcode", QStyle::SP_CustomBase},
+        {"rotate", "Insert a Rotated Text", "object-rotate-right", QStyle::SP_CustomBase},
+        {"permit", "Insert a Permit", "mail-mark-important", QStyle::SP_CustomBase},
         {"help", "Help", "help-contents", QStyle::SP_DialogHelpButton},
         {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"template", "View Template", "view-preview", QStyle::SP_FileDialogContentsView},
+        {"template", "View Template", "view-preview", QStyle::SP_CustomBase},
     };
     for (const Button& b : list) {
         if (!b.key) {
@@ -232,13 +316,22 @@ void frmMorvelant::buildToolbar()
             continue;
         }
         const QString key = QString::fromLatin1(b.key);
-        QAction* a = Toolbar1->addAction(themedIcon(QString::fromLatin1(b.theme), b.fallback, s), QString::fromLatin1(b.tip));
+        QAction* a = Toolbar1->addAction(themedIcon(QString::fromLatin1(b.theme), key, b.fallback, s), QString::fromLatin1(b.tip));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setData(key);
         a->setObjectName(QStringLiteral("Toolbar1_") + key);
         m_toolKeys.insert(key, a);
         connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
     }
+    // The menu items of the same commands show the same pictures.
+    const std::pair<const char*, const char*> menuItems[] = {
+        {"new", "mnuFileClose"}, {"open", "mnuOpenJob"},        {"save", "mnuSaveJob"},
+        {"opendb", "mnuFileOpen"}, {"print", "mnuFilePrint"},    {"text", "mnuAddRichTextBox"},
+        {"graphic", "mnuGraphic"}, {"barcode", "mnuBarcodes"},   {"rotate", "mnuRotateText"},
+        {"permit", "mnuInsertPermit"}, {"help", "mnuHelpHelp"},
+    };
+    for (const auto& [key, name] : menuItems)
+        if (QAction* item = action(QString::fromLatin1(name))) item->setIcon(m_toolKeys.value(QString::fromLatin1(key))->icon());
 }
 
 void frmMorvelant::buildStatusBar()
@@ -250,6 +343,8 @@ void frmMorvelant::buildStatusBar()
         const bool wide = qstrcmp(k, "dbstatus") == 0 || qstrcmp(k, "dbname") == 0;
         label->setMinimumWidth(wide ? 160 : 70);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // A long data-file path must not widen the window.
+        if (qstrcmp(k, "dbname") == 0) label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         statusBar()->addWidget(label, wide ? 2 : 0);
         m_panels.insert(QString::fromLatin1(k), label);
     }
@@ -310,8 +405,15 @@ frmDocument* frmMorvelant::document()
     if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
     if (services.unloadViewDatabase) ds.unloadViewDatabase = services.unloadViewDatabase;
     ds.showGoto = [this] { mnuGoto_Click(); };
+    // Inside a text box Ctrl+A, Ctrl+X and Ctrl+V select, cut and paste, whatever the menu binds them to.
+    for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
     documentSubWindow = mdiArea->addSubWindow(m_document);
     documentSubWindow->setWindowTitle(QStringLiteral("Document"));
+    // Without the program's icon file the maximized child shows no toolkit logo in the menu bar.
+    const QString iconFile = platform::AppInfo::programFolder() + AppIconFile();
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    documentSubWindow->setWindowIcon(QFile::exists(iconFile) ? QIcon(iconFile) : QIcon(blank));
     documentSubWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_document->Form_Load();
     documentSubWindow->showMaximized();
@@ -507,6 +609,19 @@ bool frmMorvelant::requestClose()
     return true;
 }
 
+bool frmMorvelant::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QTextEdit*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier
+            && (key->key() == Qt::Key_A || key->key() == Qt::Key_X || key->key() == Qt::Key_V)) {
+            event->accept(); // the key goes to the text box instead of the menu
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void frmMorvelant::closeEvent(QCloseEvent* event)
 {
     if (requestClose()) event->accept();
@@ -590,6 +705,7 @@ void frmMorvelant::mnuFileClose_Click()
         m_ctx.DocumentState.DocumentOpen = true;
         m_ctx.DocumentState.JobFileName.clear();
         m_ctx.DocumentState.TemplateMode = true;
+        document()->setVisible(true);
         document()->displayDocument();
         document()->update();
     } catch (const VbError&) {
@@ -626,6 +742,7 @@ void frmMorvelant::mnuOpenJob_Click()
         if (services.NewDocument) services.NewDocument();
         const bool loaded = services.loadJob(choice->path);
         if (loaded) settings.AddRecentFile(choice->path);
+        else setCaption(AppName()); // the design was cleared: the caption must not name the old job
         m_ctx.DocumentState.TemplateMode = true;
         document()->setVisible(true);
         setMousePointer(0);
@@ -697,7 +814,8 @@ void frmMorvelant::mnuFile_Click()
         const QString path = settings.GetRecentFile(QStringLiteral("File%1").arg(i));
         if (path.isEmpty()) continue;
         QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(i));
-        a->setText(path);
+        a->setData(path);
+        a->setText(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
         a->setVisible(true);
     }
 }
@@ -706,7 +824,7 @@ void frmMorvelant::mnuFileRecentFile_Click(int index)
 {
     QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(index));
     if (!a) return;
-    const QString path = a->text();
+    const QString path = a->data().toString();
     if (path.trimmed().isEmpty()) return;
     // A stale entry must not wipe the current design.
     if (!QFileInfo::exists(path)) {
@@ -719,8 +837,10 @@ void frmMorvelant::mnuFileRecentFile_Click(int index)
     const bool loaded = services.loadJob(path);
     Settings settings(m_ctx.registry);
     if (loaded) settings.AddRecentFile(path);
+    else setCaption(AppName());
     m_ctx.DocumentState.TemplateMode = true;
-    if (documentSubWindow) documentSubWindow->showMaximized();
+    document()->setVisible(true);
+    documentSubWindow->showMaximized();
     setMousePointer(0);
 }
 
@@ -769,8 +889,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         if (!source) {
             // An ending the program does not read: refuse rather than open the previous kind of source.
             if (m_ctx.dialogs)
-                m_ctx.dialogs->messageBox(QStringLiteral("This file type cannot be opened as a database:") + QStringLiteral("\n")
-                                              + chosen,
+                m_ctx.dialogs->messageBox(r.frmMorvelant_openDB_UnknownFileType() + QStringLiteral("\n") + chosen,
                                           buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
                                           r.frmMorvelant_menu_File_Import_Database());
             return false;
@@ -794,6 +913,9 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         QString connect = source->connect;
         QString table = source->table;
         QString location = source->location == SourceLocation::File ? chosen : designmath::StripFileName(chosen);
+        // The text-format dialog may move a text file it cannot write beside to a temporary folder.
+        m_ctx.MergeSourcePath = location;
+        m_ctx.MergeDatabaseName = location;
         if (source->isText) {
             if (interactive) {
                 bool cancelled = false;
@@ -810,6 +932,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
                     table = QStringLiteral("LABEL");
                     location = m_ctx.LabelDatabasePath;
                 } else {
+                    location = m_ctx.MergeDatabaseName;
                     connect += header ? QStringLiteral("HDR=yes;") : QStringLiteral("HDR=no;");
                 }
             } else {
@@ -819,21 +942,12 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         m_ctx.MergeConnect = connect;
         m_ctx.MergeSourcePath = location;
         m_ctx.MergeDatabaseName = location;
-        const bool opened = services.openfile && services.openfile(location, table, connect)
-            && m_ctx.MergeRecordset != nullptr;
-        if (!opened) {
-            openDBFailed();
-            return false;
-        }
-        document()->setVisible(true);
-        setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
-        setStatusPanel(QStringLiteral("dbname"), m_ctx.MergeFileName);
-        m_ctx.DocumentState.TemplateMode = true;
-        if (services.CheckFieldMarkers) services.CheckFieldMarkers();
-        return true;
+        if (services.openfile) services.openfile(location, table, connect);
+        return openDBSucceeded();
     } catch (const VbError& e) {
         if (e.Number == VbErr::InvalidPassword) {
-            if (services.PassHandler) services.PassHandler();
+            // A good password opens the source after all; it then counts like any other open.
+            if (services.PassHandler && services.PassHandler()) return openDBSucceeded();
         } else if (e.Number != VbErr::Cancelled && e.Number != 32768) {
             designer::ShowError(m_ctx, e, r.FRMMORVELANT_OPENDB_STANDARD_ERRORMESSAGE());
         }
@@ -842,11 +956,27 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
     }
 }
 
+// The source counts as open only with a recordset: a cancelled table choice or a driver that failed
+// quietly must not leave "Database Open" and a file name behind, nor cost the design its fields.
+bool frmMorvelant::openDBSucceeded()
+{
+    if (!m_ctx.MergeRecordset) {
+        openDBFailed();
+        return false;
+    }
+    document()->setVisible(true);
+    setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
+    setStatusPanel(QStringLiteral("dbname"), m_ctx.MergeFileName);
+    m_ctx.DocumentState.TemplateMode = true;
+    if (services.CheckFieldMarkers) services.CheckFieldMarkers();
+    return true;
+}
+
 void frmMorvelant::mnuFileOpen_Click()
 {
+    // The header answer goes with the job, so reopening it reads the file the same way.
     QString path;
-    bool header = false;
-    if (openDB(path, header)) {
+    if (openDB(path, m_ctx.DocumentState.HeaderRow)) {
         document()->displayDocument();
         mnuViewDatabase_Click();
     }

@@ -33,6 +33,8 @@ struct MainServices {
     std::function<bool(const QString& location, const QString& table, const QString& connect)> openfile;
     // The text-format dialog: True when the user cancelled; header receives the first-line choice.
     std::function<bool(const QString& fileName, const QString& folder, bool& header)> DoSelect;
+    // A protected database: asks the password and, when it is right, opens the database and its table
+    // itself; True when a merge recordset is open afterwards.
     std::function<bool()> PassHandler;
     std::function<void()> showViewDatabase; // modal
     std::function<void()> unloadViewDatabase;
@@ -130,6 +132,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -143,6 +146,7 @@ private:
                      const QString& actionName);
     void hideForEurope();
     void openDBFailed();
+    bool openDBSucceeded();
 
     AppState& m_ctx;
     frmDocument* m_document = nullptr;

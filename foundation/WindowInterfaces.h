@@ -42,7 +42,7 @@ public:
     virtual FontAttributes currentFont() const = 0; // dlgCommonDialog's font
     virtual void mnuViewDatabase_Click() = 0;
     virtual void mnuSearch2() = 0;
-    // The road into the merge source; True unless it caught a failure.
+    // The road into the merge source; True only when a merge recordset is open afterwards.
     virtual bool openDB(QString& path, bool& headerRow) = 0;
     virtual QString StripFileName(const QString& path) = 0;
     virtual void mnuInch_Click() = 0;

@@ -18,7 +18,9 @@ QStringList UserDialogs::toQtFilters(const QString& windowsFilter)
         QString patterns = parts[i + 1].trimmed();
         if (desc.isEmpty() && patterns.isEmpty()) continue;
         patterns.replace(';', ' ');
-        out << QString("%1 (%2)").arg(desc, patterns);
+        // "Dbase III (*.dbf)" already names its pattern; Qt reads the patterns from the last brackets.
+        if (desc.endsWith(QStringLiteral("(%1)").arg(patterns))) out << desc;
+        else out << QString("%1 (%2)").arg(desc, patterns);
     }
     return out;
 }

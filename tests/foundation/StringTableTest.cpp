@@ -39,11 +39,11 @@ bool representableInCp1252(QChar c)
 
 TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
 {
-    ASSERT_EQ(clsResources::keyCount(), 334);
+    ASSERT_EQ(clsResources::keyCount(), 335);
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)
         ++kinds[clsResources::kind(keyAt(i))];
-    EXPECT_EQ(kinds[clsResources::Kind::Three], 306);
+    EXPECT_EQ(kinds[clsResources::Kind::Three], 307);
     EXPECT_EQ(kinds[clsResources::Kind::FrenchEnglishOnly], 11);
     EXPECT_EQ(kinds[clsResources::Kind::SharedFrenchEnglish], 14);
     EXPECT_EQ(kinds[clsResources::Kind::Constant], 3);

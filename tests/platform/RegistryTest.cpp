@@ -63,5 +63,5 @@ TEST(UserDialogs, WindowsFilterBecomesQtNameFilters)
     const QStringList f = UserDialogs::toQtFilters("All Data Files |*.xls;*.dbf|Text File (*.txt)|*.txt|");
     ASSERT_EQ(f.size(), 2);
     EXPECT_EQ(f[0], "All Data Files (*.xls *.dbf)");
-    EXPECT_EQ(f[1], "Text File (*.txt) (*.txt)");
+    EXPECT_EQ(f[1], "Text File (*.txt)"); // a description that names its pattern is not repeated
 }
