@@ -1,6 +1,7 @@
 #pragma once
-// Puts the program together: hands the main window the real document model, job files, merge source
-// windows and text box commands. Tests build the same window without it and inject fakes instead.
+// Puts the program together: the main window's services (document model, job files, merge source
+// windows), the text box commands and the design window's text box merge. Tests build the same
+// window without it and inject fakes instead.
 #include "designer/TextBoxCommands.h"
 
 #include <memory>
@@ -16,8 +17,6 @@ public:
     TextBoxCommands::Host& textBoxHost() { return m_textBox; }
 
 private:
-    void connectDocument();
-    void connectDataSources();
     void connectTextBoxCommands();
     void connectDesignWindow();
 
