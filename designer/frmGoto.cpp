@@ -43,7 +43,8 @@ void frmGoto::Form_Load()
 void frmGoto::doGoto()
 {
     auto* rs = m_ctx.MergeRecordset.get();
-    if (!rs) {
+    // Without a table, or with an empty one, there is no record to go to.
+    if (!rs || rs->RecordCount() == 0) {
         accept();
         return;
     }
@@ -51,7 +52,7 @@ void frmGoto::doGoto()
     const auto check = designmath::checkGoto(txtRecNumber->text(), count);
     auto& r = m_ctx.res();
     if (check.check == designmath::GotoCheck::NotNumeric) {
-        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(r.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX2(), platform::Msg::OKOnly, QStringLiteral(" "));
+        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(r.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX2(), platform::Msg::OKOnly, {});
         return;
     }
     if (check.check == designmath::GotoCheck::OutOfRange) {
