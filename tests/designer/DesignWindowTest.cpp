@@ -644,13 +644,15 @@ TEST(GridAndRulers, GridLinesOnThePageEveryQuarterInch)
     w.settings().SaveGridSize(0.25f);
     w.doc->DrawGrid();
     const QImage& page = w.doc->Picture1->image();
-    ASSERT_EQ(page.width(), 864); // 9 in at 96 dpi
+    const double ratio = page.devicePixelRatio(); // device pixels per logical pixel (96 dpi)
+    auto at = [&](int x, int y) { return page.pixelColor(int(x * ratio), int(y * ratio)); };
+    ASSERT_EQ(page.width(), int(864 * ratio)); // 9 in at 96 dpi
     const QColor grid(0xE0, 0xE0, 0xE0), paper(0xC0, 0xC0, 0xC0);
-    EXPECT_EQ(page.pixelColor(24, 50), grid);   // 0.25 in
-    EXPECT_EQ(page.pixelColor(840, 50), grid);  // 8.75 in, the last one
-    EXPECT_EQ(page.pixelColor(12, 50), paper);
-    EXPECT_EQ(page.pixelColor(852, 50), paper);
-    EXPECT_EQ(page.pixelColor(12, 96), grid);   // the horizontal line at 1 in
+    EXPECT_EQ(at(24, 50), grid);   // 0.25 in
+    EXPECT_EQ(at(840, 50), grid);  // 8.75 in, the last one
+    EXPECT_EQ(at(12, 50), paper);
+    EXPECT_EQ(at(852, 50), paper);
+    EXPECT_EQ(at(12, 96), grid);   // the horizontal line at 1 in
 }
 
 TEST(GridAndRulers, ANegativeGridSizeStillEnds)
@@ -686,14 +688,16 @@ TEST(GridAndRulers, RulersShowAndHideWithTheSetting)
     // A whole-centimetre mark (1 cm = 37.8 px) runs the full height of the ruler; a half-centimetre
     // mark stops 0.1 cm (3.8 px) short of the lower edge.
     const QImage& ruler = w.doc->picRulerHorizontal->image();
-    auto inkAt = [&ruler](int x0, int y) {
-        for (int x = x0 - 1; x <= x0 + 1; ++x)
-            if (ruler.pixelColor(x, y) == QColor(Qt::black)) return true;
+    const double ratio = ruler.devicePixelRatio();
+    auto inkAt = [&](double x0, int y) {
+        const int bottom = ruler.height() - 1;
+        for (int x = int((x0 - 1) * ratio); x <= int((x0 + 1) * ratio); ++x)
+            if (ruler.pixelColor(x, y < 0 ? bottom : int(y * ratio)) == QColor(Qt::black)) return true;
         return false;
     };
-    EXPECT_TRUE(inkAt(38, ruler.height() - 1));
-    EXPECT_TRUE(inkAt(19, 2));
-    EXPECT_FALSE(inkAt(19, ruler.height() - 1));
+    EXPECT_TRUE(inkAt(37.8, -1));
+    EXPECT_TRUE(inkAt(18.9, 2));
+    EXPECT_FALSE(inkAt(18.9, -1));
 }
 
 // ---- layout and scrolling -------------------------------------------------------------------------------
@@ -916,8 +920,11 @@ TEST(DesignWindowGrab, MergedTextBoxOnTheEnvelope)
     ASSERT_FALSE(saved.isNull());
 
     // The box stands where the design puts it, white in the record view, with dark text in it.
-    const QRect box(w.doc->rtBox(0)->mapTo(w.doc.get(), QPoint(0, 0)), w.doc->rtBox(0)->size());
-    EXPECT_EQ(box.width(), 288); // 3 in at 96 dpi
+    EXPECT_EQ(w.doc->rtBox(0)->width(), 288); // 3 in at 96 dpi
+    const double ratio = grab.devicePixelRatio();
+    const QRect logical(w.doc->rtBox(0)->mapTo(w.doc.get(), QPoint(0, 0)), w.doc->rtBox(0)->size());
+    const QRect box(int(logical.x() * ratio), int(logical.y() * ratio), int(logical.width() * ratio),
+                    int(logical.height() * ratio));
     int ink = 0, white = 0;
     for (int y = box.top(); y <= box.bottom(); ++y)
         for (int x = box.left(); x <= box.right(); ++x) {
