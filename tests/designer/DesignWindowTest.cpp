@@ -245,6 +245,69 @@ TEST(RecordCounter, CounterAndButtonsByTableState)
     }
 }
 
+// ---- the drawing surface ---------------------------------------------------------------------------
+
+TEST(DrawingSurface, UnitsPositionAndTextFollowTheScaleMode)
+{
+    PictureSurface s(nullptr, 96.0);
+    s.setBackColor(Qt::white);
+    s.setTwipsGeometry(0, 0, 2880, 1440); // 2 in x 1 in
+    s.setFontName(QStringLiteral("DejaVu Sans"));
+    s.setFontSize(12);
+    s.setFontBold(true);
+    s.setFontItalic(true);
+    s.setFontUnderline(true);
+    s.setFontStrikethru(true);
+    EXPECT_TRUE(s.FontBold() && s.FontItalic() && s.FontUnderline() && s.FontStrikethru());
+    EXPECT_DOUBLE_EQ(s.FontSize(), 12);
+
+    s.setScaleMode(Inches);
+    EXPECT_DOUBLE_EQ(s.ScaleWidth(), 2.0);
+    EXPECT_DOUBLE_EQ(s.ScaleHeight(), 1.0);
+    const double widthIn = s.TextWidth(QStringLiteral("Morvelant"));
+    const double heightIn = s.TextHeight(QStringLiteral("X"));
+    s.setScaleMode(Twips);
+    EXPECT_NEAR(s.TextWidth(QStringLiteral("Morvelant")), widthIn * 1440, 1e-6);
+    s.setScaleMode(Millimeters);
+    // A millimetre is 56.7 twips and a centimetre 567, as everywhere in the designer.
+    EXPECT_NEAR(s.TextHeight(QStringLiteral("X")), heightIn * 1440 / 56.7, 1e-6);
+    EXPECT_NEAR(s.TextHeight(QStringLiteral("A\r\nB")), 2 * heightIn * 1440 / 56.7, 1e-6);
+
+    // The position stays on the same spot of the surface when the unit changes.
+    s.setScaleMode(Inches);
+    s.setCurrentX(1.0);
+    s.setCurrentY(0.5);
+    s.setScaleMode(Centimeters);
+    EXPECT_NEAR(s.CurrentX(), 1440 / 567.0, 1e-9);
+    EXPECT_NEAR(s.CurrentY(), 720 / 567.0, 1e-9);
+
+    // Print: on the line when asked, else at the start of the next line; ink where it printed.
+    s.setScaleMode(Inches);
+    s.Cls();
+    EXPECT_EQ(s.CurrentX(), 0);
+    s.Print(QStringLiteral("W"), false);
+    EXPECT_NEAR(s.CurrentX(), s.TextWidth(QStringLiteral("W")), 1e-9);
+    EXPECT_EQ(s.CurrentY(), 0);
+    s.Print(QStringLiteral("W"));
+    EXPECT_EQ(s.CurrentX(), 0);
+    EXPECT_NEAR(s.CurrentY(), s.TextHeight(QStringLiteral("W")), 1e-9);
+    auto inked = [&s] {
+        const QImage& img = s.image();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixelColor(x, y).lightness() < 128) return true;
+        return false;
+    };
+    EXPECT_TRUE(inked());
+    s.Line(0, 0.9, 2, 0.9, Qt::black);
+    EXPECT_DOUBLE_EQ(s.CurrentX(), 2);
+    s.Cls();
+    EXPECT_FALSE(inked());
+    // Colours of the original are &HBBGGRR.
+    EXPECT_EQ(vbColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(vbColor(0x0000FF), QColor(255, 0, 0));
+}
+
 // ---- the window: counter and buttons ---------------------------------------------------------------
 
 TEST(DesignWindowCounter, ZeroOneAndManyRecordsAndTheTemplate)
