@@ -234,13 +234,24 @@ void frmDocument::build()
 
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
-    connect(cmdMoveFirst, &QPushButton::clicked, this, [this] { cmdMoveFirst_Click(); });
-    connect(cmdMovePrev, &QPushButton::clicked, this, [this] { cmdMovePrev_Click(); });
-    connect(cmdMoveNext, &QPushButton::clicked, this, [this] { cmdMoveNext_Click(); });
-    connect(cmdMoveLast, &QPushButton::clicked, this, [this] { cmdMoveLast_Click(); });
-    connect(cmdMovePrevious5Percent, &QPushButton::clicked, this, [this] { cmdMovePrevious5Percent_Click(); });
-    connect(cmdAdvance5Percent, &QPushButton::clicked, this, [this] { cmdAdvance5Percent_Click(); });
-    connect(printCurrentRecord, &QPushButton::clicked, this, [this] { printCurrentRecord_Click(); });
+    // A failure that reaches a button (a field marker naming a column the table lacks, say) is shown
+    // in the navigation error box; it must not end the program from inside the event loop.
+    auto button = [this](QPushButton* b, void (frmDocument::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const VbError& e) {
+                showNavigationError(e.Description);
+            }
+        });
+    };
+    button(cmdMoveFirst, &frmDocument::cmdMoveFirst_Click);
+    button(cmdMovePrev, &frmDocument::cmdMovePrev_Click);
+    button(cmdMoveNext, &frmDocument::cmdMoveNext_Click);
+    button(cmdMoveLast, &frmDocument::cmdMoveLast_Click);
+    button(cmdMovePrevious5Percent, &frmDocument::cmdMovePrevious5Percent_Click);
+    button(cmdAdvance5Percent, &frmDocument::cmdAdvance5Percent_Click);
+    button(printCurrentRecord, &frmDocument::printCurrentRecord_Click);
 
     // Stacking: the page under the rulers, the strip and the bars.
     Picture1->lower();

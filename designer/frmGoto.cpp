@@ -1,6 +1,7 @@
 #include "designer/frmGoto.h"
 
 #include "designer/DesignMath.h"
+#include "designer/DesignerCommon.h"
 #include "designer/frmDocument.h"
 #include "document/AppState.h"
 
@@ -65,5 +66,10 @@ void frmGoto::doGoto()
     rs->setAbsolutePosition(check.position);
     accept();
     m_ctx.DocumentState.TemplateMode = false;
-    m_document.displayDocument();
+    try {
+        m_document.displayDocument();
+    } catch (const VbError& e) {
+        // The record was reached; only its drawing failed (a field the table lacks).
+        designer::StandardError(m_ctx, e);
+    }
 }

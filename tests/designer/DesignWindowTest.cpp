@@ -23,6 +23,17 @@ namespace {
 
 constexpr double Ruler = 255; // twips
 
+TextUnit textUnit(const QString& text, int type)
+{
+    TextUnit u;
+    u.TEXT = text;
+    u.TYPE = static_cast<int16_t>(type);
+    u.FONTNAME = QStringLiteral("DejaVu Sans");
+    u.FONTSIZE = 14;
+    return u;
+}
+
+
 // ---- pure arithmetic ------------------------------------------------------------------------------
 
 TEST(DesignUnits, TwipSizesAndConversions)
@@ -585,6 +596,26 @@ TEST(RecordNavigation, FirstAndPreviousWithoutATableReportTheError)
     }
 }
 
+TEST(RecordNavigation, AFailingRefreshIsReportedNotFatal)
+{
+    Window w;
+    w.state.TextBoxes[0].Units = std::vector<TextUnit>{textUnit("<<Street>>", 1)};
+    w.doc->setGeometry(ControlKind::rtBox, 0, ObjectRect{1, 1, 2, 1});
+    w.doc->setObjectVisible(ControlKind::rtBox, 0, true);
+    w.open(5);
+    w.showTemplate(); // the template shows the marker itself
+    w.doc->cmdMoveNext->click();
+    ASSERT_EQ(w.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(w.dialogs.lastMessage().startsWith(QStringLiteral("Error occured!\r\nDESCRIPTION:")));
+    EXPECT_EQ(w.position(), 0);
+
+    frmGoto dialog(w.state, *w.doc);
+    dialog.txtRecNumber->setText(QStringLiteral("3"));
+    dialog.doGoto();
+    EXPECT_EQ(w.dialogs.messages.size(), 2u);
+    EXPECT_EQ(w.position(), 2);
+}
+
 // ---- Go To ---------------------------------------------------------------------------------------------
 
 TEST(GotoRecord, InputsAndTheirOutcome)
@@ -938,16 +969,6 @@ TEST(DesignWindowClose, TheSaveQuestion)
 }
 
 // ---- a grab of the window ---------------------------------------------------------------------------
-
-TextUnit textUnit(const QString& text, int type)
-{
-    TextUnit u;
-    u.TEXT = text;
-    u.TYPE = static_cast<int16_t>(type);
-    u.FONTNAME = QStringLiteral("DejaVu Sans");
-    u.FONTSIZE = 14;
-    return u;
-}
 
 TEST(DesignWindowGrab, MergedTextBoxOnTheEnvelope)
 {
