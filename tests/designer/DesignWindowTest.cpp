@@ -631,6 +631,11 @@ TEST(GotoRecord, InputsAndTheirOutcome)
         {" 7 ", 10, "", 6, true},
         {"10", 10, "", 9, true},
         {"10.4", 10, "", 9, true},
+        {"-1", 10, "Value entered must be between 1 and 10", 3, false},
+        {"+3", 10, "", 2, true},
+        {"1e1", 10, "", 9, true},
+        {"&H5", 10, "Value entered must be a numeric value", 3, false}, // no hex, no currency
+        {"$5", 10, "Value entered must be a numeric value", 3, false},
         {"120.5", 120, "", 119, true}, // rounds inside the range; stays on the last record
         {"2", 0, "", -1, true},         // an empty table: nothing to go to
     };
