@@ -2,6 +2,7 @@
 
 #include "foundation/VbCompat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace designmath {
@@ -59,9 +60,9 @@ double scrolledPageLeft(int value, int max, double pageWidth, double scaleWidth,
 }
 
 double scrolledPageTop(int value, int max, double pageHeight, double scaleHeight, double rulerTop,
-                       double rulerHeight, double topMarginHeight, double hscrollHeight)
+                       double rulerHeight, double hscrollHeight)
 {
-    const double top0 = rulerHeight + topMarginHeight;
+    const double top0 = rulerTop + rulerHeight;
     if (max <= 0) return top0;
     const double range = pageHeight - scaleHeight + rulerTop + rulerHeight + hscrollHeight;
     const double step = range / max;
@@ -146,7 +147,9 @@ GotoResult checkGoto(const QString& text, int recordCount)
         return r;
     }
     r.check = GotoCheck::Ok;
-    r.position = static_cast<int>(vb::RoundHalfEven(*value - 1));
+    // A fraction that passes the range test can still round one past the end ("120.5" of 120 rounds
+    // to 120 for the test but to 120 again for the 0-based position): keep it on the last record.
+    r.position = std::clamp(static_cast<int>(vb::RoundHalfEven(*value - 1)), 0, std::max(0, recordCount - 1));
     return r;
 }
 

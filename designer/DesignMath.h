@@ -36,8 +36,10 @@ bool pageTallerThanRoom(double pageHeight, double scaleHeight, double hscrollHei
 // Page left for a horizontal bar value (0..max); the page's right edge meets the vertical bar at max.
 double scrolledPageLeft(int value, int max, double pageWidth, double scaleWidth, double vscrollWidth,
                         double rulerWidth);
+// Page top for a vertical bar value: at 0 the page's top edge meets the horizontal ruler's lower edge,
+// at max its bottom edge meets the horizontal bar, so every part of a tall page can be reached.
 double scrolledPageTop(int value, int max, double pageHeight, double scaleHeight, double rulerTop,
-                       double rulerHeight, double topMarginHeight, double hscrollHeight);
+                       double rulerHeight, double hscrollHeight);
 
 // ---- Record counter and buttons -------------------------------------------------------------------
 

@@ -181,16 +181,22 @@ void PictureSurface::setTwipsGeometry(double left, double top, double width, dou
 
 void PictureSurface::ensureImage()
 {
-    const QSize want = size().expandedTo(QSize(1, 1));
-    if (m_image.size() == want) return;
+    // The image holds device pixels (sharp on HiDPI screens); everything drawn into it is in logical
+    // pixels at the window's dpi, which the painter scales by the ratio.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    const QSize logical = size().expandedTo(QSize(1, 1));
+    const QSize want(static_cast<int>(std::ceil(logical.width() * ratio)),
+                     static_cast<int>(std::ceil(logical.height() * ratio)));
+    if (m_image.size() == want && m_image.devicePixelRatio() == ratio) return;
     QImage next(want, QImage::Format_ARGB32_Premultiplied);
+    next.setDevicePixelRatio(ratio);
     const int dpm = static_cast<int>(std::lround(m_dpi / 0.0254));
     next.setDotsPerMeterX(dpm);
     next.setDotsPerMeterY(dpm);
     next.fill(m_backColor);
     if (!m_image.isNull()) {
         QPainter p(&next);
-        p.drawImage(0, 0, m_image);
+        p.drawImage(QPointF(0, 0), m_image);
     }
     m_image = next;
 }
@@ -228,7 +234,8 @@ void PictureSurface::endPainting()
 void PictureSurface::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
-    p.drawImage(event->rect(), m_image, event->rect());
+    p.setClipRect(event->rect());
+    p.drawImage(QPointF(0, 0), m_image);
 }
 
 void PictureSurface::resizeEvent(QResizeEvent* event)

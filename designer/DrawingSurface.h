@@ -58,7 +58,7 @@ public:
     virtual void Cls() = 0;
 
     // The device for drawing beyond these operations (rotated text): a painter whose coordinates are
-    // device pixels, and how many of them one twip is.
+    // the target's pixels (logical pixels on screen, dots on a printer), and how many of them one twip is.
     virtual QPainter* beginPainting() = 0;
     virtual void endPainting() = 0;
     virtual double pixelsPerTwip() const = 0;

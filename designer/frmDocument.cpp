@@ -2,6 +2,7 @@
 
 #include "designer/DesignerCommon.h"
 #include "document/AppState.h"
+#include "document/MergeRTF.h"
 #include "foundation/modCustom.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
@@ -113,6 +114,7 @@ frmDocument::frmDocument(AppState& ctx, QWidget* parent, double dpi) : QWidget(p
     }
     m_dpi = dpi;
     setObjectName(QStringLiteral("frmDocument"));
+    if (!m_ctx.designWindow) m_ctx.designWindow = this;
     build();
 }
 
@@ -232,13 +234,24 @@ void frmDocument::build()
 
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
-    connect(cmdMoveFirst, &QPushButton::clicked, this, [this] { cmdMoveFirst_Click(); });
-    connect(cmdMovePrev, &QPushButton::clicked, this, [this] { cmdMovePrev_Click(); });
-    connect(cmdMoveNext, &QPushButton::clicked, this, [this] { cmdMoveNext_Click(); });
-    connect(cmdMoveLast, &QPushButton::clicked, this, [this] { cmdMoveLast_Click(); });
-    connect(cmdMovePrevious5Percent, &QPushButton::clicked, this, [this] { cmdMovePrevious5Percent_Click(); });
-    connect(cmdAdvance5Percent, &QPushButton::clicked, this, [this] { cmdAdvance5Percent_Click(); });
-    connect(printCurrentRecord, &QPushButton::clicked, this, [this] { printCurrentRecord_Click(); });
+    // A failure that reaches a button (a field marker naming a column the table lacks, say) is shown
+    // in the navigation error box; it must not end the program from inside the event loop.
+    auto button = [this](QPushButton* b, void (frmDocument::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const VbError& e) {
+                showNavigationError(e.Description);
+            }
+        });
+    };
+    button(cmdMoveFirst, &frmDocument::cmdMoveFirst_Click);
+    button(cmdMovePrev, &frmDocument::cmdMovePrev_Click);
+    button(cmdMoveNext, &frmDocument::cmdMoveNext_Click);
+    button(cmdMoveLast, &frmDocument::cmdMoveLast_Click);
+    button(cmdMovePrevious5Percent, &frmDocument::cmdMovePrevious5Percent_Click);
+    button(cmdAdvance5Percent, &frmDocument::cmdAdvance5Percent_Click);
+    button(printCurrentRecord, &frmDocument::printCurrentRecord_Click);
 
     // Stacking: the page under the rulers, the strip and the bars.
     Picture1->lower();
@@ -424,7 +437,7 @@ void frmDocument::VScroll1_Change()
     if (pageTallerThanRoom(Picture1->heightTwips(), scaleHeightTwips(), bar, rulerTop, RulerThickness)
         && VScroll1->maximum() > 0) {
         const double top = scrolledPageTop(VScroll1->value(), VScroll1->maximum(), Picture1->heightTwips(),
-                                           scaleHeightTwips(), rulerTop, RulerThickness, TopMarginHeight, bar);
+                                           scaleHeightTwips(), rulerTop, RulerThickness, bar);
         Picture1->setTwipsGeometry(Picture1->leftTwips(), top, Picture1->widthTwips(), Picture1->heightTwips());
         picRulerVertical->setTwipsGeometry(picRulerVertical->leftTwips(), top, RulerThickness, picRulerVertical->heightTwips());
     }
@@ -456,6 +469,19 @@ void frmDocument::Form_Load()
         m_ctx.DocumentState.PrintQuality = whole(settings.GetPrintQuality());
         m_ctx.DocumentState.PaperWidth = vb::ToNumber(settings.GetPaperWidth()).value_or(0);
         m_ctx.DocumentState.PaperHeight = vb::ToNumber(settings.GetPaperHeight()).value_or(0);
+        // The paper values are taken over before the printer is chosen, so that a machine without any
+        // printer still lays the page out from the stored paper size.
+        if (m_ctx.printing) {
+            StoredPrinterSetup setup;
+            setup.PrinterName = settings.GetPrinterName();
+            setup.PaperSize = m_ctx.DocumentState.PaperSize;
+            setup.Orientation = m_ctx.DocumentState.Orientation;
+            setup.PaperBin = m_ctx.DocumentState.PaperBin;
+            setup.PrintQuality = m_ctx.DocumentState.PrintQuality;
+            setup.PaperWidth = m_ctx.DocumentState.PaperWidth;
+            setup.PaperHeight = m_ctx.DocumentState.PaperHeight;
+            m_ctx.printing->selectStoredPrinter(setup);
+        }
     };
     try {
         run();
@@ -463,6 +489,7 @@ void frmDocument::Form_Load()
         if (!trap) throw;
         if (e.Number != VbErr::PrinterDriverError) {
             designer::StandardError(m_ctx, e, QStringLiteral("MRV:2506"));
+            m_loaded = true;
             return;
         }
     }
@@ -603,10 +630,24 @@ void frmDocument::setFocus()
 
 void frmDocument::displayDocument()
 {
-    // The yield below lets queued events run; a second refresh from one of them must wait for this one.
-    if (m_inDisplay) return;
+    // The yield inside lets queued events run. A refresh asked for by one of them is not started inside
+    // this one (it would draw half a record over the other); it runs once this one is done, so it is
+    // not lost either. Passes are bounded so that a source asking on every yield cannot hold the window.
+    if (m_inDisplay) {
+        m_displayAgain = true;
+        return;
+    }
     ScrollGuard guard(m_inDisplay);
+    m_displayAgain = false;
+    for (int pass = 0; pass < 3; ++pass) {
+        drawDocumentOnce();
+        if (!m_displayAgain) break;
+        m_displayAgain = false;
+    }
+}
 
+void frmDocument::drawDocumentOnce()
+{
     auto* rs = m_ctx.MergeRecordset.get();
     TableState table;
     if (rs) {
@@ -629,8 +670,9 @@ void frmDocument::displayDocument()
     cmdMoveLast->setEnabled(nav.last);
     cmdMoveNext->setEnabled(nav.next);
     cmdAdvance5Percent->setEnabled(nav.forward);
-    printCurrentRecord->setEnabled(static_cast<bool>(services.setPrinterOptions));
+    printCurrentRecord->setEnabled(m_ctx.printing != nullptr);
 
+    // User input waits: a click handled here would move the record under the drawing below.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     for (int i = 0; i < 5; ++i) {
@@ -649,6 +691,7 @@ void frmDocument::displayDocument()
     for (int i = 0; i < 12; ++i) {
         if (m_rtBox[i]->isHidden()) continue;
         if (services.MergeRTF) services.MergeRTF(i, merge);
+        else if (m_ctx.designWindow == this) ::MergeRTF(m_ctx, i, merge);
         m_rtBox[i]->setBackColor(textBack);
     }
     for (int i = 0; i < 5; ++i) {
@@ -776,19 +819,22 @@ void frmDocument::showNavigationError(const QString& description)
     auto& r = m_ctx.res();
     m_ctx.dialogs->messageBox(r.FRMDOCUMENT_CMDMOVEFIRST_CLICK_MSGBOX1() + QStringLiteral("\r\n")
                                   + r.FRMDOCUMENT_CMDMOVEFIRST_CLICK_MSGBOX2() + description,
-                              platform::Msg::OKOnly, QStringLiteral(" "));
+                              platform::Msg::OKOnly, {});
 }
 
+// An empty table is "no data": nothing to move to, and no error either.
 static bool hasData(const engine::Recordset* rs)
 {
     return rs && rs->RecordCount() > 0;
 }
 
+static const QString NoTableDescription = QStringLiteral("Object variable or With block variable not set");
+
 void frmDocument::cmdMoveFirst_Click()
 {
     auto* rs = m_ctx.MergeRecordset.get();
     if (!rs) {
-        showNavigationError(QStringLiteral("Object variable or With block variable not set"));
+        showNavigationError(NoTableDescription);
         return;
     }
     try {
@@ -804,7 +850,7 @@ void frmDocument::cmdMovePrev_Click()
 {
     auto* rs = m_ctx.MergeRecordset.get();
     if (!rs) {
-        showNavigationError(QStringLiteral("Object variable or With block variable not set"));
+        showNavigationError(NoTableDescription);
         return;
     }
     try {
@@ -841,6 +887,14 @@ void frmDocument::cmdMoveNext_Click()
     displayDocument();
 }
 
+// The step of the two step buttons for the table as it stands; it leaves the table on the record it
+// was on, with its count complete.
+int frmDocument::recordStepNow(const engine::Recordset& rs)
+{
+    Settings settings(m_ctx.registry);
+    return recordStep(settings.GetRecordAdvanceType(), settings.GetRecordAdvanceValue(), rs.RecordCount());
+}
+
 void frmDocument::cmdAdvance5Percent_Click()
 {
     auto* rs = m_ctx.MergeRecordset.get();
@@ -848,14 +902,8 @@ void frmDocument::cmdAdvance5Percent_Click()
     if (txtRecNum() == QLatin1String("Template")) rs->MoveFirst();
     m_ctx.DocumentState.TemplateMode = false;
     const int pos = rs->AbsolutePosition();
-    rs->MoveLast();
-    rs->MoveFirst();
-    rs->Move(pos);
-    Settings settings(m_ctx.registry);
-    const int step = recordStep(settings.GetRecordAdvanceType(), settings.GetRecordAdvanceValue(), rs->RecordCount());
-    if (static_cast<long long>(pos) + step >= rs->RecordCount()) rs->MoveLast();
-    else rs->Move(step);
-    if (rs->BOF()) rs->MoveFirst();
+    const int target = stepForwardTarget(pos, recordStepNow(*rs), rs->RecordCount());
+    rs->setAbsolutePosition(std::clamp(target, 0, rs->RecordCount() - 1));
     displayDocument();
 }
 
@@ -866,26 +914,25 @@ void frmDocument::cmdMovePrevious5Percent_Click()
     if (txtRecNum() == QLatin1String("Template")) rs->MoveFirst();
     m_ctx.DocumentState.TemplateMode = false;
     const int pos = rs->AbsolutePosition();
-    rs->MoveLast();
-    rs->MoveFirst();
-    rs->Move(pos);
-    Settings settings(m_ctx.registry);
-    const int step = recordStep(settings.GetRecordAdvanceType(), settings.GetRecordAdvanceValue(), rs->RecordCount());
-    const int target = stepBackTarget(pos, step);
-    rs->MoveFirst();
-    if (target > 0) rs->Move(std::min(target, rs->RecordCount() - 1));
+    const int target = stepBackTarget(pos, recordStepNow(*rs));
+    rs->setAbsolutePosition(std::clamp(target, 0, rs->RecordCount() - 1));
     displayDocument();
+}
+
+PrintRunRequest frmDocument::currentRecordPrint() const
+{
+    const auto* rs = m_ctx.MergeRecordset.get();
+    const bool onRecord = hasData(rs) && !rs->EOF() && !rs->BOF();
+    PrintRunRequest request;
+    request.mode = 201;
+    if (onRecord) request.first = request.last = rs->AbsolutePosition() + 1;
+    if (!onRecord || txtRecNum() == QLatin1String("Template")) request.mode = 202;
+    return request;
 }
 
 void frmDocument::printCurrentRecord_Click()
 {
-    if (!services.setPrinterOptions) return;
-    auto* rs = m_ctx.MergeRecordset.get();
-    PrintRunRequest request;
-    request.mode = 201;
-    if (hasData(rs) && !rs->EOF() && !rs->BOF()) request.first = request.last = rs->AbsolutePosition() + 1;
-    if (!hasData(rs) || rs->EOF() || rs->BOF() || txtRecNum() == QLatin1String("Template")) request.mode = 202;
-    services.setPrinterOptions(request);
+    if (m_ctx.printing) m_ctx.printing->setPrinterOptions(currentRecordPrint());
 }
 
 // ---- design objects ---------------------------------------------------------------------------------

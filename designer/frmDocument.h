@@ -21,6 +21,9 @@ class QPushButton;
 class QScrollBar;
 class QFrame;
 struct AppState;
+namespace engine {
+class Recordset;
+}
 
 // A rich text box on the page; geometry in twips within its container.
 class RichTextBox : public QTextEdit {
@@ -42,27 +45,15 @@ private:
     QColor m_back = Qt::white;
 };
 
-// The values a print of the current record hands to the print run (setPrinterOptions).
-struct PrintRunRequest {
-    qint16 mode = 201;
-    bool reverse = false;
-    qint16 pauseAt = 0;
-    qint32 copies = 1;
-    qint32 first = 0, last = 0;
-    bool pause1 = false, pause2 = false, pause3 = false;
-    bool purgeBefore = false;
-    bool purgeAfterPause = false;
-};
-
-// What the window calls in the document model, the object renderers and the print run. Unset entries
-// fall back to the window's own behaviour (visibility tests, clearing its controls) or do nothing.
+// What the window calls in the document model, the object renderers and the main window. Unset entries
+// fall back to the shared services (the document model's MergeRTF, AppState's object editors and
+// printing) or to the window's own behaviour (visibility tests, clearing its controls), else do nothing.
 struct DesignServices {
     std::function<void(int box, bool merge)> MergeRTF;
     std::function<void(int index)> doDisplay;       // barcode into pBarcode(index)
     std::function<void(int index)> DrawRotatedText; // into pbRotateText(index)
     std::function<void()> DrawPermit;
     std::function<void()> DrawIndicia;
-    std::function<void(const PrintRunRequest&)> setPrinterOptions;
     std::function<void(bool layoutBands)> ApplyEnvelopeSize;
     std::function<bool()> saveJob; // the main window's Save Job: False when cancelled or failed
     std::function<void()> ClearDocument;
@@ -154,6 +145,8 @@ public:
     void cmdMovePrevious5Percent_Click();
     void cmdAdvance5Percent_Click();
     void printCurrentRecord_Click();
+    // What Print Current hands to the print run: the shown record, or the template once.
+    PrintRunRequest currentRecordPrint() const;
     void HScroll1_Change();
     void VScroll1_Change();
 
@@ -206,6 +199,8 @@ private:
     void placeTopStrip();
     void focusPage();
     void showNavigationError(const QString& description);
+    void drawDocumentOnce();
+    int recordStepNow(const engine::Recordset& rs);
     double twips(double units) const; // design unit -> twips
     double units(double twips) const; // twips -> design unit
 
@@ -213,6 +208,7 @@ private:
     double m_dpi;
     int m_scaleMode = 1;
     bool m_inDisplay = false;
+    bool m_displayAgain = false; // a refresh was asked for while one was running
     bool m_loaded = false;
     std::array<RichTextBox*, 12> m_rtBox{};
     std::array<PictureSurface*, 5> m_pbGraphic{};

@@ -1,6 +1,7 @@
 #include "designer/frmGoto.h"
 
 #include "designer/DesignMath.h"
+#include "designer/DesignerCommon.h"
 #include "designer/frmDocument.h"
 #include "document/AppState.h"
 
@@ -43,7 +44,8 @@ void frmGoto::Form_Load()
 void frmGoto::doGoto()
 {
     auto* rs = m_ctx.MergeRecordset.get();
-    if (!rs) {
+    // Without a table, or with an empty one, there is no record to go to.
+    if (!rs || rs->RecordCount() == 0) {
         accept();
         return;
     }
@@ -51,7 +53,7 @@ void frmGoto::doGoto()
     const auto check = designmath::checkGoto(txtRecNumber->text(), count);
     auto& r = m_ctx.res();
     if (check.check == designmath::GotoCheck::NotNumeric) {
-        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(r.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX2(), platform::Msg::OKOnly, QStringLiteral(" "));
+        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(r.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX2(), platform::Msg::OKOnly, {});
         return;
     }
     if (check.check == designmath::GotoCheck::OutOfRange) {
@@ -64,5 +66,10 @@ void frmGoto::doGoto()
     rs->setAbsolutePosition(check.position);
     accept();
     m_ctx.DocumentState.TemplateMode = false;
-    m_document.displayDocument();
+    try {
+        m_document.displayDocument();
+    } catch (const VbError& e) {
+        // The record was reached; only its drawing failed (a field the table lacks).
+        designer::StandardError(m_ctx, e);
+    }
 }

@@ -109,10 +109,35 @@ public:
     virtual void doDisplay(int barcodeIndex) = 0;
 };
 
+// The eleven values a print run is started with (setPrinterOptions), in their order.
+struct PrintRunRequest {
+    qint16 mode = 201; // 201 the records first..last, 202 the template once, 203-205 overlays
+    bool reverse = false;
+    qint16 pauseAt = 0; // 0: no pause at mail bag or bundle boundaries
+    qint32 copies = 1;
+    qint32 first = 0, last = 0; // 1-based record numbers
+    bool pause1 = false, pause2 = false, pause3 = false;
+    bool purgeBefore = false;
+    bool purgeAfterPause = false;
+};
+
+// The printer and paper of the stored settings, as the design window's load hands them over; sizes in
+// twips. Paper size 256 is a user-defined size (width and height apply).
+struct StoredPrinterSetup {
+    QString PrinterName;
+    qint32 PaperSize = 0, Orientation = 0, PaperBin = 0, PrintQuality = 0;
+    double PaperWidth = 0, PaperHeight = 0;
+};
+
 class IPrinting {
 public:
     virtual ~IPrinting() = default;
     virtual bool printersInstalled() const = 0;
     virtual void ReadDefFile(const QString& path) = 0;
     virtual void ApplyEnvelopeSize() = 0;
+    // Makes the stored printer current (when installed) and applies the paper values as far as the
+    // driver takes them; raises VbError 484 when the system has no printer at all.
+    virtual void selectStoredPrinter(const StoredPrinterSetup& setup) { (void)setup; }
+    // Starts a print run (the print monitor) with these options.
+    virtual void setPrinterOptions(const PrintRunRequest& request) { (void)request; }
 };
