@@ -3,6 +3,7 @@
 // formatter window and the font copies.
 #include "designer/TextBoxCommands.h"
 
+#include "designer/DrawingSurface.h"
 #include "document/TextUnits.h"
 #include "objects/TextBoxTestSupport.h"
 
@@ -554,6 +555,7 @@ TEST_F(CommandsTest, FormatterIsOneModelessWindowAboveTheOthers)
     EXPECT_FALSE(form->isModal());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(form->parentWidget(), &mainWindow);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Text Box Properties"));
     tbc::mnuTextFormatter_Click(w.state, host);
     EXPECT_EQ(host.formatter, form);
     form->cmdClose_Click();
@@ -615,12 +617,43 @@ TEST(FontCopies, SixPropertiesAndTheRichTextSizeOnlyWhenSet)
     tbc::CopyRTBoxFontAttributes(plain, rich);
     EXPECT_EQ(plain.FontSize, 12);
 
-    QFont printer(QStringLiteral("Arial"), 8);
-    tbc::CopyFontAttributes(printer, source);
-    EXPECT_EQ(printer.family(), QStringLiteral("Courier"));
-    EXPECT_EQ(printer.pointSizeF(), 14);
-    EXPECT_TRUE(printer.bold());
-    EXPECT_TRUE(printer.strikeOut());
+    QFont qfont(QStringLiteral("Arial"), 8);
+    tbc::CopyFontAttributes(qfont, source);
+    EXPECT_EQ(qfont.family(), QStringLiteral("Courier"));
+    EXPECT_EQ(qfont.pointSizeF(), 14);
+    EXPECT_TRUE(qfont.bold());
+    EXPECT_TRUE(qfont.strikeOut());
+}
+
+TEST(FontCopies, BetweenDrawingTargets)
+{
+    // The permit's picture box onto the printer, and a rich text box's font onto the canvas face.
+    PictureSurface permit, printer;
+    tbc::CopyFontAttributes(permit, FontAttributes{QStringLiteral("Courier"), 11, false, true, false, true});
+    printer.setFontName(QStringLiteral("Arial"));
+    printer.setFontSize(8);
+    printer.setFontBold(true);
+    tbc::CopyFontAttributes(printer, permit);
+    const FontAttributes copied = [&] {
+        FontAttributes f;
+        tbc::CopyFontAttributes(f, printer);
+        return f;
+    }();
+    EXPECT_EQ(copied.FontName, QStringLiteral("Courier"));
+    EXPECT_EQ(copied.FontSize, 11);
+    EXPECT_FALSE(copied.FontBold);
+    EXPECT_TRUE(copied.FontItalic);
+    EXPECT_FALSE(copied.FontStrikethru);
+    EXPECT_TRUE(copied.FontUnderline);
+
+    QFont rich(QStringLiteral("Times"));
+    rich.setPixelSize(20);
+    rich.setStrikeOut(true);
+    tbc::CopyRTBoxFontAttributes(printer, rich);
+    EXPECT_EQ(printer.FontName(), QStringLiteral("Times"));
+    EXPECT_EQ(printer.FontSize(), 11);
+    EXPECT_TRUE(printer.FontStrikethru());
+    EXPECT_FALSE(printer.FontUnderline());
 }
 
 } // namespace
