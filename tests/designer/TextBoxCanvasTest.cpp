@@ -6,6 +6,8 @@
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "document/MergeRTF.h"
+#include "document/TextUnits.h"
+#include "objects/TextBoxTestSupport.h"
 #include "platform/UserDialogs.h"
 
 #include <QAction>
@@ -127,6 +129,48 @@ TEST_F(CanvasTest, TypingIntoABoxChangesNothingButTheCaretMoves)
     EXPECT_EQ(doc->rtBoxSelLength(0), 0);
     EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
     EXPECT_TRUE(box->isReadOnly());
+}
+
+TEST_F(CanvasTest, AlignmentEndsOnTheFirstRecordOrInTheTemplateView)
+{
+    textboxtest::openTable(state, {QStringLiteral("Name"), QStringLiteral("City")}, 9);
+    host->dialogs.setJustification = [](int) { return std::optional<int>(2); };
+    run("mnuAddRichTextBox");
+    host->dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<City>>"); };
+    run("mnuTextAddVariableData");
+
+    // Record view on the fifth record: the box shows that record's value.
+    state.DocumentState.TemplateMode = false;
+    doc->setTxtRecNum(QStringLiteral(" 5 Of 9"));
+    state.MergeRecordset->Move(4);
+    doc->displayDocument();
+    EXPECT_EQ(doc->rtBoxPlainText(0).trimmed(), QStringLiteral("r4c1"));
+    run("mnuTextAlignment");
+    EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), 0);
+    EXPECT_EQ(doc->txtRecNum(), QStringLiteral(" 1 Of 9"));
+    EXPECT_EQ(doc->rtBoxPlainText(0).trimmed(), QStringLiteral("r0c1"));
+
+    // From the template view it stays there.
+    run("mnuTextDesignView");
+    EXPECT_EQ(doc->txtRecNum(), QStringLiteral("Template"));
+    doc->setRtBoxSelection(0, 0, 0);
+    run("mnuTextAlignment");
+    EXPECT_EQ(doc->txtRecNum(), QStringLiteral("Template"));
+    EXPECT_EQ(state.TextBoxes[0].Units->front().JUSTIFICATION, 2);
+}
+
+TEST_F(CanvasTest, FixedTextOfTwoLinesCountsItsBreakAsTwo)
+{
+    host->dialogs.fixedText = [](const QString&) { return std::optional<QString>(QStringLiteral("Ann\r\nSmith")); };
+    run("mnuAddRichTextBox");
+    run("mnuTextAddFixedText");
+    run("mnuTextAddPeriod");
+    EXPECT_EQ(doc->rtBoxPlainText(0), QStringLiteral("Ann\r\nSmith."));
+    EXPECT_EQ(doc->rtBoxSelStart(0), 11);
+    doc->setRtBoxSelection(0, 5, 0); // inside the fixed text, after its line break
+    int unitEnd = 0;
+    EXPECT_EQ(GetCaretUnit(state, 0, unitEnd), 0);
+    EXPECT_EQ(unitEnd, 10);
 }
 
 } // namespace
