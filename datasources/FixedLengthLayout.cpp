@@ -3,32 +3,44 @@
 #include "foundation/VbCompat.h"
 #include "foundation/clsResources.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Reads lines from a byte offset as the sampling does: a line ends at CR LF, CR or LF.
-struct Reader {
-    const QByteArray& bytes;
-    qsizetype pos = 0;
-    bool atEnd() const { return pos >= bytes.size(); }
-    // False when there is nothing left to read.
-    bool readLine(QString* line)
-    {
-        if (atEnd()) return false;
-        qsizetype end = pos;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-        if (line) *line = vb::fromCp1252(bytes.mid(pos, end - pos));
-        pos = end;
-        if (pos < bytes.size()) {
-            const bool cr = bytes[pos] == '\r';
-            ++pos;
-            if (cr && pos < bytes.size() && bytes[pos] == '\n') ++pos;
+// Reads one line from the device's position as the sampling does: a line ends at CR LF, CR or LF.
+// At most maxChars characters are kept; tooLong tells whether the line held more. False when there
+// is nothing left to read.
+bool readLine(QIODevice& in, QString* line, int maxChars, bool* tooLong = nullptr)
+{
+    if (in.atEnd()) return false;
+    QByteArray kept;
+    bool over = false;
+    for (;;) {
+        const QByteArray chunk = in.peek(64 * 1024);
+        if (chunk.isEmpty()) break;
+        qsizetype end = 0;
+        while (end < chunk.size() && chunk[end] != '\r' && chunk[end] != '\n') ++end;
+        const qsizetype room = maxChars - kept.size();
+        if (line) kept += chunk.left(std::min(end, std::max<qsizetype>(room, 0)));
+        if (end > room) over = true;
+        if (end < chunk.size()) {
+            const bool cr = chunk[end] == '\r';
+            in.skip(end + 1);
+            if (cr) {
+                char next = 0;
+                if (in.peek(&next, 1) == 1 && next == '\n') in.skip(1);
+            }
+            break;
         }
-        return true;
+        in.skip(chunk.size());
     }
-};
+    if (line) *line = vb::fromCp1252(kept);
+    if (tooLong) *tooLong = over;
+    return true;
+}
 
 } // namespace
 
@@ -47,26 +59,27 @@ std::vector<int> FixedLengthLayout::Candidates(const QString& line)
     return out;
 }
 
-void FixedLengthLayout::Process(const QByteArray& file)
+void FixedLengthLayout::Process(QIODevice& file)
 {
     for (auto& row : samples) row.fill(0);
-    const qsizetype F = file.size();
-    Reader r{file};
+    const qint64 F = file.size();
+    file.seek(0);
     for (int i = SampleRows; i >= 1; --i) {
-        if (i != SampleRows && r.atEnd()) break;
+        if (file.atEnd()) break;
         const double d = i == 1 ? 1.5 : double(i);
         const qint64 P = static_cast<qint64>(vb::RoundHalfEven(double(F) / d));
         // A file too small for this position, or with no line after it, ends the sampling; the
         // rows sampled so far still count.
-        if (P < 1 || P > F) break;
-        r.pos = P - 1;
+        if (P < 1 || P > F || !file.seek(P - 1)) break;
         QString line;
-        if (!r.readLine(nullptr) || !r.readLine(&line)) break;
+        if (!readLine(file, nullptr, 0) || !readLine(file, &line, MaxRecordLength + 1)) break;
         samples[i][0] = 1;
-        const std::vector<int> found = Candidates(line);
-        // Candidates past the 200th do not fit the row and are ignored.
-        for (size_t k = 0; k < found.size() && k < MaxCandidates; ++k)
-            samples[i][k + 1] = static_cast<qint16>(std::min(found[k], int(MaxRecordLength + 1)));
+        // Candidates past the 200th, and columns that no record can reach, do not fit the row.
+        int k = 1;
+        for (int c : Candidates(line)) {
+            if (k > MaxCandidates || c > MaxRecordLength + 1) break;
+            samples[i][k++] = static_cast<qint16>(c);
+        }
     }
 }
 
@@ -97,23 +110,28 @@ std::vector<int> FixedLengthLayout::Compare()
     return kept;
 }
 
-void FixedLengthLayout::LoadSampleLines(const QByteArray& file)
+void FixedLengthLayout::LoadSampleLines(QIODevice& file)
 {
     for (QString& l : previewLines) l.clear();
-    Reader r{file};
+    file.seek(0);
     recordLength = 0;
-    for (int i = 0; i < SampleRows; ++i) {
+    bool tooLong = false;
+    for (int i = 0; i < SampleRows && !tooLong; ++i) {
         QString line;
-        if (!r.readLine(&line)) break;
+        if (!readLine(file, &line, MaxRecordLength + 1, &tooLong)) break;
         previewLines[i] = line;
         recordLength = std::max(recordLength, int(line.size()));
     }
-    if (recordLength > MaxRecordLength)
+    if (tooLong || recordLength > MaxRecordLength)
         throw VbError(VbErr::Overflow,
                       QStringLiteral("Lines longer than %1 characters cannot be laid out as fixed-length fields.")
                           .arg(MaxRecordLength));
     if (recordLength < 1) throw VbError(VbErr::InvalidProcedureCall, QStringLiteral("The file holds no data."));
+    FillFromProposal();
+}
 
+void FixedLengthLayout::FillFromProposal()
+{
     separators.clear();
     selected = -1;
     if (m_proposal.empty()) {
@@ -122,20 +140,25 @@ void FixedLengthLayout::LoadSampleLines(const QByteArray& file)
         return;
     }
     for (int c : m_proposal) separators << Entry(c);
-    if (m_proposal.size() == 1) {
-        if (recordLength > 1) separators << Entry(recordLength + 1);
-    } else if (m_proposal.back() <= recordLength) {
-        separators << Entry(recordLength + 1);
-    }
+    // A proposal of column 1 alone still needs its end, also for a record of one column.
+    if (m_proposal.size() == 1 || m_proposal.back() <= recordLength) separators << Entry(recordLength + 1);
 }
 
-void FixedLengthLayout::Detect(const QByteArray& file)
+void FixedLengthLayout::Detect(QIODevice& file)
 {
     currentField = 1;
     m_proposal.clear();
     Process(file);
     Compare();
     LoadSampleLines(file);
+}
+
+void FixedLengthLayout::Detect(const QByteArray& file)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    Detect(buffer);
 }
 
 QString FixedLengthLayout::Entry(int column) { return QStringLiteral("%1").arg(column, 10); }
@@ -377,7 +400,9 @@ FixedLengthLayout::Outcome FixedLengthLayout::modifyLength(const clsResources& r
     Outcome o = checkValidEntry(res, text, true);
     if (o.refused()) return o;
     if (selected < 0) return o;
-    const int value = vb::CInt(Val(selected) + *vb::ToNumber(text));
+    // Rounded as a whole column; a sum past any 16-bit column is refused below as too long.
+    const double sum = vb::RoundHalfEven(Val(selected) + *vb::ToNumber(text));
+    const int value = sum > MaxRecordLength + 1 ? MaxRecordLength + 2 : static_cast<int>(sum);
     const int s = selected + 1;
     if (s == separators.size() - 1)
         o.message = QStringLiteral("Can not change the length of the last field");
@@ -396,13 +421,14 @@ FixedLengthLayout::Outcome FixedLengthLayout::modifyLength(const clsResources& r
 
 FixedLengthLayout::Outcome FixedLengthLayout::Create(const clsResources& res, const QString& text)
 {
-    Outcome o;
-    if (FindSeparator(text, false)) {
+    auto already = [&] {
+        Outcome o;
         o.message = res.FRMFIXEDLENGTH_CMDCREATE_CLICK_MSGBOX();
         o.title = QStringLiteral("Fixed Length");
         return o;
-    }
-    o = checkValidEntry(res, text, false);
+    };
+    if (FindSeparator(text, false)) return already();
+    Outcome o = checkValidEntry(res, text, false);
     if (o.refused()) return o;
     const double v = *vb::ToNumber(text);
     if (v != std::floor(v)) { // a fraction never meets a ruler column
@@ -410,7 +436,48 @@ FixedLengthLayout::Outcome FixedLengthLayout::Create(const clsResources& res, co
         o.title = res.FixedLength();
         return o;
     }
+    // "011" or "1e1" name a column that may already be there under its plain digits.
+    if (FindSeparator(QString::number(int(v)), false)) return already();
     AddEntry(static_cast<int>(v));
     o.changed = true;
+    return o;
+}
+
+QByteArray FixedLengthLayout::TemplateText() const
+{
+    QByteArray out;
+    for (const QString& e : separators) out += e.trimmed().toLatin1() + "\r\n";
+    return out;
+}
+
+FixedLengthLayout::Outcome FixedLengthLayout::LoadTemplate(const clsResources& res, const QByteArray& bytes)
+{
+    Outcome o;
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    std::vector<int> loaded;
+    QString line;
+    while (readLine(in, &line, 1024)) {
+        bool whole = false;
+        const qlonglong column = line.trimmed().toLongLong(&whole);
+        if (!whole || column < 1) continue; // blank or not a column number
+        if (column > recordLength + 1) {
+            o.message = res.FRMFIXEDLENGTH_CMDLOADTEMPLATE_CLICK_MSGBOX();
+            o.icon = 48; // exclamation
+            break;
+        }
+        loaded.push_back(static_cast<int>(column));
+    }
+    if (!o.refused() && loaded.empty()) o.message = res.FRMFIXEDLENGTH_CHECKVALIDENTRY_MSGBOX2();
+    o.changed = true;
+    if (o.refused()) {
+        o.title = QStringLiteral("Error");
+        FillFromProposal();
+        return o;
+    }
+    separators.clear();
+    selected = -1;
+    for (int column : loaded) AddEntry(column);
     return o;
 }

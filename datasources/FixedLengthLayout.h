@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -26,12 +27,16 @@ public:
     // The candidate columns of one sample line: the column after each run of two or more blanks.
     static std::vector<int> Candidates(const QString& line);
 
-    // Detection over the file's bytes: Process, Compare, LoadSampleLines. Raises VbError for a file
-    // that cannot be laid out (empty, or lines longer than MaxRecordLength).
+    // Detection: Process, Compare, LoadSampleLines. The file is read through seeks and bounded line
+    // reads, so a large file costs no more than its first lines and the sampled ones. Raises VbError
+    // for a file that cannot be laid out (empty, or lines longer than MaxRecordLength).
+    void Detect(QIODevice& file);
     void Detect(const QByteArray& file);
-    void Process(const QByteArray& file);
+    void Process(QIODevice& file);
     std::vector<int> Compare(); // the proposal; also written over sample row 1
-    void LoadSampleLines(const QByteArray& file);
+    void LoadSampleLines(QIODevice& file);
+    // Fills the separator list from the proposal and the record length.
+    void FillFromProposal();
 
     // State.
     int recordLength = 0;
@@ -81,6 +86,7 @@ public:
         QString message;
         QString title;
         QString restore;
+        int icon = 0; // the message box's icon code
         bool refused() const { return !message.isEmpty(); }
     };
     // allowOne: the End and Length boxes accept 1, the Start box and Create do not.
@@ -89,6 +95,13 @@ public:
     Outcome modifyEnd(const clsResources& res, const QString& text);
     Outcome modifyLength(const clsResources& res, const QString& text);
     Outcome Create(const clsResources& res, const QString& text);
+
+    // Templates: one column per line, CR LF after each.
+    QByteArray TemplateText() const;
+    // Replaces the list by the template's columns. Blank lines and lines that are not a whole column
+    // number are skipped. A column past the record's end, or a template with no column at all,
+    // refuses the template and puts the detected layout back.
+    Outcome LoadTemplate(const clsResources& res, const QByteArray& bytes);
 
 private:
     void replaceEntry(int index, int value);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
+#include <QSaveFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -58,7 +59,11 @@ frmFixedLength::frmFixedLength(DataContext& ctx, QWidget* parent) : QDialog(pare
     Label4->setBuddy(txtLength);
     Label6->setBuddy(txtCreate);
     cmdCreate = new QPushButton(res.FRMFIXEDLENGTH_CMDCREATE(), this);
+    cmdLoadTemplate = new QPushButton(res.FRMFIXEDLENGTH_CMDLOADTEMPLATE(), this);
+    cmdSaveTemplate = new QPushButton(res.FRMFIXEDLENGTH_CMDSAVETEMPLATE(), this);
     cmdNewFile = new QPushButton(res.FRMFIXEDLENGTH_CMDNEWFILE(), this);
+    cmdLoadTemplate->setAutoDefault(false);
+    cmdSaveTemplate->setAutoDefault(false);
     cmdCancel = new QPushButton(res.cmdCancel(), this);
     cmdNewFile->setAutoDefault(false);
     cmdCreate->setAutoDefault(false);
@@ -84,6 +89,8 @@ frmFixedLength::frmFixedLength(DataContext& ctx, QWidget* parent) : QDialog(pare
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdNewFile);
     buttons->addStretch();
+    buttons->addWidget(cmdLoadTemplate);
+    buttons->addWidget(cmdSaveTemplate);
     buttons->addWidget(cmdCancel);
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->addWidget(Label5);
@@ -95,6 +102,8 @@ frmFixedLength::frmFixedLength(DataContext& ctx, QWidget* parent) : QDialog(pare
 
     connect(cmdCreate, &QPushButton::clicked, this, &frmFixedLength::cmdCreate_Click);
     connect(cmdNewFile, &QPushButton::clicked, this, &frmFixedLength::cmdNewFile_Click);
+    connect(cmdLoadTemplate, &QPushButton::clicked, this, &frmFixedLength::cmdLoadTemplate_Click);
+    connect(cmdSaveTemplate, &QPushButton::clicked, this, &frmFixedLength::cmdSaveTemplate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmFixedLength::cmdCancel_Click);
     connect(fgFieldList, &QTableWidget::cellClicked, this, [this](int row, int) { fgFieldList_Click(row + 1); });
     // Each box applies its value on Enter and again when it loses the focus.
@@ -107,7 +116,8 @@ frmFixedLength::frmFixedLength(DataContext& ctx, QWidget* parent) : QDialog(pare
 void frmFixedLength::setEditingEnabled(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{txtSeparatorValue, txtEnd, txtLength, txtData, fgFieldList,
-                                                      txtCreate, cmdNewFile, cmdCreate})
+                                                      txtCreate, cmdNewFile, cmdCreate, cmdLoadTemplate,
+                                                      cmdSaveTemplate})
         w->setEnabled(on);
 }
 
@@ -119,21 +129,25 @@ bool frmFixedLength::Initialise()
         QFile in(m_ctx.MergeFileName);
         if (!in.open(QIODevice::ReadOnly))
             throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(m_ctx.MergeFileName));
-        const QByteArray bytes = in.readAll();
+        layout.Detect(in);
         in.close();
-        layout.Detect(bytes);
         BuildPreview();
         FillFieldGrid();
     } catch (const VbError& e) {
-        if (e.Number != VbErr::Cancelled)
-            mergereport::message(m_ctx,
-                                 m_ctx.res().FRMFIXEDLENGTH_CMDLOADTEMPLATE_CLICK_ERRORHANDLER() +
-                                     QString::number(e.Number) + QStringLiteral("\r\n") + e.Description,
-                                 int(platform::Msg::OKOnly) | int(platform::Msg::Critical), QStringLiteral("Error"));
+        reportError(e);
         return false;
     }
     setEditingEnabled(true);
     return true;
+}
+
+void frmFixedLength::reportError(const VbError& e)
+{
+    if (e.Number == VbErr::Cancelled) return;
+    mergereport::message(m_ctx,
+                         m_ctx.res().FRMFIXEDLENGTH_CMDLOADTEMPLATE_CLICK_ERRORHANDLER() + QString::number(e.Number) +
+                             QStringLiteral("\r\n") + e.Description,
+                         int(platform::Msg::OKOnly) | int(platform::Msg::Critical), QStringLiteral("Error"));
 }
 
 void frmFixedLength::DoFixedLength(const QString& fileName, const QString& folder, bool& header,
@@ -219,12 +233,11 @@ bool frmFixedLength::eventFilter(QObject* watched, QEvent* event)
 void frmFixedLength::apply(const FixedLengthLayout::Outcome& o, QLineEdit* box)
 {
     if (o.refused()) {
-        mergereport::message(m_ctx, o.message, platform::Msg::OKOnly, o.title);
+        mergereport::message(m_ctx, o.message, int(platform::Msg::OKOnly) | o.icon, o.title);
         if (box && !o.restore.isEmpty()) {
             const QSignalBlocker block(box);
             box->setText(o.restore);
         }
-        return;
     }
     if (o.changed) {
         BuildPreview();
@@ -245,18 +258,58 @@ void frmFixedLength::cmdNewFile_Click()
                                                 platform::Msg::YesNo, QStringLiteral("Warning"));
         if (answer != platform::Msg::Yes) return;
     }
-    // A layout that could not be written keeps the dialog open with the writer's report.
-    if (!modSchema::WriteFixedLengthSchema(m_ctx, m_fileName, m_folder, layout.separators, m_header)) return;
+    modSchema::WidthList widths;
     try {
-        modSchema::WidthList widths;
         modSchema::AddFieldWidths(layout.separators, widths);
-        if (m_widths) *m_widths = widths;
     } catch (const VbError& e) {
-        mergereport::standardError(m_ctx, e, QStringLiteral("MRV:1003"));
+        reportError(e);
         return;
     }
+    // A layout that could not be written keeps the dialog open with the writer's report.
+    if (!modSchema::WriteFixedLengthSchema(m_ctx, m_fileName, m_folder, layout.separators, m_header)) return;
+    if (m_widths) *m_widths = widths;
     Cancelled = false;
     accept();
+}
+
+namespace {
+platform::FileDialogRequest templateRequest()
+{
+    platform::FileDialogRequest r;
+    r.filter = QStringLiteral("Templates (*.tpl)|*.tpl");
+    return r;
+}
+} // namespace
+
+void frmFixedLength::cmdSaveTemplate_Click()
+{
+    if (!m_ctx.dialogs) return;
+    const auto choice = m_ctx.dialogs->saveFile(templateRequest());
+    if (!choice || choice->path.isEmpty()) return;
+    if (QFileInfo::exists(choice->path) &&
+        mergereport::message(m_ctx, m_ctx.res().FRMFIXEDLENGTH_CMDSAVETEMPLATE_CLICK_MSGBOX(), platform::Msg::YesNo,
+                             QStringLiteral("Warning")) != platform::Msg::Yes)
+        return;
+    QSaveFile out(choice->path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(layout.TemplateText()) < 0 || !out.commit()) {
+        reportError(VbError(VbErr::PermissionDenied, out.errorString() + QStringLiteral(": ") + choice->path));
+        return;
+    }
+    mergereport::message(m_ctx, QStringLiteral("Template saved"), platform::Msg::OKOnly, QStringLiteral("Saved"));
+}
+
+void frmFixedLength::cmdLoadTemplate_Click()
+{
+    if (!m_ctx.dialogs) return;
+    const auto choice = m_ctx.dialogs->openFile(templateRequest());
+    if (!choice || choice->path.isEmpty()) return;
+    QFile in(choice->path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        reportError(VbError(VbErr::FileNotFound, in.errorString() + QStringLiteral(": ") + choice->path));
+        return;
+    }
+    // A template holds a few short lines; the cap keeps a wrong pick from filling memory.
+    apply(layout.LoadTemplate(m_ctx.res(), in.read(1024 * 1024)), nullptr);
 }
 
 void frmFixedLength::cmdCancel_Click() { reject(); }

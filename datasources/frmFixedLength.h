@@ -37,6 +37,8 @@ public:
     QLineEdit* txtLength = nullptr;
     QLineEdit* txtCreate = nullptr;
     QPushButton* cmdCreate = nullptr;
+    QPushButton* cmdLoadTemplate = nullptr;
+    QPushButton* cmdSaveTemplate = nullptr;
     QPushButton* cmdNewFile = nullptr;
     QPushButton* cmdCancel = nullptr;
 
@@ -52,6 +54,8 @@ public:
 public slots:
     void cmdCreate_Click();
     void cmdNewFile_Click();
+    void cmdLoadTemplate_Click();
+    void cmdSaveTemplate_Click();
     void cmdCancel_Click();
 
 protected:
@@ -62,6 +66,8 @@ protected:
 private:
     void setEditingEnabled(bool on);
     void apply(const FixedLengthLayout::Outcome& o, QLineEdit* box);
+    // "Error number:" report of a failure while laying out or reading and writing templates.
+    void reportError(const VbError& e);
 
     DataContext& m_ctx;
     QString m_fileName, m_folder;

@@ -47,6 +47,7 @@ frmSelectTextFormat::frmSelectTextFormat(DataContext& ctx, QWidget* parent) : QD
     optSpecify = new QRadioButton(res.FRMSELECTTEXTFORMAT_OPTSPECIFY(), this);
     txtDelimiter = new QLineEdit(this);
     txtDelimiter->setMaximumWidth(40);
+    txtDelimiter->setMaxLength(1); // the text driver takes one character
     optCSV = new QRadioButton(res.FRMSELECTTEXTFORMAT_OPTCSV(), this);
     optFixedLength = new QRadioButton(res.FRMSELECTTEXTFORMAT_OPTFIXEDLENGTH(), this);
     optLabelFormat = new QRadioButton(res.FRMSELECTTEXTFORMAT_OPTLABELFORMAT(), this);
@@ -125,7 +126,7 @@ void frmSelectTextFormat::DoSelect(const QString& fileName, const QString& folde
     m_choice = nullptr;
 }
 
-bool frmSelectTextFormat::copyToTemporaryFolder()
+bool frmSelectTextFormat::copyToTemporaryFolder(QString* folder)
 {
     QString temp = qEnvironmentVariable("TEMP");
     if (temp.isEmpty() || !QFileInfo(temp).isDir()) temp = QDir::tempPath();
@@ -139,11 +140,12 @@ bool frmSelectTextFormat::copyToTemporaryFolder()
     if (!src.copy(target)) {
         mergereport::standardError(
             m_ctx, VbError(VbErr::PermissionDenied, QStringLiteral("Could not copy %1 to %2: %3").arg(source, target, src.errorString())),
-            QStringLiteral("MRV:1001"));
+            QStringLiteral("MRV:1006"));
         return false;
     }
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    m_ctx.MergeDatabaseName = temp.endsWith(u'/') ? temp : temp + u'/';
+    *folder = temp.endsWith(u'/') ? temp : temp + u'/';
+    m_ctx.MergeDatabaseName = *folder;
     return true;
 }
 
@@ -173,8 +175,9 @@ void frmSelectTextFormat::cmdContinue_Click()
         }
     }
 
-    if (!isFolderWritable(m_folder) && !copyToTemporaryFolder()) return;
-    const QString folder = m_ctx.MergeDatabaseName.isEmpty() ? m_folder : m_ctx.MergeDatabaseName;
+    // The section and the engine work on a copy when the data folder cannot be written.
+    QString folder = m_folder;
+    if (!isFolderWritable(m_folder) && !copyToTemporaryFolder(&folder)) return;
 
     TextFormatChoice next = *m_choice;
     next.HeaderRow = header;
@@ -194,6 +197,8 @@ void frmSelectTextFormat::cmdContinue_Click()
             accept();
             return;
         }
+        // The section says the file has no header row, and so does the answer handed back.
+        m_header = fixedHeader;
         next.DELIMITTYPE = 2;
         next.COLWIDTH = widths;
     } else if (optCSV->isChecked()) {

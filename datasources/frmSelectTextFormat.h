@@ -60,7 +60,7 @@ protected:
 
 private:
     void loadPreview(const QString& path);
-    bool copyToTemporaryFolder();
+    bool copyToTemporaryFolder(QString* folder);
 
     DataContext& m_ctx;
     QString m_fileName, m_folder;

@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace merge {
 
 namespace {
@@ -91,7 +93,10 @@ void MergeRTF(AppState& state, int n, bool mergeFlag, const ITextMeasure& ratio,
     // Built completely before the box is touched, so a failing field lookup leaves the box as it was.
     merge::BoxModel box = merge::BuildBoxModel(state, n, mergeFlag, scale);
     IDesignWindow* w = state.designWindow;
-    const double width = w ? merge::DesignToPixels(w->geometry(ControlKind::rtBox, n).Width, w->Convert()) : 0;
+    // Whole pixels, rounded down: the box on the canvas is a whole number of pixels wide, and a line
+    // laid out for a fraction more would wrap there.
+    const double width =
+        w ? std::floor(merge::DesignToPixels(w->geometry(ControlKind::rtBox, n).Width, w->Convert())) : 0;
     merge::LayoutBox(box, measure, width);
     QTextDocument document;
     merge::RenderBox(box, document, width);

@@ -1,7 +1,52 @@
+// Morvelant: start-up sequence, then the main window's event loop.
+#include "designer/AppWiring.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "document/modAutomate.h"
+#include "foundation/modStartUp.h"
+#include "platform/Launcher.h"
+#include "platform/UserDialogs.h"
+
 #include <QApplication>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Morvelant"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    // The main window's close asks its own questions; the program ends when that window is gone.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    AppState state;
+    platform::QtUserDialogs dialogs;
+    platform::ProcessLauncher launcher;
+    state.dialogs = &dialogs;
+    state.launcher = &launcher;
+
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    StartUpHooks hooks;
+    hooks.showMainWindow = [&] {
+        if (window) { // the About box hands over to the window that is already up
+            window->show();
+            return;
+        }
+        window = std::make_unique<frmMorvelant>(state);
+        dialogs.setParent(window.get());
+        wiring = std::make_unique<AppWiring>(state, *window);
+        window->MDIForm_Load();
+        window->show();
+    };
+    hooks.openFromCommandLine = [&](QString& path) { OpenFromCommandLine(state, path); };
+
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    Main(state, arguments, hooks);
+    if (!window) return 0;
+    const int rc = QApplication::exec();
+    wiring.reset();
+    window.reset();
+    return rc;
 }

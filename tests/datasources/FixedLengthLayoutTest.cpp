@@ -1,6 +1,9 @@
 #include "datasources/FixedLengthLayout.h"
 #include "foundation/clsResources.h"
+#include "TestSupport.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,11 +113,12 @@ TEST(FixedLengthLayout, FiveAgreeingRowsAreNotEnoughSixAre)
 
 TEST(FixedLengthLayout, TinyFilesGetOneFieldOverTheRecord)
 {
-    for (const QByteArray& f : {QByteArray("AB  CD\r\n"), QByteArray("x"), QByteArray("AB  CD\r\nEF  GH\r\n")}) {
+    // Under 26 bytes no position can be sampled; two lines of 22 bytes give a single sampled row.
+    for (const QByteArray& f : {QByteArray("AB  CD\r\n"), QByteArray("x"), QByteArray("AB  CD\r\nEF  GH\r\n"),
+                                QByteArray("ABCDEFGHIJ  KLMNOPQR\r\n").repeated(2)}) {
         FixedLengthLayout l;
         l.Detect(f);
-        EXPECT_EQ(l.Val(0), 1);
-        EXPECT_EQ(l.Val(l.count() - 1), l.recordLength + 1) << f.constData();
+        EXPECT_EQ(values(l), (QList<int>{1, l.recordLength + 1})) << f.constData();
     }
     FixedLengthLayout empty;
     EXPECT_THROW(empty.Detect(QByteArray()), VbError);
@@ -169,4 +173,248 @@ TEST(FixedLengthLayout, TypedValues)
         EXPECT_EQ(o.message, c.message) << c.what;
         EXPECT_EQ(values(x), c.after) << c.what;
     }
+}
+
+namespace {
+
+// Lines of 18 characters and CR LF, all alike except the third, which ends a field at column 13.
+// With 11 lines the sampling reads that line in exactly 5 rows, with 12 lines in exactly 6.
+QByteArray thirdLineDiffers(int lines)
+{
+    QByteArray f;
+    for (int i = 0; i < lines; ++i) f += (i == 2 ? QByteArray("ABCDEFGHIJ  KLMNOP") : QByteArray(18, 'A')) + "\r\n";
+    return f;
+}
+
+// How many sample rows found a field starting at column (sampling alone: the merge writes its
+// proposal over row 1).
+int rowsHolding(const QByteArray& file, int column)
+{
+    QBuffer in;
+    in.setData(file);
+    in.open(QIODevice::ReadOnly);
+    FixedLengthLayout l;
+    l.Process(in);
+    int n = 0;
+    for (int i = 1; i <= FixedLengthLayout::SampleRows; ++i)
+        for (int k = 1; k <= FixedLengthLayout::MaxCandidates; ++k)
+            if (l.samples[i][k] == column) ++n;
+    return n;
+}
+
+QString joined(const FixedLengthLayout::Row& row)
+{
+    QString s;
+    for (const auto& r : row) s += r.text;
+    return s;
+}
+
+} // namespace
+
+TEST(FixedLengthLayout, RulerRtfGolden)
+{
+    const FixedLengthLayout l = layoutWith({1, 11, 21, 31}, 30);
+    const QString block = QStringLiteral("\\cf0 .\\cf0 .\\cf0 .\\cf0 .\\cf0 x\\cf0 .\\cf0 .\\cf0 .\\cf0 .\\cf0 x");
+    const QString bar = QStringLiteral("\\cf1 |");
+    const QString ruler = bar + block + bar + block + bar + block + bar + QStringLiteral("\\par");
+    const QString rtf = l.BuildRtf();
+    const QString header = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fnil\\fcharset0 "
+                                          "Fixedsys;}}{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue0;}");
+    EXPECT_TRUE(rtf.startsWith(header + ruler)) << rtf.left(400).toStdString();
+    EXPECT_EQ(l.RulerText().size(), 34);
+    // Empty preview lines still carry every bar, lined up with the ruler's.
+    EXPECT_TRUE(rtf.endsWith(QStringLiteral("\\cf0 \\cf1 |\\cf0 \\cf1 |\\cf0 \\cf1 |\\cf0 \\cf1 |\\cf0 \\par}")));
+    // Bars stand where the ruler has them, in every data row.
+    FixedLengthLayout withData = l;
+    withData.previewLines[0] = "NAME0     CITY0     ZIP10000  ";
+    const auto rows = withData.PreviewRows();
+    ASSERT_EQ(rows.size(), 26u);
+    const QString ruler0 = joined(rows[0]), data0 = joined(rows[1]);
+    ASSERT_EQ(data0.size(), 34);
+    for (int k = 0; k < 34; ++k) EXPECT_EQ(ruler0[k] == u'|', data0[k] == u'|') << k;
+    for (const auto& run : rows[1]) EXPECT_EQ(run.bar, run.text == "|");
+}
+
+TEST(FixedLengthLayout, SamplesComeFromTheWholeFileRecordLengthFromTheFirstFifty)
+{
+    // After 50 short lines come many longer ones with a fifth column; the samples reach them (the last
+    // one two thirds into the file), the record length does not.
+    QByteArray f = regularFile(50);
+    for (int i = 0; i < 1000; ++i) f += "NAME9     CITY9     ZIP10000  EXTRA  MORE\r\n";
+    FixedLengthLayout l;
+    l.Detect(f);
+    EXPECT_EQ(l.recordLength, 30);
+    EXPECT_GT(rowsHolding(f, 38), 5);
+    EXPECT_EQ(values(l), (QList<int>{1, 11, 21, 31, 38}));
+}
+
+TEST(FixedLengthLayout, FiveOrSixSampledRowsOnARealFile)
+{
+    struct Case {
+        int lines;
+        int rows;
+        QList<int> layout;
+    } cases[] = {{11, 5, {1, 19}}, {12, 6, {1, 13, 19}}};
+    for (const Case& c : cases) {
+        FixedLengthLayout l;
+        l.Detect(thirdLineDiffers(c.lines));
+        EXPECT_EQ(rowsHolding(thirdLineDiffers(c.lines), 13), c.rows) << c.lines << " lines";
+        EXPECT_EQ(values(l), c.layout) << c.lines << " lines";
+    }
+}
+
+TEST(FixedLengthLayout, LineEndsAndEncodings)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int recordLength;
+        QString line1;
+    } cases[] = {
+        {"LF only", regularFile().replace("\r\n", "\n"), 30, "NAME1     CITY1     ZIP10001  "},
+        {"CR only", regularFile().replace("\r\n", "\r"), 30, "NAME1     CITY1     ZIP10001  "},
+        {"no final line end", regularFile().chopped(2), 30, "NAME1     CITY1     ZIP10001  "},
+        {"Windows-1252", QByteArray("M\xFCller  K\xF6ln\r\n").repeated(60), 12, QString::fromUtf8("Müller  Köln")},
+    };
+    for (const Case& c : cases) {
+        FixedLengthLayout l;
+        l.Detect(c.file);
+        EXPECT_EQ(l.recordLength, c.recordLength) << c.what;
+        EXPECT_EQ(l.previewLines[1], c.line1) << c.what;
+    }
+    FixedLengthLayout l;
+    l.Detect(QByteArray("M\xFCller  K\xF6ln\r\n").repeated(60));
+    EXPECT_EQ(values(l), (QList<int>{1, 9, 13}));
+}
+
+TEST(FixedLengthLayout, SpreadsheetPrintFileWithCarriageReturnsOnly)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QFile f(testsupport::fixture("text/write.prn"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    FixedLengthLayout l;
+    l.Detect(f);
+    // A file this small is sampled on the same few lines by many rows, so their columns count.
+    EXPECT_EQ(l.recordLength, 27);
+    EXPECT_EQ(l.previewLines[1], "TRUE FALSE          sheetjs");
+    EXPECT_EQ(l.previewLines[3], "baz        qux");
+    EXPECT_EQ(values(l), (QList<int>{1, 21, 28}));
+}
+
+TEST(FixedLengthLayout, BackslashAndBraceFromTheFile)
+{
+    QByteArray f;
+    for (int i = 0; i < 30; ++i) f += "C:\\DIR  {X}  END\r\n";
+    FixedLengthLayout l;
+    l.Detect(f);
+    ASSERT_EQ(values(l), (QList<int>{1, 9, 14, 17}));
+    EXPECT_EQ(joined(l.PreviewRows()[1]), "|C:\\DIR  |{X}  |END|");
+    EXPECT_TRUE(l.BuildRtf().contains("\\cf0 \\cf1 |\\cf0 C:\\\\DIR  \\cf1 |\\cf0 \\{X\\}  \\cf1 |\\cf0 END\\cf1 |\\cf0 \\par"));
+}
+
+TEST(FixedLengthLayout, OddFilesAreLaidOutOrRefusedNeverOverflowed)
+{
+    {   // one-character records still get their one field
+        FixedLengthLayout l;
+        l.Detect(QByteArray("A\r\n").repeated(60));
+        EXPECT_EQ(values(l), (QList<int>{1, 2}));
+    }
+    {   // more than 200 blank runs: the runs past the 200th are ignored
+        FixedLengthLayout l;
+        l.Detect((QByteArray("a  ").repeated(250) + "\r\n").repeated(60));
+        EXPECT_EQ(l.recordLength, 750);
+        ASSERT_EQ(l.count(), 202);
+        EXPECT_EQ(l.Val(200), 601);
+        EXPECT_EQ(l.Val(201), 751);
+    }
+    {   // a record longer than a column number can hold is refused with a message
+        FixedLengthLayout l;
+        try {
+            l.Detect(QByteArray(40000, 'x') + "\r\n");
+            ADD_FAILURE() << "no error";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.Number, 6);
+            EXPECT_TRUE(e.Description.contains("32766")) << e.Description.toStdString();
+        }
+    }
+    {   // the longest record that fits
+        FixedLengthLayout l;
+        l.Detect((QByteArray(32764, 'x') + " y\r\n").repeated(3));
+        EXPECT_EQ(l.recordLength, 32766);
+        EXPECT_EQ(values(l), (QList<int>{1, 32767}));
+    }
+}
+
+TEST(FixedLengthLayout, LengthPastAnyColumnIsRefusedNotOverflowed)
+{
+    const qint16 english = 0;
+    clsResources res(english);
+    FixedLengthLayout l = layoutWith({1, 100, 32000, 32767}, 32766);
+    l.SelectField(2);
+    const auto o = l.modifyLength(res, "32766");
+    EXPECT_EQ(o.message, "New length can not extend beyond the end of the next field");
+    EXPECT_EQ(o.restore, "31900");
+    EXPECT_EQ(values(l), (QList<int>{1, 100, 32000, 32767}));
+}
+
+TEST(FixedLengthLayout, CreateFindsAColumnWrittenOtherwise)
+{
+    const qint16 english = 0;
+    clsResources res(english);
+    struct Case {
+        const char* typed;
+        QString message;
+        QList<int> after;
+    } cases[] = {
+        {"011", "Value is already in the list", {1, 11, 21, 31}},
+        {" 21 ", "Value is already in the list", {1, 11, 21, 31}},
+        {"1e1", "", {1, 10, 11, 21, 31}},
+        {"abc", "Value entered must be a numeric value", {1, 11, 21, 31}},
+        {"31", "Value is already in the list", {1, 11, 21, 31}},
+        {"32", "Value entered must be between 1 and30", {1, 11, 21, 31}},
+        {"30", "", {1, 11, 21, 30, 31}},
+    };
+    for (const Case& c : cases) {
+        FixedLengthLayout l = layoutWith({1, 11, 21, 31}, 30);
+        EXPECT_EQ(l.Create(res, c.typed).message, c.message) << c.typed;
+        EXPECT_EQ(values(l), c.after) << c.typed;
+    }
+}
+
+TEST(FixedLengthLayout, TemplateTextAndLoad)
+{
+    const qint16 english = 0;
+    clsResources res(english);
+    FixedLengthLayout detected;
+    detected.Detect(regularFile());
+    EXPECT_EQ(detected.TemplateText(), QByteArray("1\r\n11\r\n21\r\n31\r\n"));
+
+    struct Case {
+        const char* what;
+        QByteArray file;
+        QString message;
+        QList<int> after;
+    } cases[] = {
+        {"round trip", "1\r\n5\r\n11\r\n31\r\n", "", {1, 5, 11, 31}},
+        {"blank and junk lines skipped", "1\r\n\r\n   \r\nabc\r\n6\r\n2.5\r\n-4\r\n0\r\n31", "", {1, 6, 31}},
+        {"unsorted, LF only", "31\n1\n16\n", "", {1, 16, 31}},
+        {"past the record", "1\r\n11\r\n32\r\n", "Value in template larger than record length", {1, 11, 21, 31}},
+        {"nothing usable", "\r\nx\r\n", "Value entered must be a numeric value", {1, 11, 21, 31}},
+    };
+    for (const Case& c : cases) {
+        FixedLengthLayout l = detected;
+        l.AddEntry(7); // an edit the refused templates must not keep
+        const auto o = l.LoadTemplate(res, c.file);
+        EXPECT_EQ(o.message, c.message) << c.what;
+        EXPECT_TRUE(o.changed) << c.what;
+        EXPECT_EQ(values(l), c.after) << c.what;
+        if (o.refused()) EXPECT_EQ(o.title, "Error") << c.what;
+    }
+    FixedLengthLayout l = detected;
+    EXPECT_EQ(l.LoadTemplate(res, "1\r\n32\r\n").icon, 48);
+    FixedLengthLayout back = detected;
+    back.AddEntry(5);
+    FixedLengthLayout other = detected;
+    EXPECT_FALSE(other.LoadTemplate(res, back.TemplateText()).refused());
+    EXPECT_EQ(values(other), values(back));
 }

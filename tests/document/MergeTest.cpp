@@ -1,6 +1,8 @@
 // Text boxes merged with the current record: lines, parts, blank lines, casing, and blank runs that
 // fill the box width.
 #include "DocumentTestSupport.h"
+#include "TestSupport.h"
+#include "document/BarcodeText.h"
 #include "document/MergeRTF.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -150,8 +152,8 @@ TEST(MergeJustification, PrecedenceOfRightOverCentreOverLeft)
         SCOPED_TRACE(c.units);
         World w;
         std::vector<TextUnit> units;
-        const QString spec = QString::fromLatin1(c.units);
-        for (int i = 0; i + 1 < spec.size(); i += 2) units.push_back(unit(spec.mid(i, 1), 0, spec[i + 1].digitValue()));
+        const QString layout = QString::fromLatin1(c.units);
+        for (int i = 0; i + 1 < layout.size(); i += 2) units.push_back(unit(layout.mid(i, 1), 0, layout[i + 1].digitValue()));
         w.state.TextBoxes[0].Units = units;
         const merge::BoxModel box = merge::BuildBoxModel(w.state, 0, true);
         ASSERT_EQ(box.lines.size(), 1u);
@@ -276,4 +278,48 @@ TEST(MergeErrors, EmptyBoxesUnknownColumnsAndMissingRecords)
     eof.state.MergeRecordset->MoveNext(); // after the last record: fields have no text
     MergeRTF(eof.state, 0, true, noPrinter, merge::DefaultRunMeasure());
     EXPECT_EQ(paragraphs(eof.design, 0), QStringList({"", "", ""}));
+}
+
+TEST(MergeCaret, RenderedTemplateMapsBackToItsUnits)
+{
+    // The blanks that push a right part into place belong to the unit after them; the line break
+    // counts two characters, as the text positions of the design always did.
+    NoPrinter noPrinter;
+    World w;
+    w.state.TextBoxes[0].Units = std::vector<TextUnit>{field("NAME"), newLine(), unit("Left"), unit("Right", 0, 1)};
+    w.design.setGeometry(ControlKind::rtBox, 0, ObjectRect{0, 0, 3, 1});
+    MergeRTF(w.state, 0, false, noPrinter, merge::DefaultRunMeasure());
+    const QString plain = w.design.rtBoxPlainText(0);
+    ASSERT_TRUE(plain.startsWith("<<NAME>>\r\nLeft  ")) << plain.toStdString();
+    ASSERT_TRUE(plain.endsWith(" Right"));
+    const int end = static_cast<int>(plain.size());
+    struct Case { int caret; int unit; };
+    const Case cases[] = {{0, 0}, {7, 0}, {8, 1}, {9, 1}, {10, 2}, {13, 2}, {14, 3}, {end - 5, 3}, {end - 1, 3}, {end, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        w.design.setRtBoxSelection(0, c.caret, 0);
+        int unitEnd = 0;
+        EXPECT_EQ(GetCaretUnit(w.state, 0, unitEnd), c.unit);
+    }
+}
+
+TEST(MergeSources, AddressFromARealCsvFile)
+{
+    SKIP_WITHOUT_FIXTURES();
+    NoPrinter noPrinter;
+    World w;
+    auto db = engine::OpenDatabase(testsupport::fixture("text"), false, true, "Text;HDR=yes;");
+    w.state.MergeRecordset = db->OpenRecordset("comma_in_quotes#csv");
+    TextBoxRecord& box = w.state.TextBoxes[0];
+    box.UPPERCASE = 1;
+    box.Units = std::vector<TextUnit>{field("first"), unit(" ", 3), field("last"), newLine(), field("address"), newLine(),
+                                      field("city"), unit(" ", 3), field("zip")};
+    w.state.Barcodes[0].TEXT = "<<zip>>";
+    w.state.Barcodes[0].CALCHECKDIGIT = true;
+
+    MergeRTF(w.state, 0, true, noPrinter, merge::DefaultRunMeasure());
+    EXPECT_EQ(paragraphs(w.design, 0), QStringList({"JOHN DOE", "120 ANY ST.", "ANYTOWN, WW 08123"}));
+    // The ZIP Code keeps its leading zero; five digits and a check digit make no POSTNET barcode.
+    EXPECT_EQ(GetIMBarcodeText(w.state, 0, true), "08123");
+    EXPECT_EQ(GetBarcodeText(w.state, 0, true), "");
 }

@@ -2,6 +2,7 @@
 #include "DocumentTestSupport.h"
 #include "document/modDocument.h"
 #include "document/TextUnits.h"
+#include "platform/UserDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,8 @@ TEST(ModelClearDocument, LeavesAnEmptyDesignWithDefaultsAndNoMergeSource)
     s.GraphicFiles[1] = "/tmp/a.bmp";
     s.Barcodes[0].TEXT = "<<ZIP>>";
     s.Barcodes[0].FONTSIZE = 16;
+    s.Barcodes[0].POSITION = 2;
+    s.Barcodes[0].TEXTBOXINDEX = 5;
     s.RotateTexts[0].FONTNAME = "Courier";
     s.MergeRecordset = makeRecordset({"NAME"}, {{QVariant("a")}});
     s.RecordsetOpen = true;
@@ -122,6 +125,8 @@ TEST(ModelClearDocument, LeavesAnEmptyDesignWithDefaultsAndNoMergeSource)
     for (const BarcodeRecord& b : s.Barcodes) {
         EXPECT_EQ(b.FONTSIZE, 12);
         EXPECT_TRUE(b.TEXT.isEmpty());
+        EXPECT_EQ(b.POSITION, 0);
+        EXPECT_EQ(b.TEXTBOXINDEX, 0); // a cleared barcode refers to no chosen box by 0, not -1
     }
     for (const RotateTextRecord& r : s.RotateTexts) {
         EXPECT_EQ(r.FONTNAME, "Times New Roman");
@@ -158,13 +163,51 @@ TEST(ModelClearDocument, LeavesAnEmptyDesignWithDefaultsAndNoMergeSource)
     }
 }
 
-TEST(ModelClearDocument, NewDocumentShowsNoDatabase)
+namespace {
+// A canvas that fails when asked for the envelope width, half-way through the reset.
+struct FailingCanvas : fakes::FakeDesignWindow {
+    double Picture1Width() const override { throw VbError(VbErr::SubscriptOutOfRange, "Subscript out of range"); }
+};
+} // namespace
+
+TEST(ModelClearDocument, FailureIsReportedAndTheStepsDoneStayDone)
 {
     World w;
-    w.main.setStatusPanel("dbname", "/data/a.txt");
+    FailingCanvas canvas;
+    platform::FakeUserDialogs dialogs;
+    w.state.designWindow = &canvas;
+    w.state.dialogs = &dialogs;
+    w.state.MergeRecordset = makeRecordset({"NAME"}, {{QVariant("a")}});
+    w.state.MergeFileName = "/data/a.txt";
+    w.state.DocumentState.JobFileName = "/jobs/a.mvl";
+    canvas.setObjectVisible(ControlKind::rtBox, 0, true);
+
     NewDocument(w.state);
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("MRV:2030")) << dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(dialogs.messages[0].title, "Error");
+    EXPECT_FALSE(w.state.MergeRecordset);
+    EXPECT_TRUE(w.state.MergeFileName.isEmpty());
+    EXPECT_FALSE(canvas.isObjectVisible(ControlKind::rtBox, 0));
+    EXPECT_EQ(w.state.DocumentState.JobFileName, "/jobs/a.mvl"); // the last step was not reached
+    // NewDocument goes on after the reset reported its own failure.
     EXPECT_EQ(w.main.statusPanel("dbstatus"), "No Database");
-    EXPECT_TRUE(w.main.statusPanel("dbname").isEmpty());
+}
+
+TEST(ModelClearDocument, NewDocumentShowsNoDatabase)
+{
+    struct Case { qint16 language; QString text; };
+    const Case cases[] = {{0, "No Database"}, {1, QString::fromUtf8("Pas de base de données")}, {2, "Keine Datenbank"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        World w;
+        w.state.Language = c.language;
+        w.main.setStatusPanel("dbname", "/data/a.txt");
+        NewDocument(w.state);
+        EXPECT_EQ(w.main.statusPanel("dbstatus"), c.text);
+        EXPECT_TRUE(w.main.statusPanel("dbname").isEmpty());
+    }
 }
 
 TEST(ModelDefaults, InitDesignDefaults)

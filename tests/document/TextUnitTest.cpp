@@ -72,6 +72,10 @@ TEST(TextUnitEdit, InsertAndDelete)
     EXPECT_THROW(InsertTextUnit(w.state, "x", 9, 0, 0), VbError);
     EXPECT_EQ(w.state.TextBoxes[0].Units->size(), 5u);
     EXPECT_THROW(InsertTextUnit(w.state, "x", 0, 12, 0), VbError);
+    // A negative position inserts at the front and keeps the position it was given.
+    InsertTextUnit(w.state, "first", -3, 0, 0);
+    EXPECT_EQ(texts(w.state, 0), QStringList({"first", "A", "new", "B", "C", "end"}));
+    EXPECT_EQ(w.state.TextBoxes[0].Units->front().STARTPOINT, -3);
 
     struct Case { int k; QStringList after; bool caretMoved; };
     const Case cases[] = {

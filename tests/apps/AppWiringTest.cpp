@@ -1,0 +1,117 @@
+// The program as it is put together for users: the real document model, job files, merge source and
+// text box commands behind the main window, driven as a user would, with scripted dialogs.
+#include "designer/AppWiring.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "document/modAutomate.h"
+#include "foundation/modMorvelantSettings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AppWiringTest : ::testing::Test {
+    testsupport::ScopedRegistry registry;
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    void SetUp() override
+    {
+        state.dialogs = &dialogs;
+        window = std::make_unique<frmMorvelant>(state);
+        wiring = std::make_unique<AppWiring>(state, *window);
+        window->MDIForm_Load();
+        window->show();
+    }
+
+    bool openData(const QString& path)
+    {
+        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1}); // "All Data Files"
+        QString none;
+        bool header = true;
+        return window->openDB(none, header);
+    }
+
+    // An address block of the one column NAME, built through the text box commands.
+    void insertNameBox()
+    {
+        wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+        window->services.commands.value("mnuAddRichTextBox")();
+        window->services.commands.value("mnuTextAddVariableData")();
+    }
+
+    QString shownText(int box)
+    {
+        window->document()->displayDocument();
+        return state.designWindow->rtBoxPlainText(box).trimmed();
+    }
+};
+
+} // namespace
+
+TEST_F(AppWiringTest, EveryCommandOfTheBuiltSubsystemsIsEnabled)
+{
+    for (const char* name : {"mnuOpenJob", "mnuSaveJob", "mnuFileSaveAs", "mnuFileOpen", "mnuViewDatabase",
+                             "mnuSearch2", "mnuAddRichTextBox"}) {
+        ASSERT_NE(window->action(name), nullptr) << name;
+        EXPECT_TRUE(window->action(name)->isEnabled()) << name;
+    }
+}
+
+TEST_F(AppWiringTest, DataFileMergesIntoATextBoxAndTheJobReopensWithItsSource)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QString people = testsupport::fixture("dbf/people.dbf");
+    ASSERT_TRUE(openData(people)) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+
+    insertNameBox();
+    EXPECT_EQ(shownText(0), "<<NAME>>"); // a freshly opened source shows the template
+    state.DocumentState.TemplateMode = false;
+    state.MergeRecordset->MoveFirst();
+    EXPECT_EQ(shownText(0), "Alice");
+    state.MergeRecordset->MoveNext();
+    EXPECT_EQ(shownText(0), "Bob");
+
+    const QImage shot = window->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QDir::temp().filePath("morvelant-main-window.png"));
+
+    QTemporaryDir dir;
+    const QString job = dir.filePath("people.mvl");
+    ASSERT_TRUE(window->services.SaveJob(job));
+
+    // A second program start opens the job from its command line, with its records.
+    window->services.NewDocument();
+    window->services.ClearDocument();
+    EXPECT_FALSE(state.TextBoxes[0].Units.has_value() && !state.TextBoxes[0].Units->empty());
+    QString commandLine = "\"" + job + "\"";
+    window->services.showViewDatabase = nullptr; // the record browser is modal; not under test here
+    window->updateCommandStates();
+    ASSERT_TRUE(OpenFromCommandLine(state, commandLine));
+    ASSERT_TRUE(state.MergeRecordset);
+    EXPECT_EQ(state.MergeRecordset->RecordCount(), 2);
+    state.DocumentState.TemplateMode = false;
+    state.MergeRecordset->MoveFirst();
+    EXPECT_EQ(shownText(0), "Alice");
+    Settings settings(state.registry);
+    EXPECT_EQ(settings.GetRecentFile("File0"), job);
+}
+
+TEST_F(AppWiringTest, FileThatIsNotADatabaseLeavesNoSourceOpen)
+{
+    QTemporaryDir dir;
+    const QString bogus = dir.filePath("broken.dbf");
+    ASSERT_TRUE(testsupport::writeAll(bogus, "not a table"));
+    EXPECT_FALSE(openData(bogus));
+    EXPECT_FALSE(state.MergeRecordset);
+    EXPECT_NE(window->statusPanel("dbstatus"), "Database Open");
+    EXPECT_FALSE(dialogs.messages.empty()); // the user is told why
+}
