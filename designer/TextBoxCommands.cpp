@@ -2,7 +2,6 @@
 
 #include "designer/DesignerCommon.h"
 #include "designer/DrawingSurface.h"
-#include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "document/TextUnits.h"
 #include "document/modDocument.h"
@@ -337,53 +336,6 @@ void mnuTextFormatter_Click(AppState& state, Host& host)
     host.formatter->show();
     host.formatter->raise();
     host.formatter->activateWindow();
-}
-
-std::shared_ptr<Host> Install(AppState& state, frmMorvelant& main)
-{
-    auto host = std::make_shared<Host>();
-    frmMorvelant* window = &main;
-    // The design window is made on first use; until then there is no current box.
-    auto design = [window]() -> frmDocument* { return window->documentLoaded() ? window->document() : nullptr; };
-    host->TextBoxIndex = [design] { return design() ? int(design()->TextBoxIndex) : -1; };
-    host->setTextBoxIndex = [design](int i) {
-        if (frmDocument* d = design()) d->TextBoxIndex = static_cast<qint16>(i);
-    };
-    host->setSelectedKind = [design](float kind) {
-        if (frmDocument* d = design()) d->SelectedKind = kind;
-    };
-    host->templateSelected = [design] {
-        if (frmDocument* d = design()) d->templateSelected();
-    };
-    host->raiseTextBox = [design](int i) {
-        if (frmDocument* d = design()) d->rtBox(i)->raise();
-    };
-    host->setCurrentFont = [window](const FontAttributes& font) { window->setCurrentFont(font); };
-    host->dialogParent = window;
-
-    using Command = void (*)(AppState&, Host&);
-    const std::pair<const char*, Command> commands[] = {
-        {"mnuAddRichTextBox", mnuAddRichTextBox_Click},
-        {"mnuTextAddFixedText", mnuTextAddFixedText_Click},
-        {"mnuTextAddVariableData", mnuTextAddVariableData_Click},
-        {"mnuTextAddComma", mnuTextAddComma_Click},
-        {"mnuTextAddPeriod", mnuTextAddPeriod_Click},
-        {"mnuTextAddSpace", mnuTextAddSpace_Click},
-        {"mnuTextAddNewLine", mnuTextAddNewLine_Click},
-        {"mnuTextCase", mnuTextCase_Click},
-        {"mnuTextAlignment", mnuTextAlignment_Click},
-        {"mnuTextFont", mnuTextFont_Click},
-        {"mnuTextDelete", mnuTextDelete_Click},
-        {"mnuTextDeleteUnit", mnuTextDeleteUnit_Click},
-        {"mnuTextDesignView", mnuTextDesignView_Click},
-        {"mnuTextDesignView2", mnuTextDesignView_Click},
-        {"mnuTextTemplate", mnuTextTemplate_Click},
-        {"mnuTextFormatter", mnuTextFormatter_Click},
-    };
-    for (const auto& [name, command] : commands)
-        main.services.commands.insert(QString::fromLatin1(name), [&state, host, command] { command(state, *host); });
-    main.updateCommandStates();
-    return host;
 }
 
 // ---- font copies ----------------------------------------------------------------------------------------

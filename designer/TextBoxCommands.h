@@ -30,13 +30,11 @@
 
 #include <QPointer>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class IDrawingTarget;
 class QFont;
 class QWidget;
-class frmMorvelant;
 struct AppState;
 namespace engine {
 class Recordset;
@@ -92,12 +90,6 @@ void mnuTextFormatter_Click(AppState& state, Host& host);
 
 // The formatter window's host: the current box and the four public commands above.
 TextBoxFormatterHost FormatterHost(AppState& state, Host& host);
-
-// Binds the commands to the main window and its design window and enters them in the main window's
-// command table under their menu names (mnuAddRichTextBox, mnuText..., mnuTextDesignView2), then
-// refreshes which commands are enabled. The returned host lives as long as that table; the real value
-// dialogs and the main window's font dialog are used.
-std::shared_ptr<Host> Install(AppState& state, frmMorvelant& main);
 
 // The six font properties, in the order FontName, bold, italic, size, strikethru, underline, between the
 // font holders of the program: plain font properties (the font dialog's font), a QFont, and a drawing

@@ -1,11 +1,11 @@
 // Text boxes on the real design window: the commands entered in the main window's menus build a box's
 // content, the box shows it with a caret and a selection counted as the commands count (a line break is
 // two characters), and typing into the box changes nothing.
+#include "designer/AppWiring.h"
 #include "designer/TextBoxCommands.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
-#include "document/MergeRTF.h"
 #include "document/TextUnits.h"
 #include "objects/TextBoxTestSupport.h"
 #include "platform/UserDialogs.h"
@@ -25,16 +25,17 @@ protected:
     AppState state;
     platform::FakeUserDialogs dialogs;
     std::unique_ptr<frmMorvelant> main;
+    std::unique_ptr<AppWiring> wiring; // the program's own wiring of the commands and the merge
     frmDocument* doc = nullptr;
-    std::shared_ptr<TextBoxCommands::Host> host;
+    TextBoxCommands::Host* host = nullptr;
 
     void SetUp() override
     {
         state.dialogs = &dialogs;
         main = std::make_unique<frmMorvelant>(state);
+        wiring = std::make_unique<AppWiring>(state, *main);
         doc = main->document();
-        doc->services.MergeRTF = [this](int n, bool merge) { MergeRTF(state, n, merge); };
-        host = TextBoxCommands::Install(state, *main);
+        host = &wiring->textBoxHost();
     }
     // A visible menu item is triggered; the hidden ones (the unit commands, which the formatter window
     // calls) run from the main window's command table.
