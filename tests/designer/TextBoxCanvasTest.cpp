@@ -7,12 +7,14 @@
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "document/TextUnits.h"
+#include "document/modJobs.h"
 #include "objects/TextBoxTestSupport.h"
 #include "platform/UserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -158,6 +160,34 @@ TEST_F(CanvasTest, AlignmentEndsOnTheFirstRecordOrInTheTemplateView)
     run("mnuTextAlignment");
     EXPECT_EQ(doc->txtRecNum(), QStringLiteral("Template"));
     EXPECT_EQ(state.TextBoxes[0].Units->front().JUSTIFICATION, 2);
+}
+
+TEST_F(CanvasTest, AddressBlockSurvivesTheJobFile)
+{
+    host->dialogs.fixedText = [](const QString&) { return std::optional<QString>(QStringLiteral("Attn:")); };
+    host->dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<Name>>"); };
+    host->dialogs.setCase = [](int) { return std::optional<int>(1); };
+    run("mnuAddRichTextBox");
+    for (const char* name : {"mnuTextAddFixedText", "mnuTextAddSpace", "mnuTextAddVariableData", "mnuTextAddNewLine",
+                             "mnuTextAddVariableData", "mnuTextAddComma", "mnuTextCase"})
+        run(name);
+    const TextBoxRecord designed = state.TextBoxes[0];
+    ASSERT_EQ(designed.Units->size(), 8u);
+
+    QTemporaryDir dir;
+    const QString job = dir.filePath(QStringLiteral("block.mvl"));
+    ASSERT_TRUE(modJobs::SaveJob(state, job));
+    state.TextBoxes[0] = TextBoxRecord{};
+    ASSERT_TRUE(modJobs::loadJob(state, job));
+    ASSERT_TRUE(state.TextBoxes[0].Units.has_value());
+    QStringList texts;
+    for (const TextUnit& u : *state.TextBoxes[0].Units) texts << u.TEXT;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Attn:"), QStringLiteral(" "), QStringLiteral("<<Name>>"),
+                                  QStringLiteral(" "), QStringLiteral("\r\n"), QStringLiteral("<<Name>>"),
+                                  QStringLiteral(" "), QStringLiteral(",")}));
+    EXPECT_EQ(*state.TextBoxes[0].Units, *designed.Units); // fonts and alignment too
+    EXPECT_EQ(state.TextBoxes[0].UPPERCASE, 1);
+    EXPECT_TRUE(doc->isObjectVisible(ControlKind::rtBox, 0));
 }
 
 TEST_F(CanvasTest, FixedTextOfTwoLinesCountsItsBreakAsTwo)
