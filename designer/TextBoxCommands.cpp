@@ -1,6 +1,7 @@
 #include "designer/TextBoxCommands.h"
 
 #include "designer/DesignerCommon.h"
+#include "designer/DrawingSurface.h"
 #include "document/AppState.h"
 #include "document/TextUnits.h"
 #include "document/modDocument.h"
@@ -339,59 +340,91 @@ void mnuTextFormatter_Click(AppState& state, Host& host)
 
 // ---- font copies ----------------------------------------------------------------------------------------
 
-void CopyFontAttributes(FontAttributes& target, const FontAttributes& source)
+namespace {
+
+// Every font holder is read into plain font properties and written back from them, so one copy serves
+// each pair of holders.
+FontAttributes fontOf(const FontAttributes& font)
 {
-    target.FontName = source.FontName;
-    target.FontBold = source.FontBold;
-    target.FontItalic = source.FontItalic;
-    target.FontSize = source.FontSize;
-    target.FontStrikethru = source.FontStrikethru;
-    target.FontUnderline = source.FontUnderline;
+    return font;
 }
 
-void CopyFontAttributes(QFont& target, const FontAttributes& source)
+FontAttributes fontOf(const QFont& font)
 {
-    target.setFamily(source.FontName);
-    target.setBold(source.FontBold);
-    target.setItalic(source.FontItalic);
-    if (source.FontSize > 0) target.setPointSizeF(source.FontSize);
-    target.setStrikeOut(source.FontStrikethru);
-    target.setUnderline(source.FontUnderline);
+    FontAttributes f;
+    f.FontName = font.family();
+    f.FontBold = font.bold();
+    f.FontItalic = font.italic();
+    f.FontSize = font.pointSizeF() > 0 ? font.pointSizeF() : 0;
+    f.FontStrikethru = font.strikeOut();
+    f.FontUnderline = font.underline();
+    return f;
 }
 
-void CopyFontAttributes(FontAttributes& target, const QFont& source)
+FontAttributes fontOf(const IDrawingTarget& target)
 {
-    target.FontName = source.family();
-    target.FontBold = source.bold();
-    target.FontItalic = source.italic();
-    target.FontSize = source.pointSizeF() > 0 ? source.pointSizeF() : 0;
-    target.FontStrikethru = source.strikeOut();
-    target.FontUnderline = source.underline();
+    FontAttributes f;
+    f.FontName = target.FontName();
+    f.FontBold = target.FontBold();
+    f.FontItalic = target.FontItalic();
+    f.FontSize = target.FontSize();
+    f.FontStrikethru = target.FontStrikethru();
+    f.FontUnderline = target.FontUnderline();
+    return f;
 }
 
-void CopyFontAttributes(QFont& target, const QFont& source)
+void setFont(FontAttributes& target, const FontAttributes& f)
 {
-    FontAttributes plain;
-    CopyFontAttributes(plain, source);
-    CopyFontAttributes(target, plain);
+    target = f;
 }
 
-void CopyRTBoxFontAttributes(FontAttributes& target, const QFont& source)
+void setFont(QFont& target, const FontAttributes& f)
 {
-    target.FontName = source.family();
-    target.FontBold = source.bold();
-    target.FontItalic = source.italic();
-    if (source.pointSizeF() > 0) target.FontSize = source.pointSizeF();
-    target.FontStrikethru = source.strikeOut();
-    target.FontUnderline = source.underline();
+    target.setFamily(f.FontName);
+    target.setBold(f.FontBold);
+    target.setItalic(f.FontItalic);
+    if (f.FontSize > 0) target.setPointSizeF(f.FontSize);
+    target.setStrikeOut(f.FontStrikethru);
+    target.setUnderline(f.FontUnderline);
 }
 
-void CopyRTBoxFontAttributes(QFont& target, const QFont& source)
+void setFont(IDrawingTarget& target, const FontAttributes& f)
 {
-    FontAttributes plain;
-    CopyFontAttributes(plain, target);
-    CopyRTBoxFontAttributes(plain, source);
-    CopyFontAttributes(target, plain);
+    target.setFontName(f.FontName);
+    target.setFontBold(f.FontBold);
+    target.setFontItalic(f.FontItalic);
+    if (f.FontSize > 0) target.setFontSize(f.FontSize);
+    target.setFontStrikethru(f.FontStrikethru);
+    target.setFontUnderline(f.FontUnderline);
 }
+
+template <class Target, class Source>
+void copyFont(Target& target, const Source& source)
+{
+    setFont(target, fontOf(source));
+}
+
+// The rich text box's size counts only when it has one; otherwise the target keeps its own.
+template <class Target>
+void copyRichTextFont(Target& target, const QFont& source)
+{
+    FontAttributes f = fontOf(source);
+    if (f.FontSize <= 0) f.FontSize = fontOf(target).FontSize;
+    setFont(target, f);
+}
+
+} // namespace
+
+void CopyFontAttributes(FontAttributes& target, const FontAttributes& source) { copyFont(target, source); }
+void CopyFontAttributes(QFont& target, const FontAttributes& source) { copyFont(target, source); }
+void CopyFontAttributes(FontAttributes& target, const QFont& source) { copyFont(target, source); }
+void CopyFontAttributes(QFont& target, const QFont& source) { copyFont(target, source); }
+void CopyFontAttributes(IDrawingTarget& target, const IDrawingTarget& source) { copyFont(target, source); }
+void CopyFontAttributes(IDrawingTarget& target, const FontAttributes& source) { copyFont(target, source); }
+void CopyFontAttributes(FontAttributes& target, const IDrawingTarget& source) { copyFont(target, source); }
+
+void CopyRTBoxFontAttributes(FontAttributes& target, const QFont& source) { copyRichTextFont(target, source); }
+void CopyRTBoxFontAttributes(QFont& target, const QFont& source) { copyRichTextFont(target, source); }
+void CopyRTBoxFontAttributes(IDrawingTarget& target, const QFont& source) { copyRichTextFont(target, source); }
 
 } // namespace TextBoxCommands

@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 
+class IDrawingTarget;
 class QFont;
 class QWidget;
 struct AppState;
@@ -90,14 +91,20 @@ void mnuTextFormatter_Click(AppState& state, Host& host);
 // The formatter window's host: the current box and the four public commands above.
 TextBoxFormatterHost FormatterHost(AppState& state, Host& host);
 
-// The six font properties, in the order FontName, bold, italic, size, strikethru, underline. A QFont
-// target ignores a size of 0 or less, which it cannot hold.
+// The six font properties, in the order FontName, bold, italic, size, strikethru, underline, between the
+// font holders of the program: plain font properties (the font dialog's font), a QFont, and a drawing
+// target (the printer, a picture box). A QFont or a drawing target keeps its own size when the source's
+// is 0 or less, which it cannot hold.
 void CopyFontAttributes(FontAttributes& target, const FontAttributes& source);
 void CopyFontAttributes(QFont& target, const FontAttributes& source);
 void CopyFontAttributes(FontAttributes& target, const QFont& source);
 void CopyFontAttributes(QFont& target, const QFont& source);
-// A rich text box's font to plain font properties; the size only when it is above 0.
+void CopyFontAttributes(IDrawingTarget& target, const IDrawingTarget& source);
+void CopyFontAttributes(IDrawingTarget& target, const FontAttributes& source);
+void CopyFontAttributes(FontAttributes& target, const IDrawingTarget& source);
+// A rich text box's font to an object with font properties; the size only when it is above 0.
 void CopyRTBoxFontAttributes(FontAttributes& target, const QFont& source);
 void CopyRTBoxFontAttributes(QFont& target, const QFont& source);
+void CopyRTBoxFontAttributes(IDrawingTarget& target, const QFont& source);
 
 } // namespace TextBoxCommands

@@ -160,6 +160,9 @@ void frmDocument::build()
     for (int i = 0; i < 12; ++i) {
         m_rtBox[i] = new RichTextBox(Picture1, m_dpi);
         m_rtBox[i]->setObjectName(QStringLiteral("rtBox%1").arg(i));
+        // A text box shows its units; its content changes only through the text commands. The caret and
+        // the selection stay, as the commands work at them.
+        m_rtBox[i]->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_rtBox[i]->hide();
     }
     picTopBox = surfaceOn(Picture1, QStringLiteral("picTopBox"), Qt::black);

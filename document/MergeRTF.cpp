@@ -67,6 +67,9 @@ void RenderBox(const BoxModel& box, QTextDocument& document, double textWidth)
             cursor.insertText(run.text, format);
         }
     }
+    // A box whose last unit is a line break shows the empty line after it, so the caret can stand there
+    // and the next unit goes after the break, not in front of it.
+    if (!box.lines.empty() && box.lines.back().newLine) cursor.insertBlock();
 }
 
 } // namespace merge

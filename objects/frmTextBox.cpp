@@ -248,7 +248,9 @@ void frmTextBox::Form_Activate()
 
 bool frmTextBox::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate) Form_Activate();
+    // Showing counts as an activation too: a window manager may show the window without activating it,
+    // and it must not appear without its captions.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show) Form_Activate();
     return QWidget::event(e);
 }
 

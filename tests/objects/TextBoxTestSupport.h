@@ -17,6 +17,20 @@ struct Unit {
     int type = 0;
 };
 
+// A merge source with these columns and `rows` records (values "r<row>c<col>").
+inline void openTable(AppState& state, const QStringList& columns, int rows)
+{
+    auto data = std::make_shared<engine::TableData>();
+    data->name = QStringLiteral("Addresses");
+    for (const QString& c : columns) data->fields.push_back(engine::Field{c});
+    for (int r = 0; r < rows; ++r) {
+        QVector<QVariant> row;
+        for (int c = 0; c < columns.size(); ++c) row << QStringLiteral("r%1c%2").arg(r).arg(c);
+        data->rows.push_back(row);
+    }
+    state.MergeRecordset = std::make_unique<engine::Recordset>(data);
+}
+
 class World {
 public:
     AppState state;
@@ -93,19 +107,7 @@ public:
         return list;
     }
 
-    // A merge source with these columns and `rows` records (values "r<row>c<col>").
-    void openTable(const QStringList& columns, int rows)
-    {
-        auto data = std::make_shared<engine::TableData>();
-        data->name = QStringLiteral("Addresses");
-        for (const QString& c : columns) data->fields.push_back(engine::Field{c});
-        for (int r = 0; r < rows; ++r) {
-            QVector<QVariant> row;
-            for (int c = 0; c < columns.size(); ++c) row << QStringLiteral("r%1c%2").arg(r).arg(c);
-            data->rows.push_back(row);
-        }
-        state.MergeRecordset = std::make_unique<engine::Recordset>(data);
-    }
+    void openTable(const QStringList& columns, int rows) { textboxtest::openTable(state, columns, rows); }
 };
 
 } // namespace textboxtest

@@ -1,0 +1,207 @@
+// Text boxes on the real design window: the commands entered in the main window's menus build a box's
+// content, the box shows it with a caret and a selection counted as the commands count (a line break is
+// two characters), and typing into the box changes nothing.
+#include "designer/AppWiring.h"
+#include "designer/TextBoxCommands.h"
+#include "designer/frmDocument.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "document/TextUnits.h"
+#include "document/modJobs.h"
+#include "objects/TextBoxTestSupport.h"
+#include "platform/UserDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CanvasTest : public ::testing::Test {
+protected:
+    AppState state;
+    platform::FakeUserDialogs dialogs;
+    std::unique_ptr<frmMorvelant> main;
+    std::unique_ptr<AppWiring> wiring; // the program's own wiring of the commands and the merge
+    frmDocument* doc = nullptr;
+    TextBoxCommands::Host* host = nullptr;
+
+    void SetUp() override
+    {
+        state.dialogs = &dialogs;
+        main = std::make_unique<frmMorvelant>(state);
+        wiring = std::make_unique<AppWiring>(state, *main);
+        doc = main->document();
+        host = &wiring->textBoxHost();
+    }
+    // A visible menu item is triggered; the hidden ones (the unit commands, which the formatter window
+    // calls) run from the main window's command table.
+    void run(const char* command)
+    {
+        const QString name = QString::fromLatin1(command);
+        QAction* action = main->action(name);
+        ASSERT_NE(action, nullptr) << command;
+        if (action->isVisible()) {
+            ASSERT_TRUE(action->isEnabled()) << command;
+            action->trigger();
+        } else {
+            ASSERT_TRUE(main->services.commands.contains(name)) << command;
+            main->services.commands.value(name)();
+        }
+    }
+    QTextCursor qtCursor() const { return doc->rtBox(0)->textCursor(); }
+};
+
+TEST_F(CanvasTest, MenuCommandsBuildTheBoxAndTheCaretCountsLineBreaksAsTwo)
+{
+    for (const char* name : {"mnuAddRichTextBox", "mnuTextAddFixedText", "mnuTextAddVariableData", "mnuTextAddComma",
+                             "mnuTextAddPeriod", "mnuTextAddSpace", "mnuTextAddNewLine", "mnuTextCase",
+                             "mnuTextAlignment", "mnuTextFont", "mnuTextDelete", "mnuTextDeleteUnit",
+                             "mnuTextDesignView", "mnuTextDesignView2", "mnuTextTemplate", "mnuTextFormatter"}) {
+        const QAction* action = main->action(QString::fromLatin1(name));
+        EXPECT_TRUE(action->isEnabled() || !action->isVisible()) << name;
+        EXPECT_TRUE(main->services.commands.contains(QString::fromLatin1(name))) << name;
+    }
+
+    run("mnuAddRichTextBox");
+    ASSERT_TRUE(doc->isObjectVisible(ControlKind::rtBox, 0));
+    EXPECT_EQ(doc->TextBoxIndex, 0);
+    EXPECT_EQ(doc->SelectedKind, 11.0f);
+
+    run("mnuTextAddComma");
+    run("mnuTextAddNewLine");
+    // The empty line after a final line break holds the caret.
+    EXPECT_EQ(doc->rtBoxPlainText(0), QStringLiteral(",\r\n"));
+    EXPECT_EQ(doc->rtBoxSelStart(0), 3);
+    run("mnuTextAddPeriod");
+    EXPECT_EQ(doc->rtBoxPlainText(0), QStringLiteral(",\r\n."));
+    EXPECT_EQ(doc->rtBoxSelStart(0), 4);
+    EXPECT_EQ(qtCursor().position(), 3); // the widget itself counts the break as one
+
+    // The caret at the start of the second line is position 3 (after CR LF); inserting there puts the unit
+    // in front of the period.
+    doc->setRtBoxSelection(0, 3, 0);
+    EXPECT_EQ(qtCursor().position(), 2);
+    run("mnuTextAddSpace");
+    EXPECT_EQ(doc->rtBoxPlainText(0), QStringLiteral(",\r\n ."));
+    EXPECT_EQ(doc->rtBoxSelStart(0), 4);
+
+    // A selection from the line break to the end: SelLength counts the break as two.
+    doc->setRtBoxSelection(0, 1, 4);
+    EXPECT_EQ(doc->rtBoxSelStart(0), 1);
+    EXPECT_EQ(doc->rtBoxSelLength(0), 4);
+    EXPECT_EQ(qtCursor().selectedText().size(), 3);
+    run("mnuTextDeleteUnit");
+    EXPECT_EQ(doc->rtBoxPlainText(0), QStringLiteral(","));
+    ASSERT_EQ(state.TextBoxes[0].Units->size(), 1u);
+
+    run("mnuTextDelete");
+    EXPECT_FALSE(doc->isObjectVisible(ControlKind::rtBox, 0));
+    EXPECT_TRUE(doc->rtBoxPlainText(0).isEmpty());
+}
+
+TEST_F(CanvasTest, TypingIntoABoxChangesNothingButTheCaretMoves)
+{
+    run("mnuAddRichTextBox");
+    run("mnuTextAddComma");
+    run("mnuTextAddNewLine");
+    run("mnuTextAddPeriod");
+    RichTextBox* box = doc->rtBox(0);
+    const QString shown = doc->rtBoxPlainText(0);
+
+    doc->setRtBoxSelection(0, 0, 0);
+    QTest::keyClicks(box, QStringLiteral("Ann"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    doc->setRtBoxSelection(0, 0, 4);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(doc->rtBoxPlainText(0), shown);
+    ASSERT_EQ(state.TextBoxes[0].Units->size(), 3u);
+
+    // The arrows still move the caret, over the line break in one step.
+    doc->setRtBoxSelection(0, 1, 0);
+    QTest::keyClick(box, Qt::Key_Right);
+    EXPECT_EQ(doc->rtBoxSelStart(0), 3);
+    EXPECT_EQ(doc->rtBoxSelLength(0), 0);
+    EXPECT_TRUE(box->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_TRUE(box->isReadOnly());
+}
+
+TEST_F(CanvasTest, AlignmentEndsOnTheFirstRecordOrInTheTemplateView)
+{
+    textboxtest::openTable(state, {QStringLiteral("Name"), QStringLiteral("City")}, 9);
+    host->dialogs.setJustification = [](int) { return std::optional<int>(2); };
+    run("mnuAddRichTextBox");
+    host->dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<City>>"); };
+    run("mnuTextAddVariableData");
+
+    // Record view on the fifth record: the box shows that record's value.
+    state.DocumentState.TemplateMode = false;
+    doc->setTxtRecNum(QStringLiteral(" 5 Of 9"));
+    state.MergeRecordset->Move(4);
+    doc->displayDocument();
+    EXPECT_EQ(doc->rtBoxPlainText(0).trimmed(), QStringLiteral("r4c1"));
+    run("mnuTextAlignment");
+    EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), 0);
+    EXPECT_EQ(doc->txtRecNum(), QStringLiteral(" 1 Of 9"));
+    EXPECT_EQ(doc->rtBoxPlainText(0).trimmed(), QStringLiteral("r0c1"));
+
+    // From the template view it stays there.
+    run("mnuTextDesignView");
+    EXPECT_EQ(doc->txtRecNum(), QStringLiteral("Template"));
+    doc->setRtBoxSelection(0, 0, 0);
+    run("mnuTextAlignment");
+    EXPECT_EQ(doc->txtRecNum(), QStringLiteral("Template"));
+    EXPECT_EQ(state.TextBoxes[0].Units->front().JUSTIFICATION, 2);
+}
+
+TEST_F(CanvasTest, AddressBlockSurvivesTheJobFile)
+{
+    host->dialogs.fixedText = [](const QString&) { return std::optional<QString>(QStringLiteral("Attn:")); };
+    host->dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<Name>>"); };
+    host->dialogs.setCase = [](int) { return std::optional<int>(1); };
+    run("mnuAddRichTextBox");
+    for (const char* name : {"mnuTextAddFixedText", "mnuTextAddSpace", "mnuTextAddVariableData", "mnuTextAddNewLine",
+                             "mnuTextAddVariableData", "mnuTextAddComma", "mnuTextCase"})
+        run(name);
+    const TextBoxRecord designed = state.TextBoxes[0];
+    ASSERT_EQ(designed.Units->size(), 8u);
+
+    QTemporaryDir dir;
+    const QString job = dir.filePath(QStringLiteral("block.mvl"));
+    ASSERT_TRUE(modJobs::SaveJob(state, job));
+    state.TextBoxes[0] = TextBoxRecord{};
+    ASSERT_TRUE(modJobs::loadJob(state, job));
+    ASSERT_TRUE(state.TextBoxes[0].Units.has_value());
+    QStringList texts;
+    for (const TextUnit& u : *state.TextBoxes[0].Units) texts << u.TEXT;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Attn:"), QStringLiteral(" "), QStringLiteral("<<Name>>"),
+                                  QStringLiteral(" "), QStringLiteral("\r\n"), QStringLiteral("<<Name>>"),
+                                  QStringLiteral(" "), QStringLiteral(",")}));
+    EXPECT_EQ(*state.TextBoxes[0].Units, *designed.Units); // fonts and alignment too
+    EXPECT_EQ(state.TextBoxes[0].UPPERCASE, 1);
+    EXPECT_TRUE(doc->isObjectVisible(ControlKind::rtBox, 0));
+}
+
+TEST_F(CanvasTest, FixedTextOfTwoLinesCountsItsBreakAsTwo)
+{
+    host->dialogs.fixedText = [](const QString&) { return std::optional<QString>(QStringLiteral("Ann\r\nSmith")); };
+    run("mnuAddRichTextBox");
+    run("mnuTextAddFixedText");
+    run("mnuTextAddPeriod");
+    EXPECT_EQ(doc->rtBoxPlainText(0), QStringLiteral("Ann\r\nSmith."));
+    EXPECT_EQ(doc->rtBoxSelStart(0), 11);
+    doc->setRtBoxSelection(0, 5, 0); // inside the fixed text, after its line break
+    int unitEnd = 0;
+    EXPECT_EQ(GetCaretUnit(state, 0, unitEnd), 0);
+    EXPECT_EQ(unitEnd, 10);
+}
+
+} // namespace
