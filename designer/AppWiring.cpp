@@ -19,6 +19,7 @@ void AppWiring::connectTextBoxCommands()
     h.setTextBoxIndex = [this](int i) { m_window.document()->TextBoxIndex = static_cast<qint16>(i); };
     h.setSelectedKind = [this](float kind) { m_window.document()->SelectedKind = kind; };
     h.templateSelected = [this] { m_window.document()->templateSelected(); };
+    h.raiseTextBox = [this](int i) { m_window.document()->rtBox(i)->raise(); };
     h.setCurrentFont = [this](const FontAttributes& f) { m_window.setCurrentFont(f); };
     h.dialogParent = &m_window;
 

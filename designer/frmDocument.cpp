@@ -143,6 +143,9 @@ void frmDocument::build()
 
     for (int i = 0; i < 4; ++i) {
         m_picCluster[i] = surfaceOn(Picture1, QStringLiteral("picCluster%1").arg(i), vbColor(0xE0E0E0));
+        // A band keeps its drawn size while a printer without address clusters hides it; new text boxes
+        // take their height from the current band, so it must never be flat.
+        m_picCluster[i]->setTwipsGeometry(0, 0, InitialPageWidth, 1440);
         m_picNonePrintable[i] = surfaceOn(m_picCluster[i], QStringLiteral("picNonePrintable%1").arg(i), vbColor(0x808080));
         m_picNonePrintable[i]->show();
     }

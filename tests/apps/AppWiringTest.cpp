@@ -73,6 +73,10 @@ TEST_F(AppWiringTest, DataFileMergesIntoATextBoxAndTheJobReopensWithItsSource)
     EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
 
     insertNameBox();
+    // A printer without address-cluster bands still gives the new box room for its lines.
+    const ObjectRect box = state.designWindow->geometry(ControlKind::rtBox, 0);
+    EXPECT_NEAR(box.Height, 1.0, 1e-6);
+    EXPECT_NEAR(box.Width, 3.0, 1e-6);
     EXPECT_EQ(shownText(0), "<<NAME>>"); // a freshly opened source shows the template
     state.DocumentState.TemplateMode = false;
     state.MergeRecordset->MoveFirst();
