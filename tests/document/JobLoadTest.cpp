@@ -163,6 +163,25 @@ TEST(JobLoad, SchemaTypesZeroAbsentAndDelimited)
     }
 }
 
+TEST(JobLoad, WidthsUnderAnUnknownTypeAreReadAsFixedLengthAndKept)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString data = h.path("f.txt");
+    ASSERT_TRUE(testsupport::writeAll(data, "abcdxyzuvw\r\n"));
+    QByteArray bytes = job({{"GLOBAL", "", "", "FILENAME", "DATA"},
+                            {"SCHEMA", "", "-1", "DELIMITTYPE", "9"},
+                            {"SCHEMA", "", "1", "COLWIDTH", "6"},
+                            {"SCHEMA", "", "0", "COLWIDTH", "4"}});
+    bytes.replace("DATA", data.toLatin1());
+    ASSERT_TRUE(h.loadBytes(bytes)) << joined(h.messages()).toStdString();
+    EXPECT_EQ(h.state.SchemaRecord.DELIMITTYPE, 2);
+    EXPECT_EQ(*h.state.SchemaRecord.COLWIDTH, (std::vector<int16_t>{4, 6, 0}));
+    EXPECT_TRUE(testsupport::readAll(h.path("schema.ini")).contains("Col2=F2 Text Width 6"));
+    // Saved again, the widths are still there.
+    EXPECT_EQ(modJobs::JobRows(h.state).filter("\"COLWIDTH\"").size(), 2);
+}
+
 TEST(JobLoad, LabelFormatJobKeepsTheLabelFileAndConvertsAgain)
 {
     ScopedLocale loc('.');
