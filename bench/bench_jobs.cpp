@@ -7,8 +7,6 @@
 #include "document/AppState.h"
 #include "document/modDocument.h"
 #include "document/modJobs.h"
-#include "platform/UserDialogs.h"
-#include "tests/common/FakeWindows.h"
 #include "tests/document/JobSampleDesign.h"
 
 #include <QCoreApplication>
@@ -24,23 +22,8 @@
 
 namespace {
 
-struct Design {
-    AppState state;
-    fakes::FakeMainWindow main;
-    fakes::FakeDesignWindow design;
-    fakes::FakeObjectEditors editors;
-    fakes::FakePrinting printing;
-    platform::FakeUserDialogs dialogs;
-
-    Design()
-    {
-        state.mainWindow = &main;
-        state.designWindow = &design;
-        state.objectEditors = &editors;
-        state.printing = &printing;
-        state.dialogs = &dialogs;
-        printing.printers = true;
-    }
+struct Design : jobtest::WiredDesign {
+    Design() { printing.printers = true; }
     // The recording windows keep every call; a long run would otherwise measure their growth.
     void forget()
     {

@@ -54,7 +54,8 @@ IMainWindow& mainWindow(AppState& state)
 // path with "\" read as "/" is tried. Empty text when neither exists.
 QString existingFile(const QString& path)
 {
-    if (path.isEmpty()) return {};
+    // A name holding a NUL character names no file (and the file system layer would warn about it).
+    if (path.isEmpty() || path.contains(QChar(0))) return {};
     if (QFileInfo(path).isFile()) return path;
     if (path.contains('\\')) {
         QString unix = path;

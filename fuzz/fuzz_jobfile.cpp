@@ -7,8 +7,7 @@
 #include "document/modJobs.h"
 #include "foundation/Errors.h"
 #include "foundation/modUtils.h"
-#include "platform/UserDialogs.h"
-#include "tests/common/FakeWindows.h"
+#include "tests/document/JobSampleDesign.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -50,18 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     q.CONTROL_MEMBER = QStringLiteral("COLWIDTH");
     (void)table->selectByUnitNumber(q);
 
-    AppState state;
-    fakes::FakeMainWindow main;
-    fakes::FakeDesignWindow design;
-    fakes::FakeObjectEditors editors;
-    fakes::FakePrinting printing;
-    printing.printers = true;
-    platform::FakeUserDialogs dialogs;
-    state.mainWindow = &main;
-    state.designWindow = &design;
-    state.objectEditors = &editors;
-    state.printing = &printing;
-    state.dialogs = &dialogs;
+    jobtest::WiredDesign wired;
+    AppState& state = wired.state;
+    wired.printing.printers = true;
     NewDocument(state);
 
     modJobs::JobReader reader{state, *table, {}};

@@ -4,12 +4,34 @@
 // three columns. No test framework here, so the benchmark can use it too.
 #include "document/AppState.h"
 #include "document/TextUnits.h"
+#include "platform/UserDialogs.h"
 #include "tests/common/FakeWindows.h"
 
 #include <QFile>
 #include <QString>
 
 namespace jobtest {
+
+// An application state wired to the recording windows and the scripted dialogs.
+struct WiredDesign {
+    AppState state;
+    fakes::FakeMainWindow main;
+    fakes::FakeDesignWindow design;
+    fakes::FakeObjectEditors editors;
+    fakes::FakePrinting printing;
+    platform::FakeUserDialogs dialogs;
+
+    WiredDesign()
+    {
+        state.mainWindow = &main;
+        state.designWindow = &design;
+        state.objectEditors = &editors;
+        state.printing = &printing;
+        state.dialogs = &dialogs;
+    }
+    WiredDesign(const WiredDesign&) = delete;
+    WiredDesign& operator=(const WiredDesign&) = delete;
+};
 
 inline void addUnit(AppState& s, int n, const QString& text, int type, const QString& font, int size, bool bold = false,
                     int justification = 0)

@@ -50,22 +50,11 @@ public:
     void setPrintQuality(qint16 code) override { quality = code; }
 };
 
-struct Harness {
-    AppState state;
-    fakes::FakeMainWindow main;
-    fakes::FakeDesignWindow design;
-    fakes::FakeObjectEditors editors;
-    fakes::FakePrinting printing;
-    platform::FakeUserDialogs dialogs;
+struct Harness : WiredDesign {
     QTemporaryDir dir;
 
     Harness()
     {
-        state.mainWindow = &main;
-        state.designWindow = &design;
-        state.objectEditors = &editors;
-        state.printing = &printing;
-        state.dialogs = &dialogs;
         NewDocument(state);
         dialogs.messages.clear();
         main.calls.clear();
