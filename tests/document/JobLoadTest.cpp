@@ -58,6 +58,7 @@ TEST(JobLoad, EmptyValuesReadAsEmptyTextAndUnitTextAsBlank)
                                  {"BARCODE", "1", "", "TEXT", ""},
                                  {"INDICIA", "", "", "LANGUAGE", ""}})));
     EXPECT_EQ(h.state.MergeFileName, "");
+    EXPECT_TRUE(h.main.openDBCalls.empty()); // no data file named: none opened, nothing said
     const auto& units = *h.state.TextBoxes[0].Units;
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[0].TEXT, " ");
