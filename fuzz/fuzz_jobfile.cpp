@@ -1,14 +1,15 @@
 // Arbitrary bytes as a job file: the reader and every loader must end in rows or a clear error, never
-// a crash or a hang. The windows are the tests' recording fakes; the merge file is kept inside a
-// scratch folder so that no input can make the schema loader write elsewhere.
+// a crash or a hang. The windows are the tests' recording fakes; the merge file is always one data file
+// inside a scratch folder, so the schema loader writes its sections (and converts label files) there
+// and nowhere else.
 #include "document/AppState.h"
 #include "document/JobFile.h"
 #include "document/modDocument.h"
 #include "document/modJobs.h"
 #include "foundation/Errors.h"
-#include "foundation/modUtils.h"
 #include "tests/document/JobSampleDesign.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QGuiApplication app(*argc, *argv);
     g_scratch = new QTemporaryDir;
     qputenv("MORVELANT_REGISTRY_DIR", g_scratch->filePath("registry").toUtf8());
+    QFile data(g_scratch->filePath("data.txt"));
+    if (data.open(QIODevice::WriteOnly)) data.write("Name\r\nAl Smith\r\n\r\nBo Jones\r\n2 Oak Ave\r\n");
     return 0;
 }
 
@@ -62,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     modJobs::LoadBarcodes(reader);
     modJobs::LoadRotatedText(reader);
     modJobs::LoadPermit(reader);
-    state.MergeFileName = g_scratch->filePath(FileNameFromPath(state.MergeFileName).left(40).remove('/'));
+    state.MergeFileName = g_scratch->filePath("data.txt");
     modJobs::LoadSchema(reader);
     modJobs::LoadIndicia(reader);
     // What was read must write back.
