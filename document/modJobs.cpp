@@ -54,7 +54,8 @@ IMainWindow& mainWindow(AppState& state)
 // path with "\" read as "/" is tried. Empty text when neither exists.
 QString existingFile(const QString& path)
 {
-    if (path.isEmpty()) return {};
+    // A name holding a NUL character names no file (and the file system layer would warn about it).
+    if (path.isEmpty() || path.contains(QChar(0))) return {};
     if (QFileInfo(path).isFile()) return path;
     if (path.contains('\\')) {
         QString unix = path;
@@ -357,8 +358,10 @@ void LoadGlobalRows(JobReader& r)
             if (m == QLatin1String("FILENAME")) state.MergeFileName = v;
             else if (m == QLatin1String("HEADER_ROW")) state.DocumentState.HeaderRow = jobfile::jobBool(v);
             else if (m == QLatin1String("SCALEMODE")) unitCode = jobfile::leadingInt(v);
-            else if (m == QLatin1String("ENVELOPE_HEIGHT")) state.EnvelopeHeight = locSingle(v);
-            else if (m == QLatin1String("ENVELOPE_WIDTH")) state.EnvelopeWidth = locSingle(v);
+            // The envelope globals are doubles written with 15 digits: read back whole, so a job
+            // opened and saved again keeps its bytes.
+            else if (m == QLatin1String("ENVELOPE_HEIGHT")) state.EnvelopeHeight = locNumber(v);
+            else if (m == QLatin1String("ENVELOPE_WIDTH")) state.EnvelopeWidth = locNumber(v);
             else if (m == QLatin1String("ENVELOPE_SIZE")) state.EnvelopeSize = jobfile::leadingInt(v);
             else if (m == QLatin1String("PRINTER_DEF_FILE")) state.PrinterDefFile = v;
             else if (m == QLatin1String("PRINTER_NAME")) jobPrinter = v;
@@ -410,7 +413,10 @@ void LoadGlobalRows(JobReader& r)
             state.DocumentState.PaperBin = jobBin;
             if (printer) attempt([&] { printer->setPrintQuality(vb::CInt(jobQuality)); });
             state.DocumentState.PrintQuality = jobQuality;
-            attempt([&] { state.printing->ReadDefFile(state.PrinterDefFile); });
+            attempt([&] {
+                const QString defFile = existingFile(state.PrinterDefFile);
+                state.printing->ReadDefFile(defFile.isEmpty() ? state.PrinterDefFile : defFile);
+            });
         }
 
         LoadPicCluster(r);
@@ -533,8 +539,11 @@ void LoadGraphics(JobReader& r)
                     const QString file = existingFile(v);
                     if (!file.isEmpty()) {
                         state.GraphicFiles[i] = v;
+                        // A picture this system cannot draw (a Windows metafile, a damaged file) is
+                        // reported, but the job keeps naming it and the other pictures still load.
                         if (!dw.loadPicture(i, file))
-                            throw VbError(481, QStringLiteral("Invalid picture"));
+                            report(state, VbError(481, QStringLiteral("Invalid picture: ") + v),
+                                   QStringLiteral("MRV:2703"));
                     } else if (state.dialogs) {
                         state.dialogs->messageBox(QStringLiteral("Could not find ") + v,
                                                   platform::Msg::OKOnly | platform::Msg::Critical,
@@ -678,8 +687,13 @@ void LoadSchema(JobReader& r)
 {
     AppState& state = r.state;
     try {
-        const QString fileName = FileNameFromPath(state.MergeFileName);
-        QString folder = mainWindow(state).StripFileName(state.MergeFileName);
+        // The section goes beside the data file. A data file that is not there gets none: it cannot
+        // be read anyway (loadJob says so), and an empty or foreign folder would put a schema.ini
+        // somewhere unrelated.
+        const QString dataFile = existingFile(state.MergeFileName);
+        const QString fileName = FileNameFromPath(dataFile);
+        const QString folder = dataFile.isEmpty() ? QString() : mainWindow(state).StripFileName(dataFile);
+        const bool writeSection = !dataFile.isEmpty();
 
         auto first = [&](const char* member) -> const JobRow* {
             JobQuery q = typeOnly("SCHEMA");
@@ -698,18 +712,23 @@ void LoadSchema(JobReader& r)
             state.SchemaRecord.DELIMITER = delimiter;
             switch (type) {
             case 0: return;
-            case 1: modSchema::WriteTabSchema(state, fileName, folder, header); return;
-            case 3: modSchema::WriteDelimitedSchema(state, fileName, folder, header, delimiter); return;
-            case 4: modSchema::WriteCSVSchema(state, fileName, folder, header); return;
-            case 5: {
-                // MergeFileName keeps the label file, which is what a later save writes; the converted
-                // database is held apart for the reconnection.
-                const QString source = existingFile(state.MergeFileName);
-                if (!source.isEmpty())
-                    state.LabelDatabasePath =
-                        modLabelFormat::ConvertLabelFile(state, source, QStringLiteral("1"), header);
+            case 1:
+                if (writeSection) modSchema::WriteTabSchema(state, fileName, folder, header);
                 return;
-            }
+            case 3:
+                if (writeSection) modSchema::WriteDelimitedSchema(state, fileName, folder, header, delimiter);
+                return;
+            case 4:
+                if (writeSection) modSchema::WriteCSVSchema(state, fileName, folder, header);
+                return;
+            case 5:
+                // MergeFileName keeps the label file, which is what a later save writes; the converted
+                // database is held apart for the reconnection, and a later open converts again.
+                state.LabelDatabasePath.clear();
+                if (writeSection)
+                    state.LabelDatabasePath =
+                        modLabelFormat::ConvertLabelFile(state, dataFile, QStringLiteral("1"), header);
+                return;
             default: break;
             }
         }
@@ -721,7 +740,10 @@ void LoadSchema(JobReader& r)
         for (const JobRow* row : widths)
             if (!modSchema::AddFieldWidth(state, jobfile::leadingInt(row->VALUE), state.SchemaRecord.COLWIDTH))
                 return;
-        modSchema::WriteFixedLengthSchemaNoHeader(state, fileName, folder, state.SchemaRecord.COLWIDTH);
+        // The data are read as fixed length from now on; saying so keeps the widths in the next save.
+        state.SchemaRecord.DELIMITTYPE = 2;
+        if (writeSection)
+            modSchema::WriteFixedLengthSchemaNoHeader(state, fileName, folder, state.SchemaRecord.COLWIDTH);
     } catch (const std::exception& e) {
         report(state, e, QStringLiteral("MRV:2710"));
     }
@@ -798,13 +820,15 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         if (!state.MergeFileName.isEmpty()) {
             const QString dataFile = existingFile(state.MergeFileName);
             if (!dataFile.isEmpty()) {
-                QString openPath = dataFile;
-                bool header = state.DocumentState.HeaderRow;
-                const QString labelFile = state.MergeFileName;
-                mainWindow(state).openDB(openPath, header);
-                // Opening the data names the file the merge source was made from; a label file stays
-                // the job's data file.
-                if (state.SchemaRecord.DELIMITTYPE == 5) state.MergeFileName = labelFile;
+                // A label file is read through the database it was converted into; the job keeps
+                // naming the label file, so the next save writes it and the next open converts again.
+                const bool label = state.SchemaRecord.DELIMITTYPE == 5;
+                if (!label || !state.LabelDatabasePath.isEmpty()) {
+                    const QString labelFile = state.MergeFileName;
+                    QString openPath = label ? state.LabelDatabasePath : dataFile;
+                    bool header = state.DocumentState.HeaderRow;
+                    if (mainWindow(state).openDB(openPath, header) && label) state.MergeFileName = labelFile;
+                }
             } else if (state.dialogs) {
                 state.dialogs->messageBox(state.res().MODJOBS_LOADJOB_MSGBOX1() + kCrLf + state.MergeFileName,
                                           platform::Msg::OKOnly | platform::Msg::Exclamation,

@@ -1,15 +1,15 @@
 // Arbitrary bytes as a job file: the reader and every loader must end in rows or a clear error, never
-// a crash or a hang. The windows are the tests' recording fakes; the merge file is kept inside a
-// scratch folder so that no input can make the schema loader write elsewhere.
+// a crash or a hang. The windows are the tests' recording fakes; the merge file is always one data file
+// inside a scratch folder, so the schema loader writes its sections (and converts label files) there
+// and nowhere else.
 #include "document/AppState.h"
 #include "document/JobFile.h"
 #include "document/modDocument.h"
 #include "document/modJobs.h"
 #include "foundation/Errors.h"
-#include "foundation/modUtils.h"
-#include "platform/UserDialogs.h"
-#include "tests/common/FakeWindows.h"
+#include "tests/document/JobSampleDesign.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static QGuiApplication app(*argc, *argv);
     g_scratch = new QTemporaryDir;
     qputenv("MORVELANT_REGISTRY_DIR", g_scratch->filePath("registry").toUtf8());
+    QFile data(g_scratch->filePath("data.txt"));
+    if (data.open(QIODevice::WriteOnly)) data.write("Name\r\nAl Smith\r\n\r\nBo Jones\r\n2 Oak Ave\r\n");
     return 0;
 }
 
@@ -50,18 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     q.CONTROL_MEMBER = QStringLiteral("COLWIDTH");
     (void)table->selectByUnitNumber(q);
 
-    AppState state;
-    fakes::FakeMainWindow main;
-    fakes::FakeDesignWindow design;
-    fakes::FakeObjectEditors editors;
-    fakes::FakePrinting printing;
-    printing.printers = true;
-    platform::FakeUserDialogs dialogs;
-    state.mainWindow = &main;
-    state.designWindow = &design;
-    state.objectEditors = &editors;
-    state.printing = &printing;
-    state.dialogs = &dialogs;
+    jobtest::WiredDesign wired;
+    AppState& state = wired.state;
+    wired.printing.printers = true;
     NewDocument(state);
 
     modJobs::JobReader reader{state, *table, {}};
@@ -72,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     modJobs::LoadBarcodes(reader);
     modJobs::LoadRotatedText(reader);
     modJobs::LoadPermit(reader);
-    state.MergeFileName = g_scratch->filePath(FileNameFromPath(state.MergeFileName).left(40).remove('/'));
+    state.MergeFileName = g_scratch->filePath("data.txt");
     modJobs::LoadSchema(reader);
     modJobs::LoadIndicia(reader);
     // What was read must write back.

@@ -58,6 +58,7 @@ TEST(JobLoad, EmptyValuesReadAsEmptyTextAndUnitTextAsBlank)
                                  {"BARCODE", "1", "", "TEXT", ""},
                                  {"INDICIA", "", "", "LANGUAGE", ""}})));
     EXPECT_EQ(h.state.MergeFileName, "");
+    EXPECT_TRUE(h.main.openDBCalls.empty()); // no data file named: none opened, nothing said
     const auto& units = *h.state.TextBoxes[0].Units;
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[0].TEXT, " ");
@@ -136,13 +137,16 @@ TEST(JobLoad, SchemaTypesZeroAbsentAndDelimited)
     ScopedLocale loc('.');
     struct Case {
         const char* type; // nullptr: no DELIMITTYPE row
+        bool dataPresent;
         bool sectionWritten;
         int16_t recordType;
-    } cases[] = {{"0", false, 0}, {nullptr, false, 0}, {"3", true, 3}, {"1", true, 1}};
+    } cases[] = {{"0", true, false, 0},   {nullptr, true, false, 0}, {"3", true, true, 3}, {"1", true, true, 1},
+                 {"4", true, true, 4},    {"7", true, false, 7},      // an unknown type without widths
+                 {"3", false, false, 3}}; // the data file is gone: no section anywhere, the rows are kept
     for (const Case& c : cases) {
         Harness h;
         const QString data = h.path("d.txt");
-        testsupport::writeAll(data, "a|b\r\n1|2\r\n");
+        if (c.dataPresent) testsupport::writeAll(data, "a|b\r\n1|2\r\n");
         std::initializer_list<Row> withType = {{"GLOBAL", "", "", "FILENAME", ""},
                                                {"SCHEMA", "", "-1", "DELIMITTYPE", c.type ? c.type : ""},
                                                {"SCHEMA", "", "-1", "DELIMITER", "|"}};
@@ -150,10 +154,124 @@ TEST(JobLoad, SchemaTypesZeroAbsentAndDelimited)
         bytes.replace("\"FILENAME\",\"\"", ("\"FILENAME\",\"" + data + "\"").toLatin1());
         if (!c.type) bytes.replace("\"SCHEMA\",\"\",\"-1\",\"DELIMITTYPE\",\"\"\r\n", "");
         ASSERT_TRUE(h.loadBytes(bytes));
-        EXPECT_EQ(QFileInfo::exists(h.path("schema.ini")), c.sectionWritten) << (c.type ? c.type : "none");
-        EXPECT_EQ(h.state.SchemaRecord.DELIMITTYPE, c.recordType);
+        const std::string label = std::string(c.type ? c.type : "none") + (c.dataPresent ? "" : " without data");
+        EXPECT_EQ(QFileInfo::exists(h.path("schema.ini")), c.sectionWritten) << label;
+        EXPECT_FALSE(QFileInfo::exists("schema.ini")) << label; // never in the working folder
+        EXPECT_EQ(h.state.SchemaRecord.DELIMITTYPE, c.recordType) << label;
         if (c.recordType == 3) EXPECT_EQ(h.state.SchemaRecord.DELIMITER, "|");
+        // Only the missing data file is reported, once.
+        EXPECT_EQ(h.dialogs.messages.size(), c.dataPresent ? 0u : 1u) << joined(h.messages()).toStdString();
     }
+}
+
+TEST(JobLoad, WidthsUnderAnUnknownTypeAreReadAsFixedLengthAndKept)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString data = h.path("f.txt");
+    ASSERT_TRUE(testsupport::writeAll(data, "abcdxyzuvw\r\n"));
+    QByteArray bytes = job({{"GLOBAL", "", "", "FILENAME", "DATA"},
+                            {"SCHEMA", "", "-1", "DELIMITTYPE", "9"},
+                            {"SCHEMA", "", "1", "COLWIDTH", "6"},
+                            {"SCHEMA", "", "0", "COLWIDTH", "4"}});
+    bytes.replace("DATA", data.toLatin1());
+    ASSERT_TRUE(h.loadBytes(bytes)) << joined(h.messages()).toStdString();
+    EXPECT_EQ(h.state.SchemaRecord.DELIMITTYPE, 2);
+    EXPECT_EQ(*h.state.SchemaRecord.COLWIDTH, (std::vector<int16_t>{4, 6, 0}));
+    EXPECT_TRUE(testsupport::readAll(h.path("schema.ini")).contains("Col2=F2 Text Width 6"));
+    // Saved again, the widths are still there.
+    EXPECT_EQ(modJobs::JobRows(h.state).filter("\"COLWIDTH\"").size(), 2);
+}
+
+TEST(JobLoad, LabelFormatJobKeepsTheLabelFileAndConvertsAgain)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString labels = h.path("labels.txt");
+    ASSERT_TRUE(testsupport::writeAll(labels, "Al Smith\r\n1 Main St\r\n\r\nBo Jones\r\n2 Oak Ave\r\n"));
+    // The real openDB names the file it opened as the merge file.
+    h.main.onOpenDB = [&](QString& path, bool&) {
+        h.state.MergeFileName = path;
+        return true;
+    };
+    QByteArray bytes = job({{"GLOBAL", "", "", "FILENAME", "LABELS"},
+                            {"GLOBAL", "", "", "HEADER_ROW", "False"},
+                            {"SCHEMA", "", "-1", "DELIMITTYPE", "5"},
+                            {"SCHEMA", "", "-1", "DELIMITER", ""},
+                            {"SCHEMA", "", "-1", "NUMCOLUMNS", "0"}});
+    bytes.replace("LABELS", labels.toLatin1());
+    ASSERT_TRUE(h.loadBytes(bytes)) << joined(h.messages()).toStdString();
+    const QString firstDatabase = h.state.LabelDatabasePath;
+    ASSERT_FALSE(firstDatabase.isEmpty()) << joined(h.messages()).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(firstDatabase));
+    // The merge source is the converted database; the job goes on naming the label file.
+    ASSERT_EQ(h.main.openDBCalls.size(), 1u);
+    EXPECT_EQ(h.main.openDBCalls[0].first, firstDatabase);
+    EXPECT_EQ(h.state.MergeFileName, labels);
+
+    const QString saved = h.path("saved.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(h.state, saved));
+    const QStringList rows = physicalLines(testsupport::readAll(saved));
+    EXPECT_TRUE(rows.contains(jobfile::FormatJobRow("GLOBAL", "", "", "FILENAME", labels, ",")));
+    EXPECT_TRUE(rows.contains(jobfile::FormatJobRow("SCHEMA", "", "-1", "DELIMITTYPE", "5", ",")));
+
+    Harness again;
+    again.main.onOpenDB = [&](QString& path, bool&) {
+        again.state.MergeFileName = path;
+        return true;
+    };
+    ASSERT_TRUE(again.load(saved));
+    ASSERT_EQ(again.main.openDBCalls.size(), 1u);
+    EXPECT_NE(again.main.openDBCalls[0].first, labels); // converted again, not opened as plain text
+    EXPECT_EQ(again.main.openDBCalls[0].first, again.state.LabelDatabasePath);
+    EXPECT_EQ(again.state.MergeFileName, labels);
+    for (const QString& db : {firstDatabase, again.state.LabelDatabasePath}) QFile::remove(db);
+}
+
+TEST(JobLoad, PathsWithWindowsSeparatorsAreFound)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    h.printing.printers = true;
+    QDir(h.dir.path()).mkpath("pics");
+    const QString picture = h.path("pics/logo.png");
+    const QString data = h.path("members.csv");
+    const QString def = h.path("generic.def");
+    for (const QString& f : {picture, data, def}) ASSERT_TRUE(testsupport::writeAll(f, "x"));
+    auto windows = [](QString p) { return p.replace('/', '\\'); };
+    QString text = jobfile::HeaderRow(",") + "\r\n";
+    text += jobfile::FormatJobRow("GLOBAL", "", "", "FILENAME", windows(data), ",") + "\r\n";
+    text += jobfile::FormatJobRow("GLOBAL", "", "", "PRINTER_DEF_FILE", windows(def), ",") + "\r\n";
+    text += jobfile::FormatJobRow("GRAPHIC", "0", "", "FILENAME", windows(picture), ",") + "\r\n";
+    ASSERT_TRUE(h.loadBytes(text.toLatin1()));
+    EXPECT_TRUE(h.dialogs.messages.empty()) << joined(h.messages()).toStdString();
+    EXPECT_EQ(h.design.pictures[0], picture);
+    EXPECT_EQ(h.state.GraphicFiles[0], windows(picture)); // the job keeps naming it as it was written
+    ASSERT_EQ(h.main.openDBCalls.size(), 1u);
+    EXPECT_EQ(h.main.openDBCalls[0].first, data);
+    EXPECT_EQ(h.printing.defFilesRead, QStringList{def});
+}
+
+TEST(JobLoad, UnreadablePictureIsReportedAndTheOthersStillLoad)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    const QString bad = h.path("logo.wmf");
+    const QString good = h.path("seal.png");
+    for (const QString& f : {bad, good}) ASSERT_TRUE(testsupport::writeAll(f, "x"));
+    h.design.unloadablePictures << bad;
+    QString text = jobfile::HeaderRow(",") + "\r\n";
+    text += jobfile::FormatJobRow("GRAPHIC", "0", "", "FILENAME", bad, ",") + "\r\n";
+    text += jobfile::FormatJobRow("GRAPHIC", "0", "", "ACTIVE", "True", ",") + "\r\n";
+    text += jobfile::FormatJobRow("GRAPHIC", "1", "", "FILENAME", good, ",") + "\r\n";
+    text += jobfile::FormatJobRow("GRAPHIC", "1", "", "ACTIVE", "True", ",") + "\r\n";
+    ASSERT_TRUE(h.loadBytes(text.toLatin1()));
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("MRV:2703")) << h.dialogs.messages[0].text.toStdString();
+    EXPECT_EQ(h.state.GraphicFiles[0], bad); // still named, so a save does not drop it
+    EXPECT_FALSE(h.design.hasPicture(0));
+    EXPECT_EQ(h.design.pictures[1], good);
+    EXPECT_TRUE(h.design.isObjectVisible(ControlKind::pbGraphic, 1));
 }
 
 TEST(JobLoad, IndiciaMailTypes)
@@ -307,6 +425,7 @@ TEST(JobLoad, JobFromAnotherLocaleOpens)
         Harness h;
         ASSERT_TRUE(h.loadBytes(bytes));
         EXPECT_EQ(h.state.EnvelopeWidth, 9.5);
+        EXPECT_EQ(h.state.EnvelopeHeight, 4.13);
         EXPECT_EQ(h.state.RotateTexts[4].ANGLE, 45.5f);
         EXPECT_EQ(h.design.permit.FontSize, 8.5);
         EXPECT_EQ(h.design.graphicTexts[2].Font.FontSize, 10.5);

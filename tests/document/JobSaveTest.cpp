@@ -212,3 +212,41 @@ TEST(JobSave, FailedSaveKeepsTheOldFileAndReports)
     EXPECT_TRUE(modJobs::SaveJob(h.state, file));
     EXPECT_TRUE(testsupport::readAll(file).startsWith("\"CONTROL_TYPE\""));
 }
+
+TEST(JobSave, GoldenJobsOpenAndSaveBackInTheReadersLocale)
+{
+    // Each golden job opened under either locale gives the example's design, and saving it gives the
+    // golden file of the locale in force.
+    struct Case {
+        const char* file;
+        QChar decimal;
+        const char* expected;
+    } cases[] = {{"example.mvl", '.', "example.mvl"},
+                 {"example-semicolon.mvl", ',', "example-semicolon.mvl"},
+                 {"example-semicolon.mvl", '.', "example.mvl"},
+                 {"example.mvl", ',', "example-semicolon.mvl"}};
+    for (const Case& c : cases) {
+        ScopedLocale loc(c.decimal);
+        Harness h;
+        ASSERT_TRUE(h.load(goldenPath(c.file))) << c.file;
+        // The example's data file is on the machine that wrote it: the warning names it.
+        ASSERT_EQ(h.dialogs.messages.size(), 1u) << c.file;
+        EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("C:\\Mail\\members.txt"));
+        EXPECT_EQ(h.state.EnvelopeWidth, 9.5);
+        EXPECT_EQ(h.state.EnvelopeHeight, 4.125);
+        EXPECT_TRUE(h.design.isObjectVisible(ControlKind::rtBox, 0));
+        ASSERT_TRUE(h.state.TextBoxes[0].Units.has_value());
+        ASSERT_EQ(h.state.TextBoxes[0].Units->size(), 2u);
+        EXPECT_EQ(h.state.TextBoxes[0].Units->at(0).TEXT, "<<Name>>");
+        EXPECT_EQ(h.state.TextBoxes[0].Units->at(1).TEXT, "\r\n");
+
+        const QString saved = h.path("again.mvl");
+        ASSERT_TRUE(modJobs::SaveJob(h.state, saved));
+        QByteArray expected = withCurrentVersion(testsupport::readAll(goldenPath(c.expected)));
+        // A job without an indicia language opens with "EN", which the next save writes.
+        expected.replace("\"INDICIA\",\"\",\"\",\"LANGUAGE\",\"\"", "\"INDICIA\",\"\",\"\",\"LANGUAGE\",\"EN\"");
+        expected.replace("\"INDICIA\";\"\";\"\";\"LANGUAGE\";\"\"", "\"INDICIA\";\"\";\"\";\"LANGUAGE\";\"EN\"");
+        if (c.decimal == ',') expected.replace("\",\"", "\";\""); // the version rows were put back with ","
+        EXPECT_EQ(testsupport::readAll(saved), expected) << c.file << " under " << QString(c.decimal).toStdString();
+    }
+}
