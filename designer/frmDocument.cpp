@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -166,6 +167,7 @@ void frmDocument::build()
         // A text box shows its units; its content changes only through the text commands. The caret and
         // the selection stay, as the commands work at them.
         m_rtBox[i]->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        m_rtBox[i]->viewport()->installEventFilter(this);
         m_rtBox[i]->hide();
     }
     picTopBox = surfaceOn(Picture1, QStringLiteral("picTopBox"), Qt::black);
@@ -710,6 +712,30 @@ void frmDocument::drawDocumentOnce()
         else if (m_ctx.objectEditors) m_ctx.objectEditors->DrawPermit();
     }
     if (!pbIndicia->isHidden() && services.DrawIndicia) services.DrawIndicia();
+}
+
+bool frmDocument::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int i = 0; i < int(m_rtBox.size()); ++i) {
+            if (watched != m_rtBox[i]->viewport()) continue;
+            const auto button = static_cast<QMouseEvent*>(event)->button();
+            rtBox_MouseDown(i, button);
+            // The pop-up replaces the text control's own context menu; a left press still places the caret.
+            return button == Qt::RightButton;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmDocument::rtBox_MouseDown(int index, Qt::MouseButton button)
+{
+    TextBoxIndex = static_cast<qint16>(index);
+    if (button == Qt::RightButton) {
+        if (services.showTextPopup) services.showTextPopup(txtRecNum() == QLatin1String("Template"));
+        return;
+    }
+    SelectedKind = 11;
 }
 
 void frmDocument::templateSelected()

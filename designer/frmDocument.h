@@ -60,6 +60,8 @@ struct DesignServices {
     std::function<bool()> DocumentHasObjects;
     std::function<void()> unloadViewDatabase;
     std::function<void()> showGoto; // the main window's Go To command
+    // The main window's text box pop-up at the pointer; templateView chooses which items may be used.
+    std::function<void(bool templateView)> showTextPopup;
 };
 
 class frmDocument : public QWidget, public IDesignWindow {
@@ -127,6 +129,9 @@ public:
     void DrawGrid() override;
     void DrawRulers() override;
     void templateSelected();
+    // A press on text box index: it becomes the current box; the right button opens the box's pop-up,
+    // any other selects the box.
+    void rtBox_MouseDown(int index, Qt::MouseButton button);
     void HideHandles() override;
     void displayDocument() override;
     void doShowGrid();
@@ -191,6 +196,7 @@ public:
     double scaleHeightTwips() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

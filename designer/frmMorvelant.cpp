@@ -14,6 +14,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QTextEdit>
 #include <QFile>
@@ -351,6 +352,24 @@ void frmMorvelant::buildStatusBar()
     m_panels.value(QStringLiteral("dbstatus"))->setText(QStringLiteral("No Database"));
 }
 
+void frmMorvelant::prepareTextPopup(bool templateView)
+{
+    updateCommandStates(); // an item whose command is not part of the program stays disabled
+    auto set = [this](const char* name, bool on) {
+        QAction* a = action(QString::fromLatin1(name));
+        a->setEnabled(on && a->isEnabled());
+    };
+    set("mnuTextDesignView", !templateView);
+    for (const char* name : {"mnuTextFormatter", "mnuTextAlignment", "mnuTextFont", "mnuTextDelete", "mnuTextDeleteUnit"})
+        set(name, templateView);
+}
+
+void frmMorvelant::showTextPopup(bool templateView)
+{
+    prepareTextPopup(templateView);
+    menu(QStringLiteral("mnuTextPopup"))->exec(QCursor::pos());
+}
+
 void frmMorvelant::updateCommandStates()
 {
     auto enable = [this](const char* name, bool on) {
@@ -405,6 +424,7 @@ frmDocument* frmMorvelant::document()
     if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
     if (services.unloadViewDatabase) ds.unloadViewDatabase = services.unloadViewDatabase;
     ds.showGoto = [this] { mnuGoto_Click(); };
+    ds.showTextPopup = [this](bool templateView) { showTextPopup(templateView); };
     // Inside a text box Ctrl+A, Ctrl+X and Ctrl+V select, cut and paste, whatever the menu binds them to.
     for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
     documentSubWindow = mdiArea->addSubWindow(m_document);

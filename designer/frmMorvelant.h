@@ -129,6 +129,10 @@ public:
     void applyEnvelopeSize(bool layoutBands);
     // Enables the commands whose subsystem is present.
     void updateCommandStates();
+    // The text box pop-up: in the template view every item but Design View may be used, in the record
+    // view only Design View. prepareTextPopup sets the items; showTextPopup also opens the menu.
+    void prepareTextPopup(bool templateView);
+    void showTextPopup(bool templateView);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

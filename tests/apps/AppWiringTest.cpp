@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,4 +119,39 @@ TEST_F(AppWiringTest, FileThatIsNotADatabaseLeavesNoSourceOpen)
     EXPECT_FALSE(state.MergeRecordset);
     EXPECT_NE(window->statusPanel("dbstatus"), "Database Open");
     EXPECT_FALSE(dialogs.messages.empty()); // the user is told why
+}
+
+TEST_F(AppWiringTest, RightPressOnATextBoxMakesItCurrentAndOffersTheItemsOfTheView)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_TRUE(openData(testsupport::fixture("dbf/people.dbf")));
+    window->services.commands.value("mnuAddRichTextBox")();
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmDocument* doc = window->document();
+    std::vector<bool> popups;
+    doc->services.showTextPopup = [&](bool templateView) {
+        popups.push_back(templateView);
+        window->prepareTextPopup(templateView); // the menu itself would wait for the user
+    };
+    const auto enabled = [&](const char* name) { return window->action(name)->isEnabled(); };
+
+    struct Case { bool templateView; bool designView; bool others; };
+    for (const Case c : {Case{true, false, true}, Case{false, true, false}}) {
+        state.DocumentState.TemplateMode = c.templateView;
+        doc->displayDocument();
+        doc->TextBoxIndex = 0;
+        QTest::mouseClick(doc->rtBox(1)->viewport(), Qt::RightButton);
+        EXPECT_EQ(doc->TextBoxIndex, 1);
+        ASSERT_FALSE(popups.empty());
+        EXPECT_EQ(popups.back(), c.templateView);
+        EXPECT_EQ(enabled("mnuTextDesignView"), c.designView);
+        for (const char* name : {"mnuTextFormatter", "mnuTextAlignment", "mnuTextFont", "mnuTextDelete", "mnuTextDeleteUnit"})
+            EXPECT_EQ(enabled(name), c.others) << name;
+    }
+    // A left press selects the box without a pop-up.
+    const size_t before = popups.size();
+    QTest::mouseClick(doc->rtBox(0)->viewport(), Qt::LeftButton);
+    EXPECT_EQ(doc->TextBoxIndex, 0);
+    EXPECT_EQ(doc->SelectedKind, 11);
+    EXPECT_EQ(popups.size(), before);
 }
