@@ -1,4 +1,5 @@
 #include "designer/frmDocument.h"
+#include "document/PositionAdapter.h"
 
 #include "designer/DesignerCommon.h"
 #include "document/AppState.h"
@@ -86,23 +87,6 @@ void RichTextBox::setDpi(double dpi)
 {
     m_dpi = dpi;
     setTwipsGeometry(m_left, m_top, m_width, m_height);
-}
-
-int vbPositionFromQt(const QString& text, int qtPosition)
-{
-    qtPosition = std::clamp(qtPosition, 0, static_cast<int>(text.size()));
-    return qtPosition + static_cast<int>(text.left(qtPosition).count(QLatin1Char('\n')));
-}
-
-int qtPositionFromVb(const QString& text, int vbPosition)
-{
-    int vb = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const int width = text.at(i) == QLatin1Char('\n') ? 2 : 1;
-        if (vb + width > vbPosition) return i;
-        vb += width;
-    }
-    return static_cast<int>(text.size());
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1046,24 +1030,22 @@ QString frmDocument::rtBoxPlainText(int i) const
 int frmDocument::rtBoxSelStart(int i) const
 {
     const RichTextBox* b = m_rtBox.at(i);
-    return vbPositionFromQt(b->toPlainText(), b->textCursor().selectionStart());
+    return design::CursorToCrLf(*b->document(), b->textCursor().selectionStart());
 }
 
 int frmDocument::rtBoxSelLength(int i) const
 {
     const RichTextBox* b = m_rtBox.at(i);
-    const QString text = b->toPlainText();
     const QTextCursor c = b->textCursor();
-    return vbPositionFromQt(text, c.selectionEnd()) - vbPositionFromQt(text, c.selectionStart());
+    return design::CursorToCrLf(*b->document(), c.selectionEnd()) - design::CursorToCrLf(*b->document(), c.selectionStart());
 }
 
 void frmDocument::setRtBoxSelection(int i, int start, int length)
 {
     RichTextBox* b = m_rtBox.at(i);
-    const QString text = b->toPlainText();
     QTextCursor c = b->textCursor();
-    c.setPosition(qtPositionFromVb(text, start));
-    c.setPosition(qtPositionFromVb(text, start + std::max(0, length)), QTextCursor::KeepAnchor);
+    c.setPosition(design::CrLfToCursor(*b->document(), start));
+    c.setPosition(design::CrLfToCursor(*b->document(), start + std::max(0, length)), QTextCursor::KeepAnchor);
     b->setTextCursor(c);
 }
 

@@ -228,6 +228,3 @@ private:
     std::array<QImage, 5> m_pictures{};
 };
 
-// VB character positions (a line break counts two) to and from positions of a QTextDocument.
-int vbPositionFromQt(const QString& qtPlainText, int qtPosition);
-int qtPositionFromVb(const QString& qtPlainText, int vbPosition);
