@@ -70,12 +70,18 @@ QStringList ReadLines(const QByteArray& bytes)
 LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header)
 {
     LabelTable t;
+    const auto tooManyFields = [] {
+        return VbError(VbErr::InvalidProcedureCall,
+                       QStringLiteral("A record has more than %1 lines; a table holds at most %1 fields.").arg(kMaxFields));
+    };
     if (header) {
         for (const QString& line : lines) {
             if (IsBlankLine(line)) break;
+            if (t.names.size() >= kMaxFields) throw tooManyFields();
             t.names << line;
         }
     } else {
+        if (fieldCount > kMaxFields) throw tooManyFields();
         for (int k = 1; k <= fieldCount; ++k) t.names << QStringLiteral("F%1").arg(k);
     }
 
@@ -95,9 +101,7 @@ LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header)
             continue;
         }
         if (values.size() >= t.names.size()) {
-            if (t.names.size() >= kMaxFields)
-                throw VbError(VbErr::InvalidProcedureCall,
-                              QStringLiteral("A record has more than %1 lines; a table holds at most %1 fields.").arg(kMaxFields));
+            if (t.names.size() >= kMaxFields) throw tooManyFields();
             t.names << ((header && headerPending) ? line : QStringLiteral("F%1").arg(values.size() + 1));
         }
         values << line;
@@ -161,7 +165,8 @@ void RemoveOldConversions(const QString& folder, const QStringList& keep)
 QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& countText, bool header)
 {
     try {
-        const int count = std::max(0, static_cast<int>(vb::Val(countText)));
+        const double requested = vb::Val(countText);
+        const int count = requested > 0 ? static_cast<int>(std::min(requested, 1.0e6)) : 0;
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(path));
@@ -185,6 +190,7 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
             }
         }
     } catch (const VbError& e) {
+        if (ctx.mainWindow) ctx.mainWindow->setMousePointer(0);
         mergereport::message(ctx, ctx.res().MODLABELFORMAT_OPENTMPACCESSFILE_MSGBOX() + QStringLiteral("\r\nError: ") +
                                       e.Description,
                              platform::Msg::OKOnly);
