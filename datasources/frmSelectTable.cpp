@@ -132,6 +132,12 @@ void frmSelectTable::Command2_Click()
     hide();
 }
 
+void frmSelectTable::reject()
+{
+    m_ctx.MergeTableName.clear();
+    QDialog::reject();
+}
+
 void frmSelectTable::closeSource()
 {
     if (m_ctx.MergeRecordset) {

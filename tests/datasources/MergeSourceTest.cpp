@@ -331,14 +331,22 @@ TEST(MergeSourceFixtures, AccessWithSeveralTablesListsUserTablesOnly)
 TEST(MergeSourceFixtures, CancelLeavesNoHalfOpenSource)
 {
     SKIP_WITHOUT_FIXTURES();
-    MergeTestContext ctx;
-    const Opened o = openThroughTable(ctx, testsupport::fixture("mdb/accessLike.mdb"), 1,
-                                      [](ScriptedSelectTable& d) { d.Command2_Click(); });
-    EXPECT_TRUE(o.shown);
-    EXPECT_FALSE(o.ok);
-    EXPECT_EQ(ctx.MergeTableName, "");
-    EXPECT_FALSE(ctx.MergeRecordset);
-    EXPECT_FALSE(ctx.MergeDatabase);
+    const std::function<void(ScriptedSelectTable&)> gestures[] = {
+        [](ScriptedSelectTable& d) { d.Command2_Click(); },
+        [](ScriptedSelectTable& d) { d.reject(); }, // Escape or the close button
+    };
+    for (const auto& gesture : gestures) {
+        MergeTestContext ctx;
+        ctx.MergeTableName = "t_like2"; // left from an earlier open
+        const Opened o = openThroughTable(ctx, testsupport::fixture("mdb/accessLike.mdb"), 1, gesture);
+        EXPECT_TRUE(o.shown);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(ctx.MergeTableName, "");
+        EXPECT_FALSE(ctx.MergeRecordset);
+        EXPECT_FALSE(ctx.MergeDatabase);
+        EXPECT_FALSE(ctx.RecordsetOpen);
+        EXPECT_TRUE(ctx.fake.messages.empty());
+    }
 }
 
 TEST(MergeSource, FailuresAreReportedAndCloseTheDatabase)
