@@ -164,6 +164,7 @@ void RemoveOldConversions(const QString& folder, const QStringList& keep)
 
 QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& countText, bool header)
 {
+    std::optional<mergereport::WaitCursor> wait(std::in_place, ctx); // a large file takes seconds
     try {
         const double requested = vb::Val(countText);
         const int count = requested > 0 ? static_cast<int>(std::min(requested, 1.0e6)) : 0;
@@ -190,7 +191,7 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
             }
         }
     } catch (const VbError& e) {
-        if (ctx.mainWindow) ctx.mainWindow->setMousePointer(0);
+        wait.reset(); // the normal pointer before the message
         mergereport::message(ctx, ctx.res().MODLABELFORMAT_OPENTMPACCESSFILE_MSGBOX() + QStringLiteral("\r\nError: ") +
                                       e.Description,
                              platform::Msg::OKOnly);

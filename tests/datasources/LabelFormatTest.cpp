@@ -120,9 +120,12 @@ TEST_F(LabelConvert, ConvertsIntoATableNamedLabel)
 {
     const QString longLine(300, u'x');
     const QString src = file("labels.txt", "a\r\nb\r\nc\r\n\r\n1\r\n2\r\n3\r\n4\r\n5\r\n\r\n" + longLine.toLatin1() + "\r\n");
+    fakes::FakeMainWindow main;
+    ctx.mainWindow = &main;
     const QString db = ConvertLabelFile(ctx, src, "1", false);
     ASSERT_FALSE(db.isEmpty()) << ctx.fake.lastMessage().toStdString();
     EXPECT_TRUE(db.startsWith(program.path() + "/tmp/"));
+    EXPECT_EQ(main.pointerHistory, (std::vector<int>{11, 0})); // the hourglass while it converts
     auto rs = open(db);
     EXPECT_EQ(namesOf(*rs), (QStringList{"F1", "F2", "F3", "F4", "F5"}));
     EXPECT_EQ(rowsOf(*rs), (QStringList{"a|b|c|<null>|<null>", "1|2|3|4|5", longLine + "|<null>|<null>|<null>|<null>"}));
