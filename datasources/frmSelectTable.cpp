@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 frmSelectTable::frmSelectTable(DataContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setModal(true);

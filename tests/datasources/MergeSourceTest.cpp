@@ -236,6 +236,7 @@ TEST(MergeSourceFixtures, EveryKindOfFileOpensWithoutTheDialogWhenItHoldsOneTabl
         {"dbf/foxprodb/calls.dbf", 6, 16},
         {"dbf/foxprodb/setup.dbf", 7, 3},
         {"dbf/foxprodb/contacts.dbf", 8, 5},
+        {"dbf/foxprodb/types.dbf", 1, 2},
         {"paradox/PCL.DB", 9, 161},               // Paradox 3
         {"paradox/AREACODE.DB", 10, 135},         // Paradox 4
         {"paradox/GENERAL.DB", 11, 3},            // Paradox 5
