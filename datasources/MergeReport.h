@@ -19,4 +19,18 @@ inline void standardError(AppContext& ctx, const VbError& e, const QString& tag)
 // A message box through the context's dialogs; answers OK when no dialogs are attached.
 int message(AppContext& ctx, const QString& text, int buttonsAndIcon = 0, const QString& title = {});
 
+// The hourglass over a long step: the application's cursor and the main window's pointer (11), both
+// back to default (0) when it goes out of scope, whichever way the step ends.
+class WaitCursor {
+public:
+    explicit WaitCursor(AppContext& ctx);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    AppContext& m_ctx;
+    bool m_override = false;
+};
+
 } // namespace mergereport

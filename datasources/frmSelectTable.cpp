@@ -13,24 +13,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-struct WaitCursor {
-    DataContext& ctx;
-    explicit WaitCursor(DataContext& c) : ctx(c)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (ctx.mainWindow) ctx.mainWindow->setMousePointer(11);
-    }
-    ~WaitCursor()
-    {
-        QApplication::restoreOverrideCursor();
-        if (ctx.mainWindow) ctx.mainWindow->setMousePointer(0);
-    }
-};
-
-} // namespace
-
 frmSelectTable::frmSelectTable(DataContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
 {
     setModal(true);
@@ -74,7 +56,7 @@ bool frmSelectTable::checkTableNameExistsAlready(const QString& name)
 void frmSelectTable::openTable(const QString& tableName)
 {
     {
-        WaitCursor wait(m_ctx);
+        mergereport::WaitCursor wait(m_ctx);
         QCoreApplication::processEvents();
         if (m_ctx.MergeRecordset) {
             m_ctx.MergeRecordset->Close();
@@ -130,6 +112,12 @@ void frmSelectTable::Command2_Click()
 {
     m_ctx.MergeTableName.clear();
     hide();
+}
+
+void frmSelectTable::reject()
+{
+    m_ctx.MergeTableName.clear();
+    QDialog::reject();
 }
 
 void frmSelectTable::closeSource()

@@ -31,6 +31,9 @@ public slots:
     void cmdOK_Click();
     void Command2_Click();
 
+    // Escape or the window's close button: the same as Cancel.
+    void reject() override;
+
 protected:
     // Shows the dialog modally; tests override it to act as the user.
     virtual void showModal() { exec(); }

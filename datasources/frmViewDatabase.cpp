@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -59,8 +60,23 @@ frmViewDatabase::frmViewDatabase(DataContext& ctx, bool& TemplateMode, QWidget* 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(grdDataGrid);
     resize(720, 420);
-    // Double-click or Enter on a row picks it; Escape closes the dialog without a change.
-    connect(grdDataGrid, &QTableView::activated, this, [this](const QModelIndex& i) { grdDataGrid_Pick(i.row()); });
+    // Double-click or Enter on a row picks it (a single click only selects, whatever the desktop's
+    // activation setting); Escape closes the dialog without a change.
+    connect(grdDataGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { grdDataGrid_Pick(i.row()); });
+    grdDataGrid->installEventFilter(this);
+}
+
+bool frmViewDatabase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grdDataGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const QModelIndex current = grdDataGrid->currentIndex();
+            if (current.isValid()) grdDataGrid_Pick(current.row());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmViewDatabase::Form_Load()

@@ -38,6 +38,9 @@ public:
 
     QTableView* grdDataGrid = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     DataContext& m_ctx;
     bool& m_templateMode;

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include "datasources/engine/SqliteDriver.h"
 
 namespace modLabelFormat {
 
@@ -70,14 +69,21 @@ QStringList ReadLines(const QByteArray& bytes)
 LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header)
 {
     LabelTable t;
+    const auto tooManyFields = [] {
+        return VbError(VbErr::InvalidProcedureCall,
+                       QStringLiteral("A record has more than %1 lines; a table holds at most %1 fields.").arg(kMaxFields));
+    };
     if (header) {
         for (const QString& line : lines) {
             if (IsBlankLine(line)) break;
+            if (t.names.size() >= kMaxFields) throw tooManyFields();
             t.names << line;
         }
     } else {
+        if (fieldCount > kMaxFields) throw tooManyFields();
         for (int k = 1; k <= fieldCount; ++k) t.names << QStringLiteral("F%1").arg(k);
     }
+    t.initialFields = static_cast<int>(t.names.size());
 
     bool headerPending = true;
     QStringList values;
@@ -95,9 +101,7 @@ LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header)
             continue;
         }
         if (values.size() >= t.names.size()) {
-            if (t.names.size() >= kMaxFields)
-                throw VbError(VbErr::InvalidProcedureCall,
-                              QStringLiteral("A record has more than %1 lines; a table holds at most %1 fields.").arg(kMaxFields));
+            if (t.names.size() >= kMaxFields) throw tooManyFields();
             t.names << ((header && headerPending) ? line : QStringLiteral("F%1").arg(values.size() + 1));
         }
         values << line;
@@ -120,29 +124,48 @@ QString MakeTempFileName(const QString& folder, const QString& extension, const 
     throw VbError(VbErr::FileAlreadyOpen, QStringLiteral("No free file name in %1").arg(folder));
 }
 
-void CreateLabelDatabase(const QString& path, const LabelTable& table)
+void CreateLabelDatabase(const QString& path, const QString& tableName, const QStringList& fieldNames)
 {
-    QStringList names = table.names;
+    QStringList names = fieldNames;
     if (names.isEmpty()) names << QStringLiteral("F1"); // a table needs one field; an empty file gets F1
 
-    auto db = engine::CreateDatabase(path);
+    auto db = engine::CreateDatabase(path); // refuses a file that exists: nothing of it is touched
     try {
-        engine::TableDef def = engine::CreateTableDef(QStringLiteral("LABEL"));
+        engine::TableDef def = engine::CreateTableDef(tableName);
         // An empty default: a field a record does not reach stays Null.
         for (const QString& n : names) def.Fields << engine::CreateField(n, engine::FieldType::Text, 255);
         db->AppendTableDef(def);
-        for (const QStringList& row : table.rows) {
-            QVector<QPair<QString, QVariant>> values;
-            values.reserve(row.size());
-            for (int j = 0; j < row.size(); ++j) values.append({names[j], row[j]});
-            db->AddRow(QStringLiteral("LABEL"), values);
-        }
         db->Close();
     } catch (...) {
         db.reset();
         QFile::remove(path);
         throw;
     }
+}
+
+void AddTextField(engine::WritableDatabase& db, const QString& tableName, const QString& name, int size)
+{
+    db.AppendField(tableName, engine::CreateField(name, engine::FieldType::Text, size));
+}
+
+void LoadLabelRecords(const QString& path, const QString& tableName, const LabelTable& table)
+{
+    auto db = engine::OpenWritableDatabase(path);
+    QStringList names;
+    for (const engine::Field& f : db->TableFields(tableName)) names << f.Name;
+    for (const QStringList& row : table.rows) {
+        // A block longer than the table adds its fields, named as the parse named them.
+        while (names.size() < row.size()) {
+            const QString name = table.names.value(names.size(), QStringLiteral("F%1").arg(names.size() + 1));
+            AddTextField(*db, tableName, name, 255);
+            names << name;
+        }
+        QVector<QPair<QString, QVariant>> values;
+        values.reserve(row.size());
+        for (int j = 0; j < row.size(); ++j) values.append({names[j], row[j]});
+        db->AddRow(tableName, values);
+    }
+    db->Close();
 }
 
 void RemoveOldConversions(const QString& folder, const QStringList& keep)
@@ -160,8 +183,10 @@ void RemoveOldConversions(const QString& folder, const QStringList& keep)
 
 QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& countText, bool header)
 {
+    std::optional<mergereport::WaitCursor> wait(std::in_place, ctx); // a large file takes seconds
     try {
-        const int count = std::max(0, static_cast<int>(vb::Val(countText)));
+        const double requested = vb::Val(countText);
+        const int count = requested > 0 ? static_cast<int>(std::min(requested, 1.0e6)) : 0;
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(path));
@@ -175,16 +200,25 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
 
         // A name taken between the choice and the creation (another conversion in the same second)
         // is refused by the creation; the next free name is tried then.
+        const QString tableName = QStringLiteral("LABEL");
         for (int attempt = 0;; ++attempt) {
             const QString candidate = MakeTempFileName(folder, QStringLiteral(".mdb"));
             try {
-                CreateLabelDatabase(candidate, table);
-                return candidate;
+                CreateLabelDatabase(candidate, tableName, table.names.mid(0, table.initialFields));
             } catch (const VbError& e) {
                 if (e.Number != engine::ErrDatabaseExists || attempt >= 20) throw;
+                continue;
             }
+            try {
+                LoadLabelRecords(candidate, tableName, table);
+            } catch (...) {
+                QFile::remove(candidate); // no half-filled database for the merge source
+                throw;
+            }
+            return candidate;
         }
     } catch (const VbError& e) {
+        wait.reset(); // the normal pointer before the message
         mergereport::message(ctx, ctx.res().MODLABELFORMAT_OPENTMPACCESSFILE_MSGBOX() + QStringLiteral("\r\nError: ") +
                                       e.Description,
                              platform::Msg::OKOnly);

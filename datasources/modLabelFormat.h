@@ -3,6 +3,7 @@
 // optionally with a first block of field names. They are converted into a database of their own (one
 // table "LABEL" of text fields) that the merge source then opens like any other table.
 #include "datasources/DataContext.h"
+#include "datasources/engine/SqliteDriver.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,7 +17,8 @@ namespace modLabelFormat {
 // The converted table: field names in order, and per record the values of its first fields (a
 // record shorter than the table leaves the remaining fields Null).
 struct LabelTable {
-    QStringList names;
+    QStringList names;     // every field, in order
+    int initialFields = 0; // how many of them the table starts with: the header's names or F1..Fn
     std::vector<QStringList> rows;
 };
 
@@ -38,8 +40,14 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
 QString MakeTempFileName(const QString& folder, const QString& extension,
                          const QDateTime& now = QDateTime::currentDateTime());
 
-// Writes the table "LABEL" into a new database at path (which must not exist). Raises VbError.
-void CreateLabelDatabase(const QString& path, const LabelTable& table);
+// Creates a new database at path (which must not exist) holding the table with text fields of the
+// given names ("F1" when none are given). Raises VbError; a database it began is removed again.
+void CreateLabelDatabase(const QString& path, const QString& tableName, const QStringList& fieldNames);
+// Appends the parsed records to the table; a record longer than the table first adds the fields it
+// needs (named as ParseLabelFile named them). Raises VbError.
+void LoadLabelRecords(const QString& path, const QString& tableName, const LabelTable& table);
+// Appends a text field of that size (no default: a record that does not reach it leaves it Null).
+void AddTextField(engine::WritableDatabase& db, const QString& tableName, const QString& name, int size);
 
 // The folder of the converted databases: the program's data folder "/tmp".
 QString LabelFolder();

@@ -130,6 +130,18 @@ QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName
     return out;
 }
 
+QString NativeFolder(const QString& folder)
+{
+    // A folder stored by the Windows original names its separators "\"; the engine reads such a name
+    // the same way, so the section lands in the folder the data are opened from.
+    if (folder.contains(u'\\') && !QFileInfo(folder).isDir()) {
+        QString f = folder;
+        f.replace(u'\\', u'/');
+        return f;
+    }
+    return folder;
+}
+
 QString SchemaPath(const QString& folder)
 {
     const QString plain = joinFolder(folder, QStringLiteral("schema.ini"));
@@ -142,11 +154,11 @@ QString SchemaPath(const QString& folder)
     return plain;
 }
 
-void WriteSection(const QString& folder, const QString& fileName, const QString& sectionText)
+void WriteSection(const QString& folderIn, const QString& fileName, const QString& sectionText)
 {
-    const QString trimmedFolder = folder;
-    if (!trimmedFolder.isEmpty() && !QFileInfo(trimmedFolder).isDir())
-        throw VbError(VbErr::PathNotFound, QStringLiteral("Path not found: %1").arg(folder));
+    const QString folder = NativeFolder(folderIn);
+    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+        throw VbError(VbErr::PathNotFound, QStringLiteral("Path not found: %1").arg(folderIn));
     const QString path = SchemaPath(folder);
     QByteArray existing;
     QFile in(path);
@@ -200,20 +212,31 @@ bool WriteCSVSchema(DataContext& ctx, const QString& fileName, const QString& fo
         auto db = engine::OpenDatabase(folder, false, true, connect);
         QStringList columns;
         try {
-            for (const QString& table : db->TableDefs()) {
-                if (!TableMatchesFile(table, fileName)) continue;
-                auto rs = db->OpenRecordset(table);
-                int k = 1;
-                for (const engine::Field& f : rs->Fields()) {
-                    const QString name = f.Name.trimmed();
-                    if (header && !name.isEmpty())
-                        columns << QStringLiteral("Col%1=%2 Text").arg(k).arg(name);
-                    else
-                        columns << QStringLiteral("Col%1=F%1 Text").arg(k);
-                    ++k;
+            QString table;
+            for (const QString& t : db->TableDefs()) {
+                if (TableMatchesFile(t, fileName)) {
+                    table = t;
+                    break;
                 }
-                rs->Close();
-                break;
+            }
+            // The driver lists only the usual text endings, but opens any file it is asked for by
+            // name: a file with another ending gets its columns all the same.
+            QVector<engine::Field> fields;
+            if (!table.isEmpty()) {
+                fields = db->TableFields(table);
+            } else {
+                try {
+                    fields = db->TableFields(fileName);
+                } catch (const engine::DbError& e) {
+                    if (e.Number != engine::ErrTableNotFound) throw;
+                }
+            }
+            for (int k = 1; k <= fields.size(); ++k) {
+                const QString name = fields[k - 1].Name.trimmed();
+                if (header && !name.isEmpty())
+                    columns << QStringLiteral("Col%1=%2 Text").arg(k).arg(name);
+                else
+                    columns << QStringLiteral("Col%1=F%1 Text").arg(k);
             }
         } catch (...) {
             db->Close();

@@ -52,6 +52,8 @@ QString FixedLengthColumnLine(int k, int width);
 // existing: the current bytes of schema.ini (may be empty). Returns the new bytes: the section of
 // sectionName replaced in place (or appended), every other section kept byte for byte.
 QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName, const QByteArray& section);
+// A stored folder name with "\" separators as this system names it, when it exists only that way.
+QString NativeFolder(const QString& folder);
 // The folder's schema.ini (an existing file is found whatever its letter case).
 QString SchemaPath(const QString& folder);
 // Writes the section into the folder's schema.ini. Raises VbError on failure.

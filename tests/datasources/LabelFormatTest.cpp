@@ -1,4 +1,5 @@
 #include "datasources/modLabelFormat.h"
+#include "FakeWindows.h"
 #include "MergeTestSupport.h"
 
 #include <QDateTime>
@@ -119,9 +120,12 @@ TEST_F(LabelConvert, ConvertsIntoATableNamedLabel)
 {
     const QString longLine(300, u'x');
     const QString src = file("labels.txt", "a\r\nb\r\nc\r\n\r\n1\r\n2\r\n3\r\n4\r\n5\r\n\r\n" + longLine.toLatin1() + "\r\n");
+    fakes::FakeMainWindow main;
+    ctx.mainWindow = &main;
     const QString db = ConvertLabelFile(ctx, src, "1", false);
     ASSERT_FALSE(db.isEmpty()) << ctx.fake.lastMessage().toStdString();
     EXPECT_TRUE(db.startsWith(program.path() + "/tmp/"));
+    EXPECT_EQ(main.pointerHistory, (std::vector<int>{11, 0})); // the hourglass while it converts
     auto rs = open(db);
     EXPECT_EQ(namesOf(*rs), (QStringList{"F1", "F2", "F3", "F4", "F5"}));
     EXPECT_EQ(rowsOf(*rs), (QStringList{"a|b|c|<null>|<null>", "1|2|3|4|5", longLine + "|<null>|<null>|<null>|<null>"}));
@@ -176,13 +180,25 @@ TEST_F(LabelConvert, FailuresStopTheImportWithAMessage)
     } cases[] = {
         {"duplicate header names", "NAME\nNAME\n\nx\n", true},
         {"a block of 300 lines", QByteArray("v\n").repeated(300), false},
+        {"a header of 256 names", [] {
+             QByteArray h;
+             for (int i = 1; i <= 256; ++i) h += "N" + QByteArray::number(i) + "\n";
+             return h + "\nx\n";
+         }(), true},
+        {"an invalid field name", "NAME\nNo. 1\n\nx\n", true},
     };
+    fakes::FakeMainWindow main;
+    ctx.mainWindow = &main;
+    main.mousePointer = 11;
     for (const Case& c : cases) {
         ctx.fake.messages.clear();
         const QString db = ConvertLabelFile(ctx, file("bad.txt", c.text), "1", c.header);
         EXPECT_TRUE(db.isEmpty()) << c.name;
         ASSERT_EQ(ctx.fake.messages.size(), 1u) << c.name;
         EXPECT_TRUE(ctx.fake.lastMessage().startsWith("Error occurred while opening databse.\r\nError: ")) << c.name;
+        EXPECT_EQ(main.mousePointer, 0) << c.name;
     }
+    // Nothing half-made is left behind for the merge source to pick up.
+    EXPECT_TRUE(QDir(program.path() + "/tmp").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(ConvertLabelFile(ctx, dir.path() + "/missing.txt", "1", false).isEmpty());
 }

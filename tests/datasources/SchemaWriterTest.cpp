@@ -1,7 +1,9 @@
 #include "datasources/modSchema.h"
 #include "MergeTestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace modSchema;
@@ -174,4 +176,58 @@ TEST(SchemaNames, TableMatchesTheFullFileName)
     EXPECT_TRUE(TableMatchesFile("a.b#text", "a.b.text"));
     EXPECT_FALSE(TableMatchesFile("people#txt", "people.csv"));
     EXPECT_FALSE(TableMatchesFile("peoplex#csv", "people.csv"));
+}
+
+TEST_F(SchemaTest, CsvColumnsForAnyFileEnding)
+{
+    for (const char* name : {"people.data", "people.text", "people"}) {
+        writeBytes(dir.path() + "/" + name, "Name,City\r\nAnn,Oslo\r\n");
+        ASSERT_TRUE(WriteCSVSchema(ctx, name, dir.path(), true)) << name;
+        EXPECT_TRUE(schema().contains(QByteArray("[") + name + "]\r\nFormat=CSVDelimited\r\nMaxScanRows=0\r\n"
+                                      "ColNameHeader=True\r\nCol1=Name Text\r\nCol2=City Text\r\n"))
+            << name << "\n" << schema().toStdString();
+    }
+    // A file that is not there gets its section without columns.
+    ASSERT_TRUE(WriteCSVSchema(ctx, "absent.csv", dir.path(), true));
+    EXPECT_TRUE(schema().endsWith("[absent.csv]\r\nFormat=CSVDelimited\r\nMaxScanRows=0\r\nColNameHeader=True\r\n"));
+}
+
+TEST_F(SchemaTest, WrittenSectionsReadBackThroughTheTextDriver)
+{
+    // Names with blanks, a ZIP with a leading zero, a column wider than 255 on both fixed-length paths.
+    writeBytes(dir.path() + "/names.csv", "Last Name, Zip Code \r\nLee,01234\r\n");
+    ASSERT_TRUE(WriteCSVSchema(ctx, "names.csv", dir.path(), true));
+    const QByteArray wide(300, 'w');
+    writeBytes(dir.path() + "/fix.txt", "AB" + wide + "\r\nCD" + wide + "\r\n");
+    auto db = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=yes;");
+    auto rs = db->OpenRecordset("names#csv");
+    ASSERT_EQ(rs->FieldCount(), 2);
+    EXPECT_EQ(rs->Fields()[0].Name, "Last Name");
+    EXPECT_EQ(rs->Fields()[1].Name, "Zip Code");
+    EXPECT_EQ(rs->Value("Zip Code").toString(), "01234");
+
+    WidthList widths;
+    ASSERT_TRUE(AddFieldWidth(ctx, 2, widths));
+    ASSERT_TRUE(AddFieldWidth(ctx, 300, widths));
+    const std::function<bool()> writers[] = {
+        [&] { return WriteFixedLengthSchemaNoHeader(ctx, "fix.txt", dir.path(), widths); },
+        [&] { return WriteFixedLengthSchema(ctx, "fix.txt", dir.path(), {"1", "3", "303"}, false); },
+    };
+    for (const auto& write : writers) {
+        ASSERT_TRUE(write());
+        auto fixed = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=no;")->OpenRecordset("fix.txt");
+        ASSERT_EQ(fixed->RecordCount(), 2);
+        EXPECT_EQ(fixed->Value("F1").toString(), "AB");
+        EXPECT_EQ(fixed->Value("F2").toString(), QString::fromLatin1(wide));
+    }
+    EXPECT_TRUE(ctx.fake.messages.empty());
+}
+
+TEST_F(SchemaTest, StoredFolderWithBackslashesIsTheSameFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub/data"));
+    QString stored = dir.path() + "/sub/data";
+    stored.replace('/', '\\');
+    ASSERT_TRUE(WriteTabSchema(ctx, "a.txt", stored, true)) << ctx.fake.lastMessage().toStdString();
+    EXPECT_TRUE(readBytes(dir.path() + "/sub/data/schema.ini").startsWith("[a.txt]\r\n"));
 }
