@@ -1,5 +1,7 @@
 #include "designer/DesignMath.h"
 
+#include "datasources/ConnectStrings.h"
+
 #include "foundation/VbCompat.h"
 
 #include <algorithm>
@@ -230,59 +232,22 @@ QString withJobExtension(const QString& name)
     return hasJobExtension(name) ? name : name + QStringLiteral(".mvl");
 }
 
-QString dataFileFilter()
-{
-    return QStringLiteral("All Data Files |*.xls;*.dbf;*.db;*.mdb;*.txt;*.csv|"
-                          "Dbase III (*.dbf)|*.dbf|"
-                          "Dbase VI (*.dbf)|*.dbf|"
-                          "Dbase 5.0 (*.dbf)|*.dbf|"
-                          "FoxPro 2.0 (*.dbf)|*.dbf|"
-                          "FoxPro 2.5 (*.dbf)|*.dbf|"
-                          "FoxPro 2.6 (*.dbf)|*.dbf|"
-                          "FoxPro 3.0 (*.dbf)|*.dbf|"
-                          "Paradox 3.X (*.db)|*.db|"
-                          "Paradox 4.X (*.db)|*.db|"
-                          "Paradox 5.X (*.db)|*.db|"
-                          "Access Files (*.mdb)|*.mdb|"
-                          "Excel 3.0 (*.xls)|*.xls|"
-                          "Excel 4.0 (*.xls)|*.xls|"
-                          "Excel 5.0 (*.xls)|*.xls|"
-                          "Text File (*.txt)|*.txt|");
-}
+QString dataFileFilter() { return ConnectStrings::OpenDialogFilter(); }
 
 std::optional<SourceChoice> sourceFor(int filterIndex, const QString& path)
 {
-    bool accessByName = false;
-    if (filterIndex == 1) {
-        const QString end = path.right(3).toLower();
-        if (end == QLatin1String("dbf")) filterIndex = 2;
-        else if (end == QLatin1String(".db")) filterIndex = 9;
-        else if (end == QLatin1String("mdb")) { filterIndex = 12; accessByName = true; }
-        else if (end == QLatin1String("xls")) filterIndex = 15;
-        else if (end == QLatin1String("txt") || end == QLatin1String("csv")) filterIndex = 16;
-        else return std::nullopt;
-    }
-    static const char* const prefixes[] = {
-        nullptr, nullptr, "Dbase III;", "Dbase IV;", "Dbase 5.0;", "FoxPro 2.0;", "FoxPro 2.5;",
-        "FoxPro 2.6;", "FoxPro 3.0;", "Paradox 3.X;", "Paradox 4.X;", "Paradox 5.X;", "",
-        "Excel 3.0;IMEX=1;", "Excel 4.0;IMEX=1;", "Excel 5.0;IMEX=1;", "Text;"};
-    if (filterIndex < 2 || filterIndex > 16) return std::nullopt;
+    if (filterIndex < ConnectStrings::AllDataFiles || filterIndex > ConnectStrings::TextFileChoice) return std::nullopt;
+    const auto target = ConnectStrings::ForFile(path, filterIndex);
+    if (!target) return std::nullopt;
+    using ConnectStrings::Kind;
     SourceChoice c;
-    c.connect = QString::fromLatin1(prefixes[filterIndex]);
-    if (filterIndex <= 11) {
-        c.location = SourceLocation::Folder;
-        c.table = StripPath(path);
-    } else if (filterIndex == 12) {
-        c.location = SourceLocation::File;
-        c.table = accessByName ? StripPath(path) : QString();
-    } else if (filterIndex <= 15) {
-        c.location = SourceLocation::File;
-        c.table = StripPath(path);
-    } else {
-        c.location = SourceLocation::Folder;
-        c.table = FileNamePart(path);
-        c.isText = true;
-    }
+    c.connect = target->MergeConnect;
+    c.isText = target->kind == Kind::Text;
+    const bool wholeFile = target->kind == Kind::Access || target->kind == Kind::Excel || target->kind == Kind::ExcelWorkbook;
+    c.location = wholeFile ? SourceLocation::File : SourceLocation::Folder;
+    if (c.isText) c.table = FileNamePart(path);
+    // An Access file picked under its own entry passes no table name; under "All Data Files" its name.
+    else if (target->kind != Kind::Access || filterIndex == ConnectStrings::AllDataFiles) c.table = StripPath(path);
     return c;
 }
 
