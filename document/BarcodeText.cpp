@@ -13,18 +13,10 @@ QString MergeBarcodeText(const AppState& state, int i)
 {
     design::CheckIndex(i, design::BarcodeCount);
     QString result;
-    QString work = state.Barcodes[i].TEXT;
-    for (;;) {
-        const int open = work.indexOf(QLatin1String("<<"));
-        if (open < 0) break;
-        work = work.mid(open + 2);
-        const int close = work.indexOf(QLatin1String(">>"));
-        if (close < 0) continue;
-        const QString column = work.left(close);
+    for (const QString& column : design::FieldMarkerColumns(state.Barcodes[i].TEXT)) {
         const engine::Recordset* rs = state.MergeRecordset.get();
         if (!rs) throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         result += design::FieldText(*rs, column); // Null adds nothing
-        work = work.mid(close + 2);
     }
     return result;
 }

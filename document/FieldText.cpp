@@ -31,4 +31,20 @@ QString FieldText(const engine::Recordset& rs, const QString& column)
     return text;
 }
 
+QStringList FieldMarkerColumns(const QString& text)
+{
+    QStringList columns;
+    QString work = text;
+    for (;;) {
+        const int open = work.indexOf(QLatin1String("<<"));
+        if (open < 0) break;
+        work = work.mid(open + 2);
+        const int close = work.indexOf(QLatin1String(">>"));
+        if (close < 0) continue;
+        columns << work.left(close);
+        work = work.mid(close + 2);
+    }
+    return columns;
+}
+
 } // namespace design

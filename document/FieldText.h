@@ -3,6 +3,7 @@
 #include "datasources/engine/Engine.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace design {
 // True when the recordset stands on a record (neither before the first nor after the last).
@@ -12,4 +13,7 @@ bool HasCurrentRecord(const engine::Recordset* rs);
 QString FieldText(const engine::Recordset& rs, const QString& column);
 // Null stays distinguishable: false when the field is Null.
 bool FieldText(const engine::Recordset& rs, const QString& column, QString& text);
+// The column names of the "<<" column ">>" markers in text, in order; an opening "<<" without a
+// closing ">>" names nothing, and text outside the markers is ignored.
+QStringList FieldMarkerColumns(const QString& text);
 } // namespace design

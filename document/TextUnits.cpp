@@ -1,5 +1,6 @@
 #include "document/TextUnits.h"
 
+#include "document/FieldText.h"
 #include "document/modDocument.h"
 #include "foundation/VbCompat.h"
 
@@ -238,18 +239,11 @@ void CheckFieldMarkers(AppState& state)
     // drawn or printed.
     for (BarcodeRecord& barcode : state.Barcodes) {
         try {
-            QString work = barcode.TEXT;
-            for (;;) {
-                const int open = work.indexOf(QLatin1String("<<"));
-                if (open < 0) break;
-                work = work.mid(open + 2);
-                const int close = work.indexOf(QLatin1String(">>"));
-                if (close < 0) continue;
-                if (!FieldExists(state, work.left(close))) {
+            for (const QString& column : design::FieldMarkerColumns(barcode.TEXT)) {
+                if (!FieldExists(state, column)) {
                     barcode.TEXT.clear();
                     break;
                 }
-                work = work.mid(close + 2);
             }
         } catch (const std::exception&) {
         }
