@@ -264,13 +264,19 @@ bool Like(const QString& text, const QString& pattern) { return likeAt(text, 0, 
 
 QDate DateSerial(int year, int month, int day)
 {
+    // A two-digit year is one of 1930 to 2029, as the system's default two-digit-year window has it.
+    if (year >= 0 && year <= 29) year += 2000;
+    else if (year >= 30 && year <= 99) year += 1900;
     // Month overflow first (13 is January of the next year), then days counted from the first.
     int m0 = month - 1;
     int y = year + (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12));
     int m = ((m0 % 12) + 12) % 12 + 1;
     const QDate first(y, m, 1);
     if (!first.isValid()) return {};
-    return first.addDays(day - 1);
+    // Dates exist from the year 100 to the year 9999 only.
+    const QDate date = first.addDays(day - 1);
+    if (date.year() < 100 || date.year() > 9999) return {};
+    return date;
 }
 
 namespace {

@@ -244,6 +244,11 @@ TEST(VbCompat, DateSerialRollsOver)
         {2005, 0, 1, QDate(2004, 12, 1)},   {2005, -1, 1, QDate(2004, 11, 1)}, {2005, -11, 1, QDate(2004, 1, 1)},
         {2005, -12, 1, QDate(2003, 12, 1)}, {2004, 2, 30, QDate(2004, 3, 1)},  {2005, 1, -1, QDate(2004, 12, 30)},
         {2005, 12, 32, QDate(2006, 1, 1)},  {2005, 1, 365, QDate(2005, 12, 31)},
+        // Two-digit years, and the ends of the calendar.
+        {5, 4, 1, QDate(2005, 4, 1)},       {0, 1, 1, QDate(2000, 1, 1)},      {29, 12, 31, QDate(2029, 12, 31)},
+        {30, 1, 1, QDate(1930, 1, 1)},      {99, 13, 1, QDate(2000, 1, 1)},    {100, 1, 1, QDate(100, 1, 1)},
+        {9999, 12, 31, QDate(9999, 12, 31)}, {9999, 13, 1, QDate()},            {100, 1, 0, QDate()},
+        {-1, 1, 1, QDate()},
     };
     for (const Row& r : rows) EXPECT_EQ(vb::DateSerial(r.y, r.m, r.d), r.expected) << r.y << "-" << r.m << "-" << r.d;
 }
