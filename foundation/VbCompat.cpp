@@ -3,11 +3,36 @@
 #include "foundation/Errors.h"
 #include "platform/Locale.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace vb {
+
+namespace {
+// The C library's strtod and printf follow the process's numeric locale, which the toolkit takes from
+// the environment at start-up: on a German desktop they would read "1.5" as 1 and write "1,5". The
+// digits handled here are always in the "." form, so they go through the locale-free conversions.
+std::optional<double> plainNumber(const QByteArray& digits)
+{
+    const char* first = digits.constData();
+    const char* last = first + digits.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) negative = *first++ == '-';
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, last, v);
+    if (end != last) return std::nullopt;
+    // An exponent beyond the range gives the infinity or zero that the C library would.
+    if (ec == std::errc::result_out_of_range) {
+        const QByteArray rest(first, int(last - first));
+        const int e = rest.toLower().indexOf('e');
+        v = (e >= 0 && rest.mid(e + 1).startsWith('-')) ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    return negative ? -v : v;
+}
+} // namespace
 
 double Val(const QString& text)
 {
@@ -49,7 +74,7 @@ double Val(const QString& text)
         }
         if (expDigits) digits += exp;
     }
-    return std::strtod(digits.constData(), nullptr);
+    return plainNumber(digits).value_or(0.0);
 }
 
 double RoundHalfEven(double value, int decimals)
@@ -117,10 +142,9 @@ std::optional<double> ToNumber(const QString& text)
         }
     }
     if (!digits) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(c.constData(), &end);
-    if (!end || *end) return std::nullopt;
-    return negative ? -v : v;
+    const auto v = plainNumber(c);
+    if (!v) return std::nullopt;
+    return negative ? -*v : *v;
 }
 
 bool IsNumeric(const QString& text) { return ToNumber(text).has_value(); }
@@ -140,8 +164,8 @@ QString formatG(double value, int precision)
 {
     if (value == 0) return QStringLiteral("0");
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", precision, value);
-    QString s = QString::fromLatin1(buf);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    QString s = QString::fromLatin1(buf, int(res.ptr - buf)).toUpper();
     // "%G" writes at least two exponent digits, as the original did ("1E+15", "1.5E-05").
     const int e = s.indexOf('E');
     QString mant = e >= 0 ? s.left(e) : s;
@@ -240,13 +264,19 @@ bool Like(const QString& text, const QString& pattern) { return likeAt(text, 0, 
 
 QDate DateSerial(int year, int month, int day)
 {
+    // A two-digit year is one of 1930 to 2029, as the system's default two-digit-year window has it.
+    if (year >= 0 && year <= 29) year += 2000;
+    else if (year >= 30 && year <= 99) year += 1900;
     // Month overflow first (13 is January of the next year), then days counted from the first.
     int m0 = month - 1;
     int y = year + (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12));
     int m = ((m0 % 12) + 12) % 12 + 1;
     const QDate first(y, m, 1);
     if (!first.isValid()) return {};
-    return first.addDays(day - 1);
+    // Dates exist from the year 100 to the year 9999 only.
+    const QDate date = first.addDays(day - 1);
+    if (date.year() < 100 || date.year() > 9999) return {};
+    return date;
 }
 
 namespace {

@@ -41,7 +41,8 @@ inline QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLit
 bool Like(const QString& text, const QString& pattern);
 
 // Builds a date with roll-over of months and days (month 13 is January of the next year, day 0 the
-// last day of the month before). Invalid when the result is outside the calendar.
+// last day of the month before); years 0 to 99 are 2000 to 2029 and 1930 to 1999. Invalid when the
+// result lies outside the years 100 to 9999.
 QDate DateSerial(int year, int month, int day);
 
 // Windows-1252.

@@ -33,8 +33,9 @@ void Main(AppContext& ctx, const QStringList& arguments, const StartUpHooks& hoo
                                                       description, programPath);
         const bool desktop = platform::FileAssociation::writeDesktopEntries(
             programPath, description, platform::AppInfo::programFolder() + AppIconFile());
-        // Only a registration that took is marked done, so a failed one is tried again next start.
-        if (registered && desktop) settings.SetFirstTime("False");
+        // GetFirstTime has already stored "False"; a registration that did not take is marked for another
+        // try at the next start instead of being given up for good.
+        settings.SetFirstTime(registered && desktop ? "False" : "True");
     }
 
     if (hooks.showSplash) {

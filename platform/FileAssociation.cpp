@@ -26,10 +26,16 @@ void refresh(const QString& tool, const QString& folder)
     p.waitForFinished(5000);
 }
 
+// The program as the first word of an Exec line: quoted for the Exec rules ("%" doubled; backslash, quote,
+// backquote and dollar escaped), then every backslash doubled once more, because the file's own string
+// escapes are undone before the Exec rules are applied.
 QString desktopQuote(QString s)
 {
+    s.replace('%', "%%");
     s.replace('\\', "\\\\").replace('"', "\\\"").replace('`', "\\`").replace('$', "\\$");
-    return '"' + s + '"';
+    QString quoted = '"' + s + '"';
+    quoted.replace('\\', "\\\\");
+    return quoted;
 }
 
 } // namespace

@@ -115,6 +115,8 @@ bool save(const QString& file, const Hive& hive)
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSaveFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return false;
+    // Private from the first byte, not only once the file has taken its place.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString text;
     for (const auto& [_, key] : hive) {
         text += '[' + key.path + "]\n";

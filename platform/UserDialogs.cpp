@@ -35,7 +35,10 @@ int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QSt
     const int icon = buttonsAndIcon & 0x70;
     QMessageBox box(m_parent);
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
-    box.setText(text);
+    // Shown as the classic box shows it: plain text (names and paths in messages may hold "<" and "&"),
+    // CR LF as one line break.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (icon) {
     case Msg::Critical: box.setIcon(QMessageBox::Critical); break;
     case Msg::Question: box.setIcon(QMessageBox::Question); break;

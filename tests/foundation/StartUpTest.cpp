@@ -91,6 +91,26 @@ TEST_F(StartUpFixture, FirstTimeTrueRegistersAgain)
     EXPECT_EQ(Settings(ctx.registry).GetRegValue(RegRoot::LocalMachine, Settings::ProductKey(), "FirstTime"), "False");
 }
 
+TEST_F(StartUpFixture, ARegistrationThatFailedIsTriedAgainAtTheNextStart)
+{
+    // A data folder below a plain file cannot be created, whoever runs the test.
+    QFile blocker(dataHome.filePath("not-a-folder"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName() + "/share"));
+    start();
+    EXPECT_EQ(mainWindowShown, 1);
+    const auto firstTime = [&] {
+        return Settings(ctx.registry).GetRegValue(RegRoot::LocalMachine, Settings::ProductKey(), "FirstTime");
+    };
+    EXPECT_EQ(firstTime(), "True");
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    start();
+    EXPECT_TRUE(QFile::exists(dataHome.path() + "/applications/morvelant.desktop"));
+    EXPECT_EQ(firstTime(), "False");
+}
+
 TEST_F(StartUpFixture, SplashReadsTheStoredLanguage)
 {
     struct Case { QString stored; qint16 language; QString label; };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 
 namespace {
@@ -39,11 +40,16 @@ bool representableInCp1252(QChar c)
 
 TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
 {
-    ASSERT_EQ(clsResources::keyCount(), 335);
+    // The catalogue's 334 keys (306 with three texts) and one key of our own: the message for a data file
+    // of a type the import cannot open, which the catalogue has no text for.
+    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType};
+    ASSERT_EQ(clsResources::keyCount(), 334 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)
         ++kinds[clsResources::kind(keyAt(i))];
-    EXPECT_EQ(kinds[clsResources::Kind::Three], 307);
+    for (ResKey key : added)
+        EXPECT_EQ(clsResources::kind(key), clsResources::Kind::Three) << clsResources::keyName(key);
+    EXPECT_EQ(kinds[clsResources::Kind::Three], 306 + int(std::size(added)));
     EXPECT_EQ(kinds[clsResources::Kind::FrenchEnglishOnly], 11);
     EXPECT_EQ(kinds[clsResources::Kind::SharedFrenchEnglish], 14);
     EXPECT_EQ(kinds[clsResources::Kind::Constant], 3);
@@ -219,6 +225,23 @@ TEST(StringTable, SpotCheckInAllThreeLanguages)
          u"Die Domaine ist nicht klar. Bitte ueberpruefen Sie den Namen auf seine Richtigkeit."},
         {&clsResources::frmSearch_cmdSearch_msgbox, u"Record not found", u"\u00C9tiquette est introuvable",
          u"Datei nicht gefunden"},
+        // Texts that the windows' own descriptions quote in all three languages.
+        {&clsResources::FrmGoto_Title, u"Goto Record", u"Disque Goto", u"Goto Aufzeichnung"},
+        {&clsResources::frmAbout_Label2, u"Compile Date:", u"Date de compilation:", u"Datum erstellen:"},
+        {&clsResources::FRMJUSTIFICATION_CAPTION, u"Set Justification", u"Alignement", u"Ausrichtung eingeben"},
+        {&clsResources::OPTCASE0, u"Leave case as entered", u"Conserver la Casse",
+         u"Verlassen des Vorganges wie eingegeben"},
+        {&clsResources::FRMFIXEDTEXT_CAPTION, u"Add Fixed Text", u"Ajouter Texte Fixe",
+         u"Hinzufuegen eines festen Textes"},
+        {&clsResources::FRMVARIABLEDATA_CAPTION, u"Variable Data", u"Donn\u00E9es Variables", u"Variable Daten"},
+        {&clsResources::FRMPREFERENCES_FRAMEDISPLAY_CHKSHOWGRID, u"Show Grid", u"Afficher la grille",
+         u"Raster anzeigen"},
+        {&clsResources::MODPRINTERDEFS_READDEFFILE_MSGBOX2, u"Unrecognized head type, defaulting to Moving Head",
+         u"Type de t\u00EAte inconnu, Moving Head utilis\u00E9 par d\u00E9faut",
+         u"Unbekannter Kopftyp, Moving Head wird verwendet"},
+        // The German casing captions are corrected on purpose; the French ones stay as quoted.
+        {&clsResources::frmCasing_Caption, u"Casing", u"Changer la Casse", u"Gross-/Kleinschreibung"},
+        {&clsResources::OPTCASE1, u"Upper case data", u"Tout en Majuscule", u"Daten in Grossbuchstaben"},
     };
     qint16 language = 0;
     const clsResources resources(language);

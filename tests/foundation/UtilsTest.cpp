@@ -128,10 +128,11 @@ TEST(Utils, ParseDate)
         {"2005-4-1", QDate(2005, 4, 1)},   {"2005-04-01", QDate(2005, 4, 1)},  {"2005-13-1", QDate(2006, 1, 1)},
         {"2005-3-0", QDate(2005, 2, 28)},  {"2005-4.6-1", QDate(2005, 5, 1)},
         {"2005-2-29", QDate(2005, 3, 1)},  {"2004-12-31-x", QDate(2004, 12, 31)},
+        {"05-4-1", QDate(2005, 4, 1)},     {"98-12-31", QDate(1998, 12, 31)},
     };
     for (const auto& [text, date] : rows) EXPECT_EQ(ParseDate(text), date) << text.toStdString();
 
-    for (const QString bad : {"", "2005", "2005-4", "20050401"}) {
+    for (const QString bad : {"", "2005", "2005-4", "20050401", "12000-1-1"}) {
         try {
             ParseDate(bad);
             ADD_FAILURE() << "no error for " << bad.toStdString();

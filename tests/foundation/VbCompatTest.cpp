@@ -2,7 +2,14 @@
 #include "foundation/VbCompat.h"
 #include "platform/Locale.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -171,6 +178,60 @@ TEST(VbCompat, Like)
     for (const Row& r : rows) EXPECT_EQ(vb::Like(r.text, r.pattern), r.match) << r.text << " Like " << r.pattern;
 }
 
+// Switches the C library's numeric locale to one with a decimal comma, as the toolkit does at start-up on
+// a German desktop; compiles one into a scratch folder when the system has none installed.
+class CommaNumericLocale {
+public:
+    CommaNumericLocale()
+    {
+        m_old = std::setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (std::setlocale(LC_NUMERIC, name)) return;
+        const QString localedef = QStandardPaths::findExecutable("localedef");
+        if (localedef.isEmpty() || !QFile::exists("/usr/share/i18n/locales/de_DE") || !m_dir.isValid()) return;
+        QProcess::execute(localedef, {"-i", "de_DE", "-f", "UTF-8", m_dir.filePath("de_DE.UTF-8")});
+        qputenv("LOCPATH", m_dir.path().toLocal8Bit());
+        m_locpath = true;
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~CommaNumericLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_old.c_str());
+        if (m_locpath) qunsetenv("LOCPATH");
+    }
+    bool active() const { return *std::localeconv()->decimal_point == ','; }
+
+private:
+    std::string m_old;
+    QTemporaryDir m_dir;
+    bool m_locpath = false;
+};
+
+TEST(VbCompat, ConversionsDoNotDependOnTheProcessLocale)
+{
+    CommaNumericLocale german;
+    if (!german.active()) GTEST_SKIP() << "no locale with a decimal comma can be set up on this system";
+    struct Row {
+        QChar separator;
+        QString text;
+        double value;      // ToNumber in the user's format
+        QString written;   // CStr of that value
+    };
+    const Row rows[] = {
+        {'.', "1.5", 1.5, "1.5"},     {',', "1,5", 1.5, "1,5"},         {'.', "0.25", 0.25, "0.25"},
+        {',', "-2,75", -2.75, "-2,75"}, {'.', "1.5E-05", 1.5e-5, "1.5E-05"}, {',', "1,5E-05", 1.5e-5, "1,5E-05"},
+    };
+    for (const Row& r : rows) {
+        LocaleGuard guard(r.separator);
+        SCOPED_TRACE(r.text.toStdString());
+        EXPECT_EQ(vb::ToNumber(r.text), r.value);
+        EXPECT_EQ(vb::CStr(r.value), r.written);
+        EXPECT_EQ(vb::CStrSingle(float(r.value)), r.written);
+    }
+    EXPECT_DOUBLE_EQ(vb::Val("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(vb::Val("-2.5e1"), -25);
+}
+
 TEST(VbCompat, DateSerialRollsOver)
 {
     struct Row {
@@ -183,6 +244,11 @@ TEST(VbCompat, DateSerialRollsOver)
         {2005, 0, 1, QDate(2004, 12, 1)},   {2005, -1, 1, QDate(2004, 11, 1)}, {2005, -11, 1, QDate(2004, 1, 1)},
         {2005, -12, 1, QDate(2003, 12, 1)}, {2004, 2, 30, QDate(2004, 3, 1)},  {2005, 1, -1, QDate(2004, 12, 30)},
         {2005, 12, 32, QDate(2006, 1, 1)},  {2005, 1, 365, QDate(2005, 12, 31)},
+        // Two-digit years, and the ends of the calendar.
+        {5, 4, 1, QDate(2005, 4, 1)},       {0, 1, 1, QDate(2000, 1, 1)},      {29, 12, 31, QDate(2029, 12, 31)},
+        {30, 1, 1, QDate(1930, 1, 1)},      {99, 13, 1, QDate(2000, 1, 1)},    {100, 1, 1, QDate(100, 1, 1)},
+        {9999, 12, 31, QDate(9999, 12, 31)}, {9999, 13, 1, QDate()},            {100, 1, 0, QDate()},
+        {-1, 1, 1, QDate()},
     };
     for (const Row& r : rows) EXPECT_EQ(vb::DateSerial(r.y, r.m, r.d), r.expected) << r.y << "-" << r.m << "-" << r.d;
 }
