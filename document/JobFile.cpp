@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace jobfile {
 
@@ -14,9 +13,8 @@ namespace {
 QString fixed4Text(double value)
 {
     const double r = vb::RoundHalfEven(value, 4);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", r);
-    QString s = QString::fromLatin1(buf);
+    // Always "." here whatever the process locale says; the locale's separator goes in below.
+    QString s = QString::number(r, 'f', 4);
     if (s.contains('.')) {
         while (s.endsWith('0')) s.chop(1);
         if (s.endsWith('.')) s.chop(1);

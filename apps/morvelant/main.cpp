@@ -8,11 +8,15 @@
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
+#include <clocale>
 #include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Qt adopts the desktop's C locale; numbers in files and settings are converted by our own rules,
+    // so no C library conversion may follow the desktop's decimal comma.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Morvelant"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     // The main window's close asks its own questions; the program ends when that window is gone.

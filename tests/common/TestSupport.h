@@ -2,7 +2,12 @@
 // Helpers shared by the tests of every folder.
 #include <QByteArray>
 #include <QString>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <clocale>
+#include <string>
 
 namespace testsupport {
 
@@ -25,6 +30,35 @@ private:
 
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
+
+// Switches the C library's numeric locale to one with a decimal comma, as the toolkit does at start-up on
+// a German desktop; compiles one into a scratch folder when the system has none installed.
+class CommaNumericLocale {
+public:
+    CommaNumericLocale()
+    {
+        m_old = std::setlocale(LC_NUMERIC, nullptr);
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (std::setlocale(LC_NUMERIC, name)) return;
+        const QString localedef = QStandardPaths::findExecutable("localedef");
+        if (localedef.isEmpty() || !QFile::exists("/usr/share/i18n/locales/de_DE") || !m_dir.isValid()) return;
+        QProcess::execute(localedef, {"-i", "de_DE", "-f", "UTF-8", m_dir.filePath("de_DE.UTF-8")});
+        qputenv("LOCPATH", m_dir.path().toLocal8Bit());
+        m_locpath = true;
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~CommaNumericLocale()
+    {
+        std::setlocale(LC_NUMERIC, m_old.c_str());
+        if (m_locpath) qunsetenv("LOCPATH");
+    }
+    bool active() const { return *std::localeconv()->decimal_point == ','; }
+
+private:
+    std::string m_old;
+    QTemporaryDir m_dir;
+    bool m_locpath = false;
+};
 
 } // namespace testsupport
 

@@ -1,5 +1,6 @@
 // The row format and the job-file reader, without a design.
 #include "JobTestSupport.h"
+#include "TestSupport.h"
 #include "document/JobFile.h"
 #include "foundation/Errors.h"
 
@@ -30,6 +31,16 @@ TEST(JobRowFormat, ValueFormsUnderPointLocale)
         {JobValue(""), ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.value.text(), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST(JobRowFormat, MeasuresDoNotFollowTheProcessNumberFormat)
+{
+    // A desktop with a decimal comma must not change what a point-locale job holds.
+    testsupport::CommaNumericLocale german;
+    if (!german.active()) GTEST_SKIP() << "no locale with a decimal comma can be set up on this system";
+    ScopedLocale loc('.');
+    EXPECT_EQ(JobValue::fixed4(10.5).text(), "10.5");
+    EXPECT_EQ(JobValue::fixed4(8.123456).text(), "8.1235");
 }
 
 TEST(JobRowFormat, SemicolonLocaleWritesCommaDecimals)

@@ -1,6 +1,7 @@
 #include "foundation/Errors.h"
 #include "foundation/VbCompat.h"
 #include "platform/Locale.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QProcess>
@@ -178,38 +179,9 @@ TEST(VbCompat, Like)
     for (const Row& r : rows) EXPECT_EQ(vb::Like(r.text, r.pattern), r.match) << r.text << " Like " << r.pattern;
 }
 
-// Switches the C library's numeric locale to one with a decimal comma, as the toolkit does at start-up on
-// a German desktop; compiles one into a scratch folder when the system has none installed.
-class CommaNumericLocale {
-public:
-    CommaNumericLocale()
-    {
-        m_old = std::setlocale(LC_NUMERIC, nullptr);
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-            if (std::setlocale(LC_NUMERIC, name)) return;
-        const QString localedef = QStandardPaths::findExecutable("localedef");
-        if (localedef.isEmpty() || !QFile::exists("/usr/share/i18n/locales/de_DE") || !m_dir.isValid()) return;
-        QProcess::execute(localedef, {"-i", "de_DE", "-f", "UTF-8", m_dir.filePath("de_DE.UTF-8")});
-        qputenv("LOCPATH", m_dir.path().toLocal8Bit());
-        m_locpath = true;
-        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    }
-    ~CommaNumericLocale()
-    {
-        std::setlocale(LC_NUMERIC, m_old.c_str());
-        if (m_locpath) qunsetenv("LOCPATH");
-    }
-    bool active() const { return *std::localeconv()->decimal_point == ','; }
-
-private:
-    std::string m_old;
-    QTemporaryDir m_dir;
-    bool m_locpath = false;
-};
-
 TEST(VbCompat, ConversionsDoNotDependOnTheProcessLocale)
 {
-    CommaNumericLocale german;
+    testsupport::CommaNumericLocale german;
     if (!german.active()) GTEST_SKIP() << "no locale with a decimal comma can be set up on this system";
     struct Row {
         QChar separator;
