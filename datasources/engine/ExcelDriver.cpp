@@ -173,9 +173,10 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
     }
 
     // Records: every row after the header up to the last used one; empty rows inside stay as all-Null.
+    // They all share one blank row until a cell is stored in them, so two cells far apart on a sheet
+    // cost a pointer per row between them, not a full row of values.
     const quint32 rows = maxRow - minRow;
-    table->rows.reserve(rows);
-    for (quint32 r = 0; r < rows; ++r) table->rows.emplace_back(width);
+    table->rows.assign(rows, QVector<QVariant>(width));
     for (size_t j = i; j < unique.size(); ++j) {
         const biff::Cell& c = *unique[j];
         const int k = c.col - minCol;
