@@ -175,6 +175,14 @@ private:
             total += len;
         }
         if (total != recordSize) fail(path, QStringLiteral("the field lengths do not match the record size"));
+        // A password-protected table has its data blocks scrambled; Paradox 4 and later mark the
+        // header with FF00FF00 and keep the key in the second header. Without the password nothing in
+        // the blocks can be trusted (the engine, too, refuses such a table without its password).
+        quint32 key = le32(h + 0x25);
+        if (key == 0xFF00FF00u && version >= 5) key = le32(h + 0x5C);
+        if (key != 0)
+            throw DbError(ErrInvalidPassword,
+                          QStringLiteral("'%1' cannot be read: the Paradox table is protected by a password.").arg(path));
     }
 
     // pxlib follows the chain of data blocks from the first one without looking back: a block that
