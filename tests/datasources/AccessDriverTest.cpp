@@ -141,6 +141,22 @@ INSTANTIATE_TEST_SUITE_P(Mdb, AccessErrors,
                                            BadMdb{"header only", ErrUnrecognizedFormat},
                                            BadMdb{"empty", ErrUnrecognizedFormat}));
 
+// One damaged byte in an object's property block (which the merge never needs) once sent libmdb's
+// catalogue reader allocating without end: 10 GB within minutes. The tables still open.
+TEST(AccessDriver, DamagedPropertyBlockDoesNotStopTheTableList)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("props.mdb"));
+    QByteArray bytes = testsupport::readAll(testsupport::fixture(QStringLiteral("mdb/accessLike.mdb")));
+    ASSERT_EQ(bytes[0x38cfc], char(24));
+    bytes[0x38cfc] = 0;
+    testsupport::writeAll(path, bytes);
+    auto d = makeAccessDriver(path);
+    EXPECT_TRUE(d->tableNames().contains(QStringLiteral("t_like2")));
+    EXPECT_EQ(d->readTable(QStringLiteral("t_like2"))->rows.size(), 2u);
+}
+
 TEST(AccessDriver, UnknownTableIsNamedInTheError)
 {
     SKIP_WITHOUT_FIXTURES();
