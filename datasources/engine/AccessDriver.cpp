@@ -114,6 +114,7 @@ public:
             ~TableGuard() { mdb_free_tabledef(t); }
         } guard{table};
         if (!mdb_read_columns(table)) fail(QStringLiteral("the columns of table '%1' cannot be read").arg(name));
+        if (!hasPageMap(table)) fail(QStringLiteral("the page map of table '%1' is damaged").arg(name));
 
         auto data = std::make_shared<TableData>();
         data->name = QString::fromUtf8(entry->object_name);
@@ -149,6 +150,10 @@ private:
         throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: %2.").arg(m_path, what));
     }
 
+    // libmdb finds a table's data pages through its usage map and reads it without checking that the
+    // map could be read at all.
+    static bool hasPageMap(const MdbTableDef* table) { return table->usage_map && table->map_sz > 0; }
+
     // The tables of the system table MSysObjects (always on page 2): its Id, Name and Type columns.
     // libmdb's own catalogue reader also decodes every object's property block, and a damaged one
     // sends it allocating without end; the merge needs no properties (without them libmdb also
@@ -166,7 +171,7 @@ private:
             MdbTableDef* t;
             ~TableGuard() { mdb_free_tabledef(t); }
         } guard{table};
-        if (!mdb_read_columns(table)) return false;
+        if (!mdb_read_columns(table) || !hasPageMap(table)) return false;
         std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1);
         if (mdb_bind_column_by_name(table, const_cast<char*>("Id"), id.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Name"), name.data(), nullptr) < 1 ||
