@@ -111,10 +111,12 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
     cells.reserve(cellsIn.size());
     for (const auto& c : cellsIn)
         if (c.col < 256) cells.push_back(&c);
-    // Sort by position; for two records of the same cell the later one wins.
-    std::stable_sort(cells.begin(), cells.end(), [](const biff::Cell* a, const biff::Cell* b) {
+    // Sort by position; for two records of the same cell the later one wins. Sheets are written row by
+    // row, so the sort is mostly skipped.
+    const auto byPosition = [](const biff::Cell* a, const biff::Cell* b) {
         return a->row != b->row ? a->row < b->row : a->col < b->col;
-    });
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), byPosition)) std::stable_sort(cells.begin(), cells.end(), byPosition);
     std::vector<const biff::Cell*> unique;
     unique.reserve(cells.size());
     for (const auto* c : cells) {
