@@ -7,6 +7,9 @@
 #include <QFileInfo>
 
 #include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <locale.h>
 #include <vector>
 
@@ -74,7 +77,7 @@ public:
         if (!m_mdb) fail(QStringLiteral("libmdb cannot open it"));
         mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
         mdb_set_bind_size(m_mdb, kBindSize);
-        if (!mdb_read_catalog(m_mdb, MDB_TABLE)) {
+        if (!readCatalogue()) {
             mdb_close(m_mdb);
             m_mdb = nullptr;
             fail(QStringLiteral("its table catalogue cannot be read"));
@@ -111,6 +114,7 @@ public:
             ~TableGuard() { mdb_free_tabledef(t); }
         } guard{table};
         if (!mdb_read_columns(table)) fail(QStringLiteral("the columns of table '%1' cannot be read").arg(name));
+        if (!hasPageMap(table)) fail(QStringLiteral("the page map of table '%1' is damaged").arg(name));
 
         auto data = std::make_shared<TableData>();
         data->name = QString::fromUtf8(entry->object_name);
@@ -146,14 +150,52 @@ private:
         throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: %2.").arg(m_path, what));
     }
 
+    // libmdb finds a table's data pages through its usage map and reads it without checking that the
+    // map could be read at all.
+    static bool hasPageMap(const MdbTableDef* table) { return table->usage_map && table->map_sz > 0; }
+
+    // The tables of the system table MSysObjects (always on page 2): its Id, Name and Type columns.
+    // libmdb's own catalogue reader also decodes every object's property block, and a damaged one
+    // sends it allocating without end; the merge needs no properties (without them libmdb also
+    // formats every date the one way the values are read back).
+    bool readCatalogue()
+    {
+        MdbCatalogEntry system{};
+        system.mdb = m_mdb;
+        system.object_type = MDB_TABLE;
+        system.table_pg = 2;
+        std::strcpy(system.object_name, "MSysObjects");
+        MdbTableDef* table = mdb_read_table(&system);
+        if (!table) return false;
+        struct TableGuard {
+            MdbTableDef* t;
+            ~TableGuard() { mdb_free_tabledef(t); }
+        } guard{table};
+        if (!mdb_read_columns(table) || !hasPageMap(table)) return false;
+        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1);
+        if (mdb_bind_column_by_name(table, const_cast<char*>("Id"), id.data(), nullptr) < 1 ||
+            mdb_bind_column_by_name(table, const_cast<char*>("Name"), name.data(), nullptr) < 1 ||
+            mdb_bind_column_by_name(table, const_cast<char*>("Type"), type.data(), nullptr) < 1)
+            return false;
+        mdb_rewind_table(table);
+        while (mdb_fetch_row(table)) {
+            if (std::atoi(type.data()) != MDB_TABLE) continue; // forms, queries, linked tables, ...
+            auto entry = std::make_unique<MdbCatalogEntry>();
+            *entry = MdbCatalogEntry{};
+            entry->mdb = m_mdb;
+            entry->object_type = MDB_TABLE;
+            entry->table_pg = std::strtoul(id.data(), nullptr, 10) & 0x00FFFFFFu;
+            std::strncpy(entry->object_name, name.data(), MDB_MAX_OBJ_NAME);
+            entry->object_name[MDB_MAX_OBJ_NAME] = '\0';
+            m_tables.push_back(std::move(entry));
+        }
+        return true;
+    }
+
     std::vector<MdbCatalogEntry*> tables() const
     {
         std::vector<MdbCatalogEntry*> out;
-        if (!m_mdb || !m_mdb->catalog) return out;
-        for (guint i = 0; i < m_mdb->catalog->len; ++i) {
-            auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m_mdb->catalog, i));
-            if (e && e->object_type == MDB_TABLE) out.push_back(e);
-        }
+        for (const auto& e : m_tables) out.push_back(e.get());
         return out;
     }
 
@@ -200,6 +242,7 @@ private:
 
     QString m_path;
     MdbHandle* m_mdb = nullptr;
+    std::vector<std::unique_ptr<MdbCatalogEntry>> m_tables;
 };
 
 } // namespace

@@ -318,7 +318,11 @@ public:
             if (avail == 0) return false; // half a wide character
             const int take = qMin(left, avail);
             const uchar* p = seg.first + m_pos;
-            for (int i = 0; i < take; ++i) out.append(wide ? QChar(u16(p + 2 * i)) : QChar(p[i]));
+            if (wide) {
+                for (int i = 0; i < take; ++i) out.append(QChar(u16(p + 2 * i)));
+            } else {
+                out.append(QLatin1StringView(reinterpret_cast<const char*>(p), take));
+            }
             m_pos += take * (wide ? 2 : 1);
             left -= take;
         }

@@ -229,6 +229,9 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
         f.flags = isVisualFoxPro(version) ? d[18] : 0;
         f.offset = offset;
         offset += f.length;
+        // Every field takes at least one byte of the record; fields of no length would let a small
+        // file claim any number of values per record.
+        if (f.length == 0) damaged(label, QStringLiteral("field %1 has no length").arg(fields.size() + 1));
         if (offset > recordSize)
             damaged(label, QStringLiteral("field %1 lies beyond the record size %2").arg(f.name).arg(recordSize));
         switch (f.type) {
@@ -287,6 +290,8 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
         throw DbError(ErrCannotOpen, QStringLiteral("The memo file (.dbt or .fpt) of the dBase file '%1' is missing.").arg(label));
 
     const MemoReader memoReader(memo, memoIsFpt, version == 0x8B || version == 0xCB);
+    const qint64 memoBudget = 2 * qint64(memo.size()) + (qint64(16) << 20);
+    qint64 memoBytes = 0;
     table->rows.reserve(recordCount);
     const bool vfp = isVisualFoxPro(version);
     for (quint32 r = 0; r < recordCount; ++r) {
@@ -346,6 +351,11 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
                 const quint32 block = memoBlock(p, n);
                 if (block != 0) {
                     const QByteArray bytes = memoReader.read(block);
+                    // Each record has memo blocks of its own; records pointing into the same text
+                    // over and over are damage, and would make a small file fill any memory.
+                    memoBytes += bytes.size();
+                    if (memoBytes > memoBudget)
+                        damaged(label, QStringLiteral("its records point at the same memo text again and again"));
                     if (!bytes.isEmpty()) v = codec.decode(bytes.constData(), bytes.size());
                 }
                 break;

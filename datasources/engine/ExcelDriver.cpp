@@ -111,10 +111,12 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
     cells.reserve(cellsIn.size());
     for (const auto& c : cellsIn)
         if (c.col < 256) cells.push_back(&c);
-    // Sort by position; for two records of the same cell the later one wins.
-    std::stable_sort(cells.begin(), cells.end(), [](const biff::Cell* a, const biff::Cell* b) {
+    // Sort by position; for two records of the same cell the later one wins. Sheets are written row by
+    // row, so the sort is mostly skipped.
+    const auto byPosition = [](const biff::Cell* a, const biff::Cell* b) {
         return a->row != b->row ? a->row < b->row : a->col < b->col;
-    });
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), byPosition)) std::stable_sort(cells.begin(), cells.end(), byPosition);
     std::vector<const biff::Cell*> unique;
     unique.reserve(cells.size());
     for (const auto* c : cells) {
@@ -173,9 +175,10 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
     }
 
     // Records: every row after the header up to the last used one; empty rows inside stay as all-Null.
+    // They all share one blank row until a cell is stored in them, so two cells far apart on a sheet
+    // cost a pointer per row between them, not a full row of values.
     const quint32 rows = maxRow - minRow;
-    table->rows.reserve(rows);
-    for (quint32 r = 0; r < rows; ++r) table->rows.emplace_back(width);
+    table->rows.assign(rows, QVector<QVariant>(width));
     for (size_t j = i; j < unique.size(); ++j) {
         const biff::Cell& c = *unique[j];
         const int k = c.col - minCol;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cstring>
 
 extern "C" {
@@ -174,6 +175,40 @@ private:
             total += len;
         }
         if (total != recordSize) fail(path, QStringLiteral("the field lengths do not match the record size"));
+        // A password-protected table has its data blocks scrambled; Paradox 4 and later mark the
+        // header with FF00FF00 and keep the key in the second header. Without the password nothing in
+        // the blocks can be trusted (the engine, too, refuses such a table without its password).
+        quint32 key = le32(h + 0x25);
+        if (key == 0xFF00FF00u && version >= 5) key = le32(h + 0x5C);
+        if (key != 0)
+            throw DbError(ErrInvalidPassword,
+                          QStringLiteral("'%1' cannot be read: the Paradox table is protected by a password.").arg(path));
+    }
+
+    // pxlib follows the chain of data blocks from the first one without looking back: a block that
+    // points at one already visited would keep it reading for ever. Every block of the chain must lie
+    // in the file, be visited once and hold no more records than it has room for.
+    static void checkBlockChain(const QString& path, QFile& file, const QByteArray& head)
+    {
+        const uchar* h = reinterpret_cast<const uchar*>(head.constData());
+        const int recordSize = le16(h);
+        const qint64 headerSize = le16(h + 2);
+        const qint64 blockSize = qint64(h[5]) * 1024;
+        const qint64 fileSize = file.size();
+        QSet<int> visited;
+        for (int block = le16(h + 0x0E); block != 0;) {
+            const qint64 offset = headerSize + qint64(block - 1) * blockSize;
+            if (offset + 6 > fileSize) fail(path, QStringLiteral("data block %1 lies beyond the end of the file").arg(block));
+            if (visited.contains(block)) fail(path, QStringLiteral("its chain of data blocks runs in a circle"));
+            visited.insert(block);
+            uchar b[6];
+            if (!file.seek(offset) || file.read(reinterpret_cast<char*>(b), 6) != 6)
+                fail(path, QStringLiteral("data block %1 cannot be read").arg(block));
+            const int lastRecord = qint16(le16(b + 4)); // offset of the block's last record
+            if (lastRecord < -recordSize || lastRecord + recordSize > blockSize - 6)
+                fail(path, QStringLiteral("data block %1 claims more records than it can hold").arg(block));
+            block = le16(b);
+        }
     }
 
     std::shared_ptr<TableData> read(const QString& path, const QString& tableName)
@@ -183,8 +218,9 @@ private:
             throw DbError(ErrCannotOpen, QStringLiteral("Could not open file '%1': %2.").arg(path, f.errorString()));
         const qint64 fileSize = f.size();
         const QByteArray head = f.read(qMin<qint64>(fileSize, 0x800));
-        f.close();
         checkHeader(path, head, fileSize);
+        checkBlockChain(path, f, head);
+        f.close();
 
         QStringList errors;
         pxdoc_t* doc = PX_new3(collectError, nullptr, nullptr, nullptr, &errors);
@@ -225,6 +261,8 @@ private:
             if (!mbPath.isEmpty() && mf.open(QIODevice::ReadOnly)) mb = mf.readAll();
         }
 
+        const qint64 blobBudget = 2 * qint64(mb.size()) + qint64(recordSize) * PX_get_num_records(doc) + (qint64(16) << 20);
+        qint64 blobBytes = 0;
         const int count = PX_get_num_records(doc);
         QByteArray record(recordSize, '\0');
         for (int r = 0; r < count; ++r) {
@@ -240,6 +278,12 @@ private:
             for (int i = 0; i < nf; ++i) {
                 row[i] = value(doc, pf[i], reinterpret_cast<const uchar*>(record.constData()) + off, codepage, mb);
                 off += pf[i].px_flen;
+                // Each record has blob blocks of its own; records pointing at the same long text over
+                // and over are damage, and would make a small file fill any memory.
+                if (data->fields[i].Type == FieldType::Memo || data->fields[i].Type == FieldType::LongBinary) {
+                    blobBytes += row[i].typeId() == QMetaType::QString ? row[i].toString().size() : row[i].toByteArray().size();
+                    if (blobBytes > blobBudget) fail(path, QStringLiteral("its records point at the same memo text again and again"));
+                }
             }
             data->rows.push_back(std::move(row));
         }

@@ -125,6 +125,14 @@ TEST_P(AccessErrors, EndInAClearError)
     if (what == QLatin1String("text")) testsupport::writeAll(path, "Name,Street\r\nA,B\r\n");
     else if (what == QLatin1String("header only")) testsupport::writeAll(path, good.left(2048));
     else if (what == QLatin1String("empty")) testsupport::writeAll(path, QByteArray());
+    else if (what == QLatin1String("table without a page map")) {
+        // Table1's usage map (row 0 of page 30) pointed at an empty row 1: libmdb read the missing
+        // map through a null pointer.
+        QByteArray bytes = good;
+        bytes.replace(30 * 2048 + 12, 2, bytes.mid(30 * 2048 + 10, 2));
+        bytes.replace(29 * 2048 + 35, 4, QByteArray("\x01\x1e\x00\x00", 4));
+        testsupport::writeAll(path, bytes);
+    }
     // "missing": nothing written
     try {
         auto d = makeAccessDriver(path);
@@ -139,7 +147,24 @@ TEST_P(AccessErrors, EndInAClearError)
 INSTANTIATE_TEST_SUITE_P(Mdb, AccessErrors,
                          ::testing::Values(BadMdb{"missing", ErrCannotOpen}, BadMdb{"text", ErrUnrecognizedFormat},
                                            BadMdb{"header only", ErrUnrecognizedFormat},
-                                           BadMdb{"empty", ErrUnrecognizedFormat}));
+                                           BadMdb{"empty", ErrUnrecognizedFormat},
+                                           BadMdb{"table without a page map", ErrUnrecognizedFormat}));
+
+// One damaged byte in an object's property block (which the merge never needs) once sent libmdb's
+// catalogue reader allocating without end: 10 GB within minutes. The tables still open.
+TEST(AccessDriver, DamagedPropertyBlockDoesNotStopTheTableList)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("props.mdb"));
+    QByteArray bytes = testsupport::readAll(testsupport::fixture(QStringLiteral("mdb/accessLike.mdb")));
+    ASSERT_EQ(bytes[0x38cfc], char(24));
+    bytes[0x38cfc] = 0;
+    testsupport::writeAll(path, bytes);
+    auto d = makeAccessDriver(path);
+    EXPECT_TRUE(d->tableNames().contains(QStringLiteral("t_like2")));
+    EXPECT_EQ(d->readTable(QStringLiteral("t_like2"))->rows.size(), 2u);
+}
 
 TEST(AccessDriver, UnknownTableIsNamedInTheError)
 {

@@ -287,6 +287,9 @@ TEST_F(DbaseTest, DamagedFilesAreErrorsNamingTheFile)
     zeroRecordSize[10] = 0; zeroRecordSize[11] = 0;
     QByteArray fieldBeyondRecord = good;
     fieldBeyondRecord[10] = 5;
+    // A field of no length: thousands of them in a one-byte record made a small file fill memory.
+    QByteArray zeroLengthField = good;
+    zeroLengthField[32 + 16] = 0;
     QByteArray headerBeyondFile = good;
     qToLittleEndian<quint16>(60000, headerBeyondFile.data() + 8);
     struct Case {
@@ -302,6 +305,7 @@ TEST_F(DbaseTest, DamagedFilesAreErrorsNamingTheFile)
         {"record size zero", zeroRecordSize, nullptr},
         {"field beyond the record", fieldBeyondRecord, nullptr},
         {"header size beyond the file", headerBeyondFile, nullptr},
+        {"field of no length", zeroLengthField, nullptr},
         {"empty file", QByteArray(), nullptr},
         {"memo file missing", makeDbf(0x83, 0, {{"M", 'M', 10}}, {" " + padLeft("1", 10)}), "yes"},
     };
@@ -315,6 +319,24 @@ TEST_F(DbaseTest, DamagedFilesAreErrorsNamingTheFile)
     }
     QTemporaryDir dir;
     EXPECT_EQ(openError(dir.path(), "absent"), ErrTableNotFound);
+}
+
+// Records that all point at one long memo text: each read it again, so a 1 MB memo file and a few
+// dozen records made gigabytes. The file is reported as damaged instead.
+TEST_F(DbaseTest, RecordsSharingOneMemoTextAreDamage)
+{
+    QByteArray dbt(512, '\0');
+    dbt += QByteArray(1 << 20, 'x'); // block 1, never ended by 0x1A
+    std::vector<QByteArray> records(40, " " + padLeft("1", 10));
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.filePath("shared.dbf"), makeDbf(0x83, 0, {{"M", 'M', 10}}, records));
+    testsupport::writeAll(dir.filePath("shared.dbt"), dbt);
+    QString description;
+    EXPECT_EQ(openError(dir.path(), "shared", &description), ErrUnrecognizedFormat);
+    EXPECT_TRUE(description.contains("shared.dbf")) << description.toStdString();
+    // A few records sharing a block by mistake still read.
+    testsupport::writeAll(dir.filePath("shared.dbf"), makeDbf(0x83, 0, {{"M", 'M', 10}}, {records.begin(), records.begin() + 3}));
+    EXPECT_EQ(openError(dir.path(), "shared"), 0);
 }
 
 TEST_F(DbaseTest, TableNamesAndFieldsOnly)

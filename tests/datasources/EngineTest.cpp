@@ -5,10 +5,12 @@
 #include "datasources/engine/FieldText.h"
 #include "datasources/engine/SqliteDriver.h"
 #include "platform/Locale.h"
+#include "tools/DumpTable.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <functional>
@@ -218,5 +220,189 @@ TEST(MergeText, RuleTable)
     platform::Locale::setOverride(',', "d.M.yyyy");
     EXPECT_EQ(MergeText(5.51, FieldType::Double).toString(), "5,51");
     EXPECT_EQ(MergeText(QDate(1987, 3, 1), FieldType::Date).toString(), "1.3.1987");
+    platform::Locale::clearOverride();
+}
+
+namespace {
+
+// The records of dump-table's CSV output (a line break inside quotes belongs to the field).
+QStringList csvRecords(const QString& csv)
+{
+    QStringList records;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : csv) {
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        if (c == QLatin1Char('\n') && !quoted) {
+            records << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) records << current;
+    return records;
+}
+
+// "{13:35:39}" in an expected record stands for that time of day as the user's locale shows it.
+QString withLocaleTimes(QString expected)
+{
+    static const QRegularExpression time(QStringLiteral("\\{(\\d\\d:\\d\\d:\\d\\d)\\}"));
+    for (auto m = time.match(expected); m.hasMatch(); m = time.match(expected)) {
+        const QDateTime onZeroDate(QDate(1899, 12, 30), QTime::fromString(m.captured(1), QStringLiteral("HH:mm:ss")));
+        expected.replace(m.capturedStart(), m.capturedLength(), MergeText(onZeroDate, FieldType::Date).toString());
+    }
+    return expected;
+}
+
+} // namespace
+
+// dump-table's output for one table of every shared fixture against the first records that the
+// independent tools printed (PROVENANCE.md), in this engine's merge text: dates in the short date
+// (M/d/yyyy pinned here), a date-time at midnight as the date alone, currency without the four
+// decimals mdb-export shows, Yes/No fields as True/False where mdb-export prints 1/0, Null as an
+// empty field. A record ending in "..." is compared up to there (long memos and wide tables).
+TEST(DumpTable, MatchesTheIndependentReadsOfEveryFixture)
+{
+    SKIP_WITHOUT_FIXTURES();
+    platform::Locale::setOverride('.', "M/d/yyyy");
+    struct Case {
+        const char* connect;
+        const char* database; // under the fixtures folder
+        const char* table;
+        QStringList records;  // header first
+    } cases[] = {
+        // dBase / FoxPro
+        {"Dbase III;", "dbf", "people", {"NAME,BIRTHDATE", "Alice,3/1/1987", "Bob,11/12/1980"}},
+        {"FoxPro 3.0;", "dbf", "memotest", {"NAME,BIRTHDATE,MEMO", "Alice,3/1/1987,Alice memo", "Bob,11/12/1980,Bob memo"}},
+        {"Dbase III;", "dbf", "dbase_83",
+         {"ID,CATCOUNT,AGRPCOUNT,PGRPCOUNT,ORDER,CODE,NAME,THUMBNAIL,IMAGE,PRICE,COST,DESC,WEIGHT,TAXABLE,ACTIVE",
+          "87,2,0,0,87,1,Assorted Petits Fours,graphics/00000001/t_1.jpg,graphics/00000001/1.jpg,0,0,\"Our Original assortment...",
+          "26,3,0,0,26,CPKG,Christmas Package Collection,graphics/00000001/t_CPKG.jpg,graphics/00000001/CPKG.jpg,0,28.95,\""
+          "Gift wrap you don't have to do\u2026Petits fours..."}},
+        // The memo's length comes from its block header (see DbaseDriverTest for dbfread's stray "\n").
+        {"Dbase IV;", "dbf", "dbase_8b",
+         {"CHARACTER,NUMERICAL,DATE,LOGICAL,FLOAT,MEMO", "One,1,1/1/1970,True,1.23456789012346,\"First memo\r\n\"",
+          "Two,2,12/31/1970,True,2,Second memo"}},
+        {"FoxPro 3.0;", "dbf", "dbase_31",
+         {"PRODUCTID,PRODUCTNAM,SUPPLIERID,CATEGORYID,QUANTITYPE,UNITPRICE,UNITSINSTO,UNITSONORD,REORDERLEV,DISCONTINU",
+          "1,Chai,1,1,10 boxes x 20 bags,18,39,0,10,False", "2,Chang,1,1,24 - 12 oz bottles,19,17,40,25,False"}},
+        {"FoxPro 3.0;", "dbf/foxprodb", "contacts",
+         {"CONTACT_ID,FIRST_NAME,LAST_NAME,DEAR,ADDRESS,CITY,STATE,POSTALCODE,REGION,COUNTRY,COMPANY_NA,TITLE,...",
+          "1,Nancy,Davolio,Nancy,\"507 - 20th Ave. E.\r\nApt. 2A\",Seattle,WA,98122,,USA,Cascade Coffee Roasters,"
+          "Sales Representative,(206) 555-9857,,(206) 555-3487,(206) 555-8888,(206) 555-9858,nancyd@anywhere.com,4/8/1963,,2,"
+          "Elizabeth Brown,\"Education includes a B.A. ...",
+          "2,Janet,Leverling,Janet,722 Moss Bay Blvd.,Kirkland,WA,98033,,USA,Northwind Traders,\"Vice President, New Products\",..."}},
+        {"FoxPro 3.0;", "dbf/foxprodb", "calls",
+         {"CALL_ID,CONTACT_ID,CALL_DATE,CALL_TIME,SUBJECT,NOTES",
+          "1,1,11/21/1994 {13:35:39},{13:35:39},Buy flavored coffees.,Nancy told me about their blends. ..."}},
+        {"FoxPro 3.0;", "dbf/foxprodb", "setup", {"KEY_NAME,VALUE", "CALLS,21", "CONTACTS,8"}},
+        {"FoxPro 3.0;", "dbf/foxprodb", "types", {"CONTACT_TY,CONTACT_T2", "1,Buyer", "2,Seller"}},
+        // Paradox (memo text from .MB files has no independent read: see ParadoxDriverTest)
+        {"Paradox 3.X;", "paradox", "PCL",
+         {"Command Type,Command Sub-type,Function,Parameter,Command,Notes,TJ,Rugged Writer,256x,LJ,DJ,LJ II,LJ IIP,LJ IID,"
+          "LJ III,PCL Level,Support",
+          "Cursor Positioning,,Sub/Superscript,Begin Subscript,Ec(s-1U,,,X,,,X,,,,,3?,2",
+          "Cursor Positioning,,Sub/Superscript,Begin Superscript,Ec(s+1U,,,X,,,X,,,,,3?,2"}},
+        {"Paradox 4.X;", "paradox", "AREACODE",
+         {"Area Code,Country,Full State,State", "201,United States,New Jersey,NJ", "202,United States,Washington DC,DC"}},
+        {"Paradox 5.X;", "paradox", "GENERAL", {"ID,NAME,MONEYS", "1,Mari,100", "2,Katty,150", "333333333,Elizabet,75"}},
+        {"Paradox 5.X;", "paradox", "date5", {"DATE,TIME", "1/1/2018,{10:00:00}", "2/1/2018,{10:30:00}"}},
+        {"Paradox 5.X;", "paradox", "CONTACTS",
+         {"Last Name,First Name,Company,Phone", "Pan,Jerry,Kauai Dive Shoppe,808-555-0270", "Dealy,Devin,Unisco,809-555-7201"}},
+        {"Paradox 5.X;", "paradox", "CUSTOMER",
+         {"CustNo,FirstName,LastName,EMail,Street,City,State/Prov,Zip/Postal Code,Comments,DateEntered",
+          "1,Luke,Justice,luke@fun.com,4-976 Sugarloaf Hwy,Santa Cruz,CA,94766,Small comment (less 100 symbols),2/2/1996",
+          "2,Frank,Mallory,fmallory@freeport.org,PO Box Z-547,Los Gatos,CA,94766,..."}},
+        // Excel: the first used row names the columns; formulas give their cached results.
+        {"Excel 3.0;IMEX=1;", "xls/CRLFX5_2.XLS", "CRLFX5_2", {"Normal,\"abc\ndef\"", "Formula,\"abc\r\ndef\""}},
+        {"Excel 3.0;IMEX=1;", "xls/CRLFX5_3.XLS", "CRLFX5_3", {"Normal,\"abc\ndef\"", "Formula,\"abc\r\ndef\""}},
+        {"Excel 4.0;IMEX=1;", "xls/CRLFX5_4.XLS", "CRLFX5_4", {"Normal,\"abc\ndef\"", "Formula,\"abc\r\ndef\""}},
+        {"Excel 3.0;IMEX=1;", "xls/testEXCEL_3.xls", "testEXCEL_3",
+         {"\"Table C-13--Lemons: Utilization of production, by State, 1977/78 to date\",F2,F3,F4,F5,F6,F7,F8,F9,F10",
+          "Season,,California,,,Arizona,,,United States 2/,"}},
+        {"Excel 4.0;IMEX=1;", "xls/testEXCEL_4.xls", "testEXCEL_4",
+         {"Table 10 -- Examination Coverage:  Recommended and Average Recommended Additional Tax After,F2,F3,F4,F5,F6,F7,F8,"
+          "F9,F10,F11,F12",
+          "\"Examination, by Type and Size of Return  \",,,,,,,,,,,"}},
+        {"Excel 5.0;IMEX=1;", "xls/testEXCEL_5.xls", "Feuil1$",
+         {"Sample Excel Worksheet - Numbers and their Squares,F2,F3,F4,F5", ",,,,"}},
+        {"Excel 5.0;IMEX=1;", "xls/biff5-label-records.xls", "worksheet1$",
+         {"Table for Time Range: 21/01/2017,F2,F3,F4", "Initial Data,,,",
+          "Date,Time,AUBURN SW AQS CO 1h average [ppm],AUBURN SW AQS HUMID 1h average [%]"}},
+        {"Excel 5.0;IMEX=1;", "xls/iris-excel-xls.xls", "iris$",
+         {"Sepal#Length,Sepal#Width,Petal#Length,Petal#Width,Species", "5.1,3.5,1.4,0.2,setosa", "4.9,3,1.4,0.2,setosa"}},
+        {"Excel 5.0;IMEX=1;", "xls/mtcars.xls", "head(mtcars)$",
+         {"mpg,cyl,disp,hp,drat,wt,qsec,vs,am,gear,carb", "21,6,160,110,3.9,2.62,16.46,0,1,4,4",
+          "21,6,160,110,3.9,2.875,17.02,0,1,4,4"}},
+        // FreeXL reads no sheet of this file, xlrd all of them. The date column also holds times and
+        // plain numbers, so it is a text column and its dates read as yyyy-mm-dd text.
+        {"Excel 5.0;IMEX=1;", "xls/Formate.xls", "Bl\u00e4tt1$", {"Huber,1907-07-03", "\u00c4cker,2005-02-23"}},
+        // Access: every table, MSys tables left to the table choice.
+        {"", "mdb/testV1997.mdb", "Table1",
+         {"A,B,C,D,E,F,G,H,I", "a,b,0,0,0,0,12/12/1981,0,False", "abcdefg,hijklmnop,2,222,333333333,444.555,9/21/1974,3.5,True"}},
+        {"", "mdb/test2V1997.mdb", "MSP_PROJECTS",
+         {"PROJ_ID,PROJ_NAME,PROJ_PROP_AUTHOR,PROJ_OPT_CALC_ACT_COSTS,PROJ_PROP_CATEGORY,PROJ_PROP_COMPANY,...",
+          "1,Project1,Jon Iles this is a a vawesrasoih aksdkl ..."}},
+        {"", "mdb/fixedTextTestV2000.mdb", "users",
+         {"i_user_id,c_user_login,c_user_pwd,c_user_session,c_user_name,i_user_flags,i_user_type,i_user_merch,c_flag_,d_stamp_",
+          "1,CORE USER, ,-1,Core User,1,16408,-1,N,11/5/2009 {23:41:28}",
+          "2,admin,X03MO1qnZdYdgyfeuILPmQ==,-1,Admin User,1,81928,120,N,10/22/2009 {03:57:13}"}},
+        {"", "mdb/pivot.mdb", "t_pivot", {"c_cod,c_val,c_dt", "paperino,4444,5/30/2013 {13:18:14}", "piero,33,1/30/2013 {13:18:14}"}},
+        {"", "mdb/accessLike.mdb", "t_like2", {"ID,Campo1,Campo2,Campo3", "1,dd,ddd,dd", "2,dd,dd1,ddyrr"}},
+        {"", "mdb/accessLike.mdb", "t_like1", {"a1,a2"}},
+        {"", "mdb/weirdObjectNames.mdb", "19 MB 01 BEZAHLT ???", {"ID,TextField", "1,foo"}},
+        {"", "mdb/noRoman.mdb", "t_noroman",
+         {"ID,end,q3\u00b9\u00b2\u00b3\u00bc\u00bd\u00be\u00df\u20ac\u00d0\u00d7\u00dd\u00de\u00f0\u00fd\u00fe\u00e4\u00fc\u00f6\u00df"}},
+        {"", "mdb/V2003_with-password.mdb", "Table1", {"ID,Data", "1,One", "2,Two", "3,Three"}},
+        // Text
+        {"Text;HDR=yes;", "text", "comma_in_quotes#csv",
+         {"first,last,address,city,zip", "John,Doe,120 any st.,\"Anytown, WW\",08123"}},
+        {"Text;HDR=yes;", "text", "escaped_quotes#csv", {"a,b", "1,\"ha \"\"ha\"\" ha\"", "3,4"}},
+        {"Text;HDR=yes;", "text", "utf8#csv", {"a,b,c", "1,2,3", "4,5,\u02a4"}},
+        {"Text;HDR=yes;", "text", "newlines#csv", {"a,b,c", "1,2,3", "\"Once upon \na time\",5,6"}},
+        {"Text;HDR=yes;", "text", "quotes_and_newlines#csv", {"a,b", "1,\"ha \n\"\"ha\"\" \nha\"", "3,4"}},
+        {"Text;HDR=yes;", "text", "test_latin1#csv", {"a,b,c", "1,2,3", "4,5,\u00a9"}},
+        {"Text;HDR=yes;", "text/schema-ini", "bpfile#txt",
+         {"StudyNr,Age,Visit,Position,Measure,Date,Time,Systolic,Diastolic,Pulse",
+          "05-006,61,BASE,ZIT,1,2019/11/04,10:21:22,142,87,76", "05-006,61,BASE,ZIT,2,2019/11/04,10:22:18,136,87,74"}},
+        {"Text;HDR=yes;", "text/schema-ini", "ggddata#txt",
+         {"MUTDAT,ENTITEIT,PRSPMONUM,PRSGESVLT,PRSGESVVG,PRSGESNAM,PRSSTTNAM,PRSHUINUM,PRSHUILET,PRSPKDNUM,PRSWPLNAM,"
+          "PRSGESAND,PRSGEBDAT,PRSANDNAM",
+          "20171016104951,P,0345643,Tj.,,Hekking,Gedoogstraat,00012,,1403ET,Juinen,M,19410810,E",
+          "20190225104458,P,0664521,H.P.,van der,Vaart,Dorpsplein,00001,A,1234AB,Ter Weksel,M,19390517,E"}},
+        {"Text;HDR=yes;", "text/schema-ini", "orders#txt",
+         {"OrderID,OrderDate,ArtNo,Amount,Price,PartName,BrandName",
+          "40361,07/03/2019,4006633374668,2,59.95,Brake Pads Ceramic,ATE",
+          "40361,07/03/2019,4006633146647,2,42.95,Brake discs Powerdisc,ATE"}},
+        {"Text;HDR=yes;", "text/schema-ini", "medicine#csv",
+         {"Code,PatientNaam,MedicatieCode,MedicatieNaam,Dosis,DossisEenheid,StartDatum,StopDatum",
+          "1001,Anna,C10AA05,LIPITOR TABLET OMHULD 10MG,\"10,0\",mg,23-4-2014,12-5-2014",
+          "1002,Bernard,A12AX,CALCI CHEW D3 KAUWTABLET 500MG/400IE,\"401,25\",gr,29-4-2014,18-5-2014"}},
+    };
+    for (const Case& c : cases) {
+        const QString what = QStringLiteral("%1 %2").arg(QString::fromUtf8(c.database), QString::fromUtf8(c.table));
+        QStringList got;
+        try {
+            got = csvRecords(dumptable::tableCsv(QString::fromUtf8(c.connect), testsupport::fixture(QString::fromUtf8(c.database)),
+                                                 QString::fromUtf8(c.table)));
+        } catch (const DbError& e) {
+            ADD_FAILURE() << what.toStdString() << ": " << e.Description.toStdString();
+            continue;
+        }
+        ASSERT_GE(got.size(), c.records.size()) << what.toStdString();
+        for (int i = 0; i < c.records.size(); ++i) {
+            QString expected = withLocaleTimes(c.records[i]);
+            const QString actual = got[i];
+            if (expected.endsWith(QLatin1String("..."))) {
+                expected.chop(3);
+                EXPECT_TRUE(actual.startsWith(expected))
+                    << what.toStdString() << " record " << i << "\n  got:      " << actual.left(expected.size() + 20).toStdString()
+                    << "\n  expected: " << expected.toStdString();
+            } else {
+                EXPECT_EQ(actual.toStdString(), expected.toStdString()) << what.toStdString() << " record " << i;
+            }
+        }
+    }
     platform::Locale::clearOverride();
 }

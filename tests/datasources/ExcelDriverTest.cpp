@@ -191,6 +191,33 @@ TEST(ExcelDriver, ReadsTypesDatesAndSplitStringsOfAWorkbookStream)
         for (int c = 0; c < 5; ++c) EXPECT_EQ(render(t->rows[r][c]), QString::fromUtf8(expected[r][size_t(c)])) << r << "," << c;
 }
 
+// A sheet with a cell in its first and its last corner is all blank rows in between: they must cost
+// next to nothing (a 5 KB file once took 570 MB), and still read as records of Nulls.
+TEST(ExcelDriver, BlankRowsBetweenFarCellsShareOneRow)
+{
+    QByteArray s = rec(0x0809, u16(0x0600) + u16(0x0005) + QByteArray(12, '\0'));
+    const QByteArray name("Far");
+    const QByteArray tail = rec(0x000A, {});
+    const quint32 sheetOffset = quint32(s.size() + 4 + 8 + name.size() + tail.size());
+    s += rec(0x0085, u32(sheetOffset) + QByteArray(2, '\0') + QByteArray(1, char(name.size())) + QByteArray(1, '\0') + name);
+    s += tail;
+    ASSERT_EQ(quint32(s.size()), sheetOffset);
+    s += rec(0x0809, u16(0x0600) + u16(0x0010) + QByteArray(12, '\0'));
+    s += rec(0x0204, cell(0, 0, 0) + str8("Top"));
+    s += rec(0x0203, cell(65535, 255, 0) + f64(42));
+    s += rec(0x000A, {});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.xls"));
+    ASSERT_TRUE(testsupport::writeAll(path, s));
+    const auto table = makeExcelDriver(path, QStringLiteral("Excel 5.0;IMEX=1;"))->readTable(QStringLiteral("Far$"));
+    const TableData& t = *table; // read only: a write would give the row its own copy
+    ASSERT_EQ(t.fields.size(), 256);
+    ASSERT_EQ(t.rows.size(), 65535u);
+    EXPECT_EQ(render(t.rows.back()[255]), QStringLiteral("42"));
+    EXPECT_FALSE(t.rows[0][0].isValid());
+    EXPECT_TRUE(t.rows[0].isSharedWith(t.rows[65533]));
+}
+
 TEST(ExcelDriver, DateSerialsCountFromTheEnginesZeroDate)
 {
     EXPECT_EQ(excelSerialToDateTime(2741, false), QDateTime(QDate(1907, 7, 3), QTime(0, 0)));

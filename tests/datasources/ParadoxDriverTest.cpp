@@ -172,6 +172,12 @@ TEST_P(ParadoxErrors, EndInAClearError)
     else if (what == QLatin1String("record size mismatch")) bytes[0] = char(bytes[0] + 1);
     else if (what == QLatin1String("not a table")) bytes[4] = 1; // a primary index file
     else if (what == QLatin1String("unknown table")) table = QStringLiteral("nothere");
+    // The first data block (at the header size, 2048) pointing at itself kept pxlib reading for ever.
+    else if (what == QLatin1String("data blocks in a circle")) bytes[2048] = 1;
+    else if (what == QLatin1String("first data block beyond the file")) bytes[0x0E] = 9;
+    // A protected table's blocks are scrambled (pxlib unscrambled them into endless block chains).
+    else if (what == QLatin1String("password-protected table")) bytes.replace(0x5C, 4, QByteArray("\x12\x34\x56\x78", 4));
+    else if (what == QLatin1String("block claims more records than it holds")) bytes.replace(2048 + 4, 2, QByteArray("\xff\x7f", 2));
     const QString path = dir.filePath(QStringLiteral("GENERAL.DB"));
     testsupport::writeAll(path, bytes);
     const QString folder = what == QLatin1String("missing folder") ? dir.filePath(QStringLiteral("nope")) : dir.path();
@@ -191,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Paradox, ParadoxErrors,
                                            BadPx{"huge record count", ErrUnrecognizedFormat},
                                            BadPx{"record size mismatch", ErrUnrecognizedFormat},
                                            BadPx{"not a table", ErrUnrecognizedFormat},
+                                           BadPx{"data blocks in a circle", ErrUnrecognizedFormat},
+                                           BadPx{"first data block beyond the file", ErrUnrecognizedFormat},
+                                           BadPx{"block claims more records than it holds", ErrUnrecognizedFormat},
+                                           BadPx{"password-protected table", ErrInvalidPassword},
                                            BadPx{"unknown table", ErrTableNotFound},
                                            BadPx{"missing folder", ErrCannotOpen}));
 

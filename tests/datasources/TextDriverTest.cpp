@@ -120,6 +120,26 @@ TEST(TextDriver, SchemaIniFixtures)
     }
 }
 
+// write.prn is a space-padded print file whose columns touch ("2/19/14" + "0.3"): the driver lists
+// only .txt/.csv/.tab/.asc files, but opens it by its file name, and a FixedLength section splits it.
+// Its CR-only line ends are record ends; right-aligned numbers lose their padding.
+TEST(TextDriver, PrintFileSplitByAFixedLengthSection)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.filePath("write.prn"), testsupport::readAll(testsupport::fixture("text/write.prn")));
+    testsupport::writeAll(dir.filePath("schema.ini"), "[write.prn]\r\nFormat=FixedLength\r\nColNameHeader=False\r\n"
+                                                      "Col1=A Text Width 5\r\nCol2=B Text Width 6\r\n"
+                                                      "Col3=C Text Width 9\r\nCol4=D Text Width 7\r\n");
+    auto db = OpenDatabase(dir.path(), false, true, "Text;HDR=no;");
+    EXPECT_TRUE(db->TableDefs().isEmpty());
+    auto rs = db->OpenRecordset("write.prn");
+    EXPECT_EQ(rs->Name(), "write#prn");
+    EXPECT_EQ(fieldNames(*rs).join('|'), "A|B|C|D");
+    expectRows(*rs, {{"1", "2", "3", N}, {"TRUE", "FALSE", N, "sheetjs"}, {"foo", "bar", "2/19/14", "0.3"}, {"baz", N, "qux", N}},
+               "write.prn");
+}
+
 TEST(TextDriver, Utf8WithoutCharacterSetIsReadAsUtf8)
 {
     // The decision for medicine.csv: a file whose bytes are valid UTF-8 with multi-byte characters is
