@@ -274,6 +274,8 @@ void WritableDatabase::begin()
 void WritableDatabase::Close()
 {
     if (IsClosed()) return;
+    m_insert.reset(); // a live query would keep the connection from closing
+    m_insertKey.clear();
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -304,6 +306,8 @@ QVector<Field> WritableDatabase::TableFields(const QString& table)
 void WritableDatabase::AppendTableDef(const TableDef& def)
 {
     begin();
+    m_insert.reset();
+    m_insertKey.clear();
     validateName(def.Name);
     if (def.Fields.isEmpty())
         throw DbError(ErrNoFields, QStringLiteral("No field defined--cannot append TableDef or Index."));
@@ -326,6 +330,8 @@ void WritableDatabase::AppendTableDef(const TableDef& def)
 void WritableDatabase::AppendField(const QString& table, const Field& field)
 {
     begin();
+    m_insert.reset();
+    m_insertKey.clear();
     const QString stored = storedTableName(m_connection, m_path, table);
     if (stored.isEmpty()) tableNotFound(table, m_path);
     validateName(field.Name);
@@ -342,26 +348,39 @@ void WritableDatabase::AppendField(const QString& table, const Field& field)
 void WritableDatabase::AddRow(const QString& table, const QVector<QPair<QString, QVariant>>& values)
 {
     begin();
-    const QString stored = storedTableName(m_connection, m_path, table);
-    if (stored.isEmpty()) tableNotFound(table, m_path);
-    const QVector<Field> existing = tableFields(m_connection, m_path, stored);
-    QStringList names, marks;
-    for (const auto& pair : values) {
-        const QString& name = pair.first;
-        auto it = std::find_if(existing.begin(), existing.end(),
-                               [&](const Field& f) { return f.Name.compare(name, Qt::CaseInsensitive) == 0; });
-        if (it == existing.end())
-            throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection."));
-        names.append(quoteName(it->Name));
-        marks.append(QStringLiteral("?"));
+    QString key = table;
+    for (const auto& pair : values) key += QLatin1Char('\n') + pair.first;
+    if (!m_insert || key != m_insertKey) {
+        m_insert.reset();
+        m_insertKey.clear();
+        const QString stored = storedTableName(m_connection, m_path, table);
+        if (stored.isEmpty()) tableNotFound(table, m_path);
+        const QVector<Field> existing = tableFields(m_connection, m_path, stored);
+        QStringList names, marks;
+        for (const auto& pair : values) {
+            const QString& name = pair.first;
+            auto it = std::find_if(existing.begin(), existing.end(),
+                                   [&](const Field& f) { return f.Name.compare(name, Qt::CaseInsensitive) == 0; });
+            if (it == existing.end())
+                throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+            names.append(quoteName(it->Name));
+            marks.append(QStringLiteral("?"));
+        }
+        auto q = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_connection, false));
+        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(stored))
+                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                  .arg(quoteName(stored), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (!q->prepare(sql)) sqlFailure(m_path, QStringLiteral("Adding a row to '%1'").arg(stored), q->lastError());
+        m_insert = std::move(q);
+        m_insertKey = key;
     }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(stored))
-                                        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(quoteName(stored), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    if (!q.prepare(sql)) sqlFailure(m_path, QStringLiteral("Adding a row to '%1'").arg(stored), q.lastError());
-    for (const auto& pair : values) q.addBindValue(pair.second);
-    if (!q.exec()) sqlFailure(m_path, QStringLiteral("Adding a row to '%1'").arg(stored), q.lastError());
+    for (int i = 0; i < values.size(); ++i) m_insert->bindValue(i, values[i].second);
+    if (!m_insert->exec()) {
+        const QSqlError error = m_insert->lastError();
+        m_insert.reset();
+        m_insertKey.clear();
+        sqlFailure(m_path, QStringLiteral("Adding a row to '%1'").arg(table), error);
+    }
 }
 
 std::unique_ptr<WritableDatabase> CreateDatabase(const QString& path)

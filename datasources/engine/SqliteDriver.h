@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Databases this program creates (the label-format import): SQLite files read through Qt Sql,
 // and the few create operations the import needs. A value is stored whole, whatever the declared
 // size of its field.
@@ -9,6 +10,8 @@
 // not empty, at most 64 characters, no leading blank, none of . ! ` [ ] or control characters),
 // and a duplicate field name fails.
 #include "datasources/engine/Engine.h"
+
+class QSqlQuery;
 
 namespace engine {
 
@@ -56,6 +59,10 @@ private:
     QString m_path;
     QString m_connection;
     bool m_inTransaction = false;
+    // The prepared insert of the last AddRow, reused while rows of the same shape follow (an import
+    // adds thousands); any change of the tables drops it.
+    std::unique_ptr<QSqlQuery> m_insert;
+    QString m_insertKey;
 };
 
 // Creates a new database file (3204 when the file exists).
