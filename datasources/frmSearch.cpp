@@ -16,13 +16,17 @@
 
 namespace mergesearch {
 
-bool SearchNext(engine::Recordset& rs, const QString& column, const QString& text)
+bool SearchNext(engine::Recordset& rs, const QString& column, const QString& text, bool fromFirst)
 {
     const int index = rs.FieldIndex(column);
     if (index < 0)
         throw engine::DbError(engine::ErrItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(column));
     const engine::FieldType type = rs.Fields()[index].Type;
-    if (!rs.EOF()) rs.MoveNext();
+    if (fromFirst) {
+        if (rs.RecordCount() > 0) rs.MoveFirst();
+    } else if (!rs.EOF()) {
+        rs.MoveNext();
+    }
     const QString pattern = text.trimmed().toUpper();
     while (!rs.EOF()) {
         const QVariant value = engine::MergeText(rs.Value(index), type);
@@ -86,7 +90,10 @@ void frmSearch::cmdSearch_Click()
     if (!m_ctx.MergeRecordset) return;
     engine::Recordset& rs = *m_ctx.MergeRecordset;
     try {
-        if (mergesearch::SearchNext(rs, chosen.first()->text(), txtValue->text())) {
+        const bool fromTemplate = TemplateMode && *TemplateMode;
+        if (mergesearch::SearchNext(rs, chosen.first()->text(), txtValue->text(), fromTemplate)) {
+            // The hit is shown, not the template in front of it.
+            if (TemplateMode) *TemplateMode = false;
             if (m_ctx.designWindow) m_ctx.designWindow->displayDocument();
             hide();
             if (m_ctx.designWindow) m_ctx.designWindow->setFocus();

@@ -13,8 +13,9 @@ class QPushButton;
 namespace mergesearch {
 // Moves on from the current record to the next whose upper-cased text of column matches the
 // trimmed, upper-cased text; Null never matches. True: the hit is current. False: the recordset is at
-// its end. Raises 3265 when the recordset has no such column (before moving).
-bool SearchNext(engine::Recordset& rs, const QString& column, const QString& text);
+// its end. Raises 3265 when the recordset has no such column (before moving). fromFirst: the search
+// begins with the first record itself.
+bool SearchNext(engine::Recordset& rs, const QString& column, const QString& text, bool fromFirst = false);
 } // namespace mergesearch
 
 class frmSearch : public QDialog {
@@ -29,6 +30,9 @@ public:
     QLineEdit* txtValue = nullptr;
     QPushButton* cmdSearch = nullptr;
     QPushButton* cmdClose = nullptr;
+    // The design's template-view flag, when the window searches for a design: the template shows no
+    // record, so the search then begins with the first one, and a hit leaves the template view.
+    bool* TemplateMode = nullptr;
 
 public slots:
     void cmdSearch_Click();

@@ -53,7 +53,10 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
     auto search = std::make_shared<QPointer<frmSearch>>();
     s.showSearch = [st, w, search] {
         if (!st->MergeRecordset) return;
-        if (search->isNull()) *search = new frmSearch(*st, w);
+        if (search->isNull()) {
+            *search = new frmSearch(*st, w);
+            (*search)->TemplateMode = &st->DocumentState.TemplateMode;
+        }
         (*search)->Form_Load();
         (*search)->show();
         (*search)->raise();

@@ -1,0 +1,370 @@
+// A mail-room user's day with the program as it is put together: a CSV file imported through the real
+// text-format dialog, an address block composed in the formatter window, records stepped through, the
+// job saved, a new job, and the saved job reopened from the recent list. Modal windows are answered by
+// a timer that finds them as the user would see them.
+#include "datasources/frmSearch.h"
+#include "datasources/frmSelectTextFormat.h"
+#include "datasources/frmViewDatabase.h"
+#include "designer/AppWiring.h"
+#include "designer/frmDocument.h"
+#include "designer/frmGoto.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "objects/frmCasing.h"
+#include "objects/frmFixedText.h"
+#include "objects/frmJustification.h"
+#include "objects/frmTextBox.h"
+#include "objects/frmVariableData.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Answers the next modal window of type W with `answer`, once it is up; a window that does not come
+// within a few seconds is left alone (the test then fails on what did not happen, never hangs).
+template <class W>
+void answerModal(std::function<void(W*)> answer, int triesLeft = 200)
+{
+    QTimer::singleShot(10, [answer, triesLeft] {
+        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
+            answer(w);
+            if (w->isVisible()) static_cast<QDialog*>(w)->reject(); // whatever the answer left open is closed
+            return;
+        }
+        if (triesLeft > 0) answerModal<W>(answer, triesLeft - 1);
+    });
+}
+
+const char* const kPeople = "NAME,COMPANY,CITY,STATE,ZIP\r\n"
+                            "Alice Smith,Acme Ltd,Springfield,IL,62701\r\n"
+                            "Bob Jones,,Shelbyville,IL,62565\r\n"
+                            "Carol White,Globex,Capital City,IL,62702\r\n";
+
+struct UserFlowTest : ::testing::Test {
+    testsupport::ScopedRegistry registry;
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        state.dialogs = &dialogs;
+        window = std::make_unique<frmMorvelant>(state);
+        wiring = std::make_unique<AppWiring>(state, *window);
+        window->MDIForm_Load();
+        window->resize(1000, 750);
+        window->show();
+    }
+
+    frmDocument* doc() { return window->document(); }
+
+    // File > Import Database, a CSV file with its column names on the first line.
+    void importCsv(const QString& path)
+    {
+        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1}); // "All Data Files"
+        answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+            d->optCSV->click();
+            d->chkHeader->setChecked(true);
+            d->cmdContinue->click();
+            // The record browser follows the import; the user closes it.
+            answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+        });
+        window->mnuFileOpen_Click();
+    }
+
+    // Right press on the box makes it current; the pop-up's Formatter item opens the formatter.
+    frmTextBox* openFormatter(int box)
+    {
+        doc()->services.showTextPopup = [this](bool templateView) { window->prepareTextPopup(templateView); };
+        QTest::mouseClick(doc()->rtBox(box)->viewport(), Qt::RightButton);
+        EXPECT_EQ(doc()->TextBoxIndex, box);
+        window->services.commands.value("mnuTextFormatter")();
+        return wiring->textBoxHost().formatter;
+    }
+
+    static void sendColumn(frmTextBox* f, const QString& column)
+    {
+        const auto items = f->lstColNames->findItems(column, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << column.toStdString();
+        f->lstColNames->setCurrentItem(items.front());
+        f->lstColNames_DblClick();
+    }
+
+    // The box's lines as shown; blanks that centre a line are not part of its text.
+    std::string shown(int box)
+    {
+        QStringList lines = state.designWindow->rtBoxPlainText(box).split(QStringLiteral("\r\n"));
+        for (QString& line : lines) line = line.trimmed();
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    void gotoRecord(int number)
+    {
+        answerModal<frmGoto>([number](frmGoto* g) {
+            g->txtRecNumber->setText(QString::number(number));
+            g->cmdGoto->click();
+        });
+        window->mnuGoto_Click();
+    }
+};
+
+} // namespace
+
+TEST_F(UserFlowTest, ImportComposeBrowseSaveAndReopenFromTheRecentList)
+{
+    const QString csv = dir.filePath("people.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
+
+    // 1. Import.
+    importCsv(csv);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+    EXPECT_EQ(window->statusPanel("dbname"), csv);
+    EXPECT_EQ(state.MergeRecordset->RecordCount(), 3);
+    EXPECT_TRUE(state.DocumentState.HeaderRow);
+    EXPECT_EQ(doc()->txtRecNum(), "Template");
+
+    // 2. A text box and its address block, composed in the formatter window.
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->isVisible());
+    EXPECT_EQ(f->lstColNames->count(), 5);
+    f->chkAddSpace->setChecked(false);
+    f->txtStatic->setPlainText("PERSONAL\n");
+    f->cmdSend_Click();
+    sendColumn(f, "NAME");
+    f->cmdNewLine_Click();
+    sendColumn(f, "COMPANY");
+    f->cmdNewLine_Click();
+    sendColumn(f, "CITY");
+    f->cmdComma_Click();
+    f->cmdSpace_Click();
+    sendColumn(f, "STATE");
+    f->cmdSpace_Click();
+    sendColumn(f, "ZIP");
+    EXPECT_EQ(shown(0), "PERSONAL\n<<NAME>>\n<<COMPANY>>\n<<CITY>>, <<STATE>> <<ZIP>>");
+
+    // Font and alignment for the whole block.
+    doc()->setRtBoxSelection(0, 0, int(state.designWindow->rtBoxPlainText(0).size()));
+    wiring->textBoxHost().dialogs.setJustification = [](int) { return 2; }; // centred
+    window->services.commands.value("mnuTextAlignment")();
+    doc()->setRtBoxSelection(0, 0, 0);
+    platform::FontChoice font;
+    font.name = "DejaVu Sans";
+    font.size = 14;
+    font.bold = true;
+    dialogs.fontAnswers.push_back(font);
+    window->services.commands.value("mnuTextFont")();
+    const auto& units = *state.TextBoxes[0].Units;
+    EXPECT_EQ(units.front().FONTNAME, "DejaVu Sans");
+    EXPECT_EQ(units.front().FONTSIZE, 14);
+    EXPECT_EQ(units.front().JUSTIFICATION, 2);
+    f->cmdClose_Click();
+
+    // 3. Records, through the navigation buttons and Go To.
+    const std::string alice = "PERSONAL\nAlice Smith\nAcme Ltd\nSpringfield, IL 62701";
+    const std::string bob = "PERSONAL\nBob Jones\nShelbyville, IL 62565"; // no company: the line moves up
+    const std::string carol = "PERSONAL\nCarol White\nGlobex\nCapital City, IL 62702";
+    EXPECT_FALSE(doc()->cmdMoveFirst->isEnabled()); // the template comes before the first record
+    doc()->cmdMoveNext->click();
+    EXPECT_FALSE(state.DocumentState.TemplateMode);
+    EXPECT_EQ(shown(0), alice);
+    EXPECT_EQ(doc()->txtRecNum(), " 1 Of 3");
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), bob);
+    EXPECT_EQ(doc()->txtRecNum(), " 2 Of 3");
+    doc()->cmdMoveLast->click();
+    EXPECT_EQ(shown(0), carol);
+    doc()->cmdMovePrev->click();
+    EXPECT_EQ(shown(0), bob);
+    gotoRecord(1);
+    EXPECT_EQ(shown(0), alice);
+    gotoRecord(2);
+    EXPECT_EQ(shown(0), bob);
+
+    // The blank-line option "leave blank" keeps the empty line of the missing company.
+    f = openFormatter(0);
+    ASSERT_TRUE(f);
+    f->optBlankLine[2]->click();
+    EXPECT_EQ(state.TextBoxes[0].BLANKLINE, 2);
+    EXPECT_EQ(shown(0), "PERSONAL\nBob Jones\n\nShelbyville, IL 62565");
+    f->optBlankLine[0]->click();
+    f->cmdClose_Click();
+    EXPECT_EQ(shown(0), bob);
+
+    // 5 (while there is a design to see). The window as the user sees it.
+    QApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 800);
+    shot.save(QDir::temp().filePath("morvelant-user-flow.png"));
+    const QImage boxShot = doc()->rtBox(0)->grab().toImage();
+    boxShot.save(QDir::temp().filePath("morvelant-user-flow-box.png"));
+    EXPECT_GT(doc()->rtBox(0)->width(), 100);
+    EXPECT_GT(doc()->rtBox(0)->height(), 60);
+
+    // 4. Save As, New Job, reopen from the recent list.
+    const QString job = dir.filePath("mailing.mvl");
+    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+    ASSERT_TRUE(window->mnuFileSaveAs_Click()) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(QFileInfo::exists(job));
+
+    dialogs.messageAnswers.push_back(platform::Msg::Yes); // "unsaved changes will be lost": it was saved
+    window->Toolbar1_ButtonClick("new");
+    EXPECT_FALSE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+
+    const ObjectRect designed = state.designWindow->geometry(ControlKind::rtBox, 0);
+    window->mnuFile_Click();
+    ASSERT_EQ(window->action("mnuFileRecentFile0")->data().toString(), job);
+    window->mnuFileRecentFile_Click(0);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(state.MergeRecordset->RecordCount(), 3);
+    EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+    EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+    EXPECT_EQ(shown(0), "PERSONAL\n<<NAME>>\n<<COMPANY>>\n<<CITY>>, <<STATE>> <<ZIP>>");
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), alice);
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), bob);
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), carol);
+    EXPECT_EQ((*state.TextBoxes[0].Units).front().FONTNAME, "DejaVu Sans");
+    EXPECT_EQ((*state.TextBoxes[0].Units).front().JUSTIFICATION, 2);
+    const ObjectRect reopened = state.designWindow->geometry(ControlKind::rtBox, 0);
+    EXPECT_NEAR(reopened.Top, designed.Top, 1e-3);
+    EXPECT_NEAR(reopened.Left, designed.Left, 1e-3);
+    EXPECT_NEAR(reopened.Width, designed.Width, 1e-3);
+    EXPECT_NEAR(reopened.Height, designed.Height, 1e-3);
+    EXPECT_EQ(state.DocumentState.JobFileName, job);
+    EXPECT_TRUE(window->windowTitle().startsWith(job)) << window->windowTitle().toStdString();
+    EXPECT_EQ(window->statusPanel("dbname"), csv);
+
+    // Save goes back to the job it came from, without asking.
+    const size_t asked = dialogs.fileRequests.size();
+    EXPECT_TRUE(window->mnuSaveJob_Click());
+    EXPECT_EQ(dialogs.fileRequests.size(), asked);
+    EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.lastMessage().toStdString();
+}
+
+// The search window looks for a design: from the template view it starts with the first record, and
+// the record it finds is the one the design then shows.
+TEST_F(UserFlowTest, SearchFromTheTemplateShowsTheRecordItFinds)
+{
+    const QString csv = dir.filePath("people.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
+    importCsv(csv);
+    ASSERT_TRUE(state.MergeRecordset);
+    window->services.commands.value("mnuAddRichTextBox")();
+    wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+    window->services.commands.value("mnuTextAddVariableData")();
+
+    const auto search = [this](const QString& pattern) {
+        window->mnuSearch2_Click();
+        auto* w = window->findChild<frmSearch*>();
+        EXPECT_TRUE(w);
+        if (!w) return;
+        w->lstColNames->setCurrentRow(0);
+        w->txtValue->setText(pattern);
+        w->cmdSearch->click();
+    };
+    struct Case { const char* pattern; const char* shown; const char* counter; };
+    for (const Case c : {Case{"alice*", "Alice Smith", " 1 Of 3"}, Case{"bob*", "Bob Jones", " 2 Of 3"}}) {
+        window->services.commands.value("mnuTextTemplate")();
+        state.DocumentState.TemplateMode = true;
+        doc()->displayDocument();
+        ASSERT_EQ(doc()->txtRecNum(), "Template");
+        search(c.pattern);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+        EXPECT_FALSE(state.DocumentState.TemplateMode) << c.pattern;
+        EXPECT_EQ(shown(0), c.shown);
+        EXPECT_EQ(doc()->txtRecNum(), c.counter);
+    }
+    // On a record, the search goes on from the record after it.
+    search("alice*");
+    EXPECT_EQ(dialogs.lastMessage(), "Record not found");
+    EXPECT_EQ(shown(0), "Alice Smith");
+}
+
+// Names as French and German mail rooms have them, in a UTF-8 file with quoted commas.
+TEST_F(UserFlowTest, AccentedNamesAndQuotedCommasMergeAsWritten)
+{
+    const QString csv = dir.filePath("intl.csv");
+    ASSERT_TRUE(testsupport::writeAll(
+        csv, QByteArray("NAME,CITY\r\n\"M\xc3\xbcller, J\xc3\xbcrgen\",K\xc3\xb6ln\r\nZo\xc3\xab,\"Saint-\xc3\x89tienne\"\r\n")));
+    importCsv(csv);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    f->chkAddSpace->setChecked(false);
+    sendColumn(f, "NAME");
+    f->cmdNewLine_Click();
+    sendColumn(f, "CITY");
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), "M\xc3\xbcller, J\xc3\xbcrgen\nK\xc3\xb6ln");
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), "Zo\xc3\xab\nSaint-\xc3\x89tienne");
+}
+
+// A second start of the program reopens the job from the recent list with its data and blank-line
+// option.
+TEST_F(UserFlowTest, RecentJobReopensInANewProgramStart)
+{
+    const QString csv = dir.filePath("people.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
+    importCsv(csv);
+    ASSERT_TRUE(state.MergeRecordset);
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    f->chkAddSpace->setChecked(false);
+    sendColumn(f, "NAME");
+    f->cmdNewLine_Click();
+    sendColumn(f, "COMPANY");
+    f->cmdNewLine_Click();
+    sendColumn(f, "CITY");
+    f->optBlankLine[1]->click(); // the empty line moves down: the block keeps its bottom line
+    doc()->cmdMoveNext->click();
+    doc()->cmdMoveNext->click();
+    const std::string bob = "\nBob Jones\nShelbyville";
+    EXPECT_EQ(shown(0), bob);
+    const QString job = dir.filePath("mailing.mvl");
+    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+    ASSERT_TRUE(window->mnuFileSaveAs_Click());
+
+    wiring.reset();
+    window.reset();
+    state.~AppState();
+    new (&state) AppState();
+    SetUp();
+    window->mnuFile_Click();
+    window->mnuFileRecentFile_Click(0);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(state.TextBoxes[0].BLANKLINE, 1);
+    EXPECT_EQ(shown(0), "<<NAME>>\n<<COMPANY>>\n<<CITY>>");
+    doc()->cmdMoveNext->click();
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), bob);
+    EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+}
