@@ -10,11 +10,7 @@
 #include "designer/frmGoto.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
-#include "objects/frmCasing.h"
-#include "objects/frmFixedText.h"
-#include "objects/frmJustification.h"
 #include "objects/frmTextBox.h"
-#include "objects/frmVariableData.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -22,7 +18,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -367,4 +362,55 @@ TEST_F(UserFlowTest, RecentJobReopensInANewProgramStart)
     doc()->cmdMoveNext->click();
     EXPECT_EQ(shown(0), bob);
     EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+}
+
+// A job whose data file has gone still opens with its design, says why there are no records, and a
+// save keeps the data file's name for when the file is back.
+TEST_F(UserFlowTest, JobWhoseDataFileIsGoneKeepsItsDesignAndItsSource)
+{
+    const QString csv = dir.filePath("people.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
+    importCsv(csv);
+    window->services.commands.value("mnuAddRichTextBox")();
+    wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+    window->services.commands.value("mnuTextAddVariableData")();
+    const QString job = dir.filePath("mailing.mvl");
+    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+    ASSERT_TRUE(window->mnuFileSaveAs_Click());
+    dialogs.messageAnswers.push_back(platform::Msg::Yes);
+    window->Toolbar1_ButtonClick("new");
+    ASSERT_TRUE(QFile::remove(csv));
+    QFile::remove(dir.filePath("schema.ini"));
+
+    window->mnuFile_Click();
+    window->mnuFileRecentFile_Click(0);
+    EXPECT_FALSE(state.MergeRecordset);
+    EXPECT_TRUE(dialogs.lastMessage().contains(csv)) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+    EXPECT_EQ(shown(0), "<<NAME>>");
+    ASSERT_TRUE(window->mnuSaveJob_Click());
+    QFile file(job);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(csv.toUtf8()));
+}
+
+// The keys of the menus reach the wired commands: Ctrl+T inserts a text box, F5 asks for a record.
+TEST_F(UserFlowTest, ShortcutKeysReachTheCommands)
+{
+    const QString csv = dir.filePath("people.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
+    importCsv(csv);
+    window->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+    wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+    window->services.commands.value("mnuTextAddVariableData")();
+    answerModal<frmGoto>([](frmGoto* g) {
+        g->txtRecNumber->setText("3");
+        QTest::keyClick(g->txtRecNumber, Qt::Key_Return);
+    });
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    EXPECT_EQ(shown(0), "Carol White");
+    EXPECT_EQ(doc()->txtRecNum(), " 3 Of 3");
 }
