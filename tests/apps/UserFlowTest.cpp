@@ -87,6 +87,24 @@ struct UserFlowTest : ::testing::Test {
         window->mnuFileOpen_Click();
     }
 
+    // The three-record file above, imported; its path.
+    QString importPeople()
+    {
+        const QString csv = dir.filePath("people.csv");
+        EXPECT_TRUE(testsupport::writeAll(csv, kPeople));
+        importCsv(csv);
+        EXPECT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        return csv;
+    }
+
+    // A text box holding the one field NAME.
+    void insertNameBox()
+    {
+        window->services.commands.value("mnuAddRichTextBox")();
+        wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+        window->services.commands.value("mnuTextAddVariableData")();
+    }
+
     // Right press on the box makes it current; the pop-up's Formatter item opens the formatter.
     frmTextBox* openFormatter(int box)
     {
@@ -106,6 +124,20 @@ struct UserFlowTest : ::testing::Test {
     }
 
     // The box's lines as shown; blanks that centre a line are not part of its text.
+    // A new first text box whose lines are the given columns, composed in the formatter window.
+    frmTextBox* columnLines(const QStringList& columns)
+    {
+        window->services.commands.value("mnuAddRichTextBox")();
+        frmTextBox* f = openFormatter(0);
+        if (!f) return nullptr;
+        f->chkAddSpace->setChecked(false);
+        for (int i = 0; i < columns.size(); ++i) {
+            if (i > 0) f->cmdNewLine_Click();
+            sendColumn(f, columns[i]);
+        }
+        return f;
+    }
+
     std::string shown(int box)
     {
         QStringList lines = state.designWindow->rtBoxPlainText(box).split(QStringLiteral("\r\n"));
@@ -127,12 +159,9 @@ struct UserFlowTest : ::testing::Test {
 
 TEST_F(UserFlowTest, ImportComposeBrowseSaveAndReopenFromTheRecentList)
 {
-    const QString csv = dir.filePath("people.csv");
-    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
-
     // 1. Import.
-    importCsv(csv);
-    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    const QString csv = importPeople();
+    ASSERT_TRUE(state.MergeRecordset);
     EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
     EXPECT_EQ(window->statusPanel("dbname"), csv);
     EXPECT_EQ(state.MergeRecordset->RecordCount(), 3);
@@ -266,13 +295,9 @@ TEST_F(UserFlowTest, ImportComposeBrowseSaveAndReopenFromTheRecentList)
 // the record it finds is the one the design then shows.
 TEST_F(UserFlowTest, SearchFromTheTemplateShowsTheRecordItFinds)
 {
-    const QString csv = dir.filePath("people.csv");
-    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
-    importCsv(csv);
+    importPeople();
     ASSERT_TRUE(state.MergeRecordset);
-    window->services.commands.value("mnuAddRichTextBox")();
-    wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
-    window->services.commands.value("mnuTextAddVariableData")();
+    insertNameBox();
 
     const auto search = [this](const QString& pattern) {
         window->mnuSearch2_Click();
@@ -309,13 +334,7 @@ TEST_F(UserFlowTest, AccentedNamesAndQuotedCommasMergeAsWritten)
         csv, QByteArray("NAME,CITY\r\n\"M\xc3\xbcller, J\xc3\xbcrgen\",K\xc3\xb6ln\r\nZo\xc3\xab,\"Saint-\xc3\x89tienne\"\r\n")));
     importCsv(csv);
     ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
-    window->services.commands.value("mnuAddRichTextBox")();
-    frmTextBox* f = openFormatter(0);
-    ASSERT_TRUE(f);
-    f->chkAddSpace->setChecked(false);
-    sendColumn(f, "NAME");
-    f->cmdNewLine_Click();
-    sendColumn(f, "CITY");
+    ASSERT_TRUE(columnLines({"NAME", "CITY"}));
     doc()->cmdMoveNext->click();
     EXPECT_EQ(shown(0), "M\xc3\xbcller, J\xc3\xbcrgen\nK\xc3\xb6ln");
     doc()->cmdMoveNext->click();
@@ -326,19 +345,10 @@ TEST_F(UserFlowTest, AccentedNamesAndQuotedCommasMergeAsWritten)
 // option.
 TEST_F(UserFlowTest, RecentJobReopensInANewProgramStart)
 {
-    const QString csv = dir.filePath("people.csv");
-    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
-    importCsv(csv);
+    importPeople();
     ASSERT_TRUE(state.MergeRecordset);
-    window->services.commands.value("mnuAddRichTextBox")();
-    frmTextBox* f = openFormatter(0);
+    frmTextBox* f = columnLines({"NAME", "COMPANY", "CITY"});
     ASSERT_TRUE(f);
-    f->chkAddSpace->setChecked(false);
-    sendColumn(f, "NAME");
-    f->cmdNewLine_Click();
-    sendColumn(f, "COMPANY");
-    f->cmdNewLine_Click();
-    sendColumn(f, "CITY");
     f->optBlankLine[1]->click(); // the empty line moves down: the block keeps its bottom line
     doc()->cmdMoveNext->click();
     doc()->cmdMoveNext->click();
@@ -368,12 +378,8 @@ TEST_F(UserFlowTest, RecentJobReopensInANewProgramStart)
 // save keeps the data file's name for when the file is back.
 TEST_F(UserFlowTest, JobWhoseDataFileIsGoneKeepsItsDesignAndItsSource)
 {
-    const QString csv = dir.filePath("people.csv");
-    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
-    importCsv(csv);
-    window->services.commands.value("mnuAddRichTextBox")();
-    wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
-    window->services.commands.value("mnuTextAddVariableData")();
+    const QString csv = importPeople();
+    insertNameBox();
     const QString job = dir.filePath("mailing.mvl");
     dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
     ASSERT_TRUE(window->mnuFileSaveAs_Click());
@@ -397,9 +403,7 @@ TEST_F(UserFlowTest, JobWhoseDataFileIsGoneKeepsItsDesignAndItsSource)
 // The keys of the menus reach the wired commands: Ctrl+T inserts a text box, F5 asks for a record.
 TEST_F(UserFlowTest, ShortcutKeysReachTheCommands)
 {
-    const QString csv = dir.filePath("people.csv");
-    ASSERT_TRUE(testsupport::writeAll(csv, kPeople));
-    importCsv(csv);
+    importPeople();
     window->activateWindow();
     QApplication::processEvents();
     QTest::keyClick(window.get(), Qt::Key_T, Qt::ControlModifier);
