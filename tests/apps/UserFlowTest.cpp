@@ -138,6 +138,31 @@ struct UserFlowTest : ::testing::Test {
         return f;
     }
 
+    // Save As under `name` in the test folder; the job's path, empty when it was not saved.
+    QString saveJobAs(const QString& name)
+    {
+        const QString job = dir.filePath(name);
+        dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+        return window->mnuFileSaveAs_Click() ? job : QString();
+    }
+
+    // File menu: the job listed first among the recent files.
+    void openRecentJob()
+    {
+        window->mnuFile_Click();
+        window->mnuFileRecentFile_Click(0);
+    }
+
+    // The program ends and starts again on the same settings.
+    void restart()
+    {
+        wiring.reset();
+        window.reset();
+        state.~AppState();
+        new (&state) AppState();
+        SetUp();
+    }
+
     std::string shown(int box)
     {
         QStringList lines = state.designWindow->rtBoxPlainText(box).split(QStringLiteral("\r\n"));
@@ -354,17 +379,11 @@ TEST_F(UserFlowTest, RecentJobReopensInANewProgramStart)
     doc()->cmdMoveNext->click();
     const std::string bob = "\nBob Jones\nShelbyville";
     EXPECT_EQ(shown(0), bob);
-    const QString job = dir.filePath("mailing.mvl");
-    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
-    ASSERT_TRUE(window->mnuFileSaveAs_Click());
+    const QString job = saveJobAs("mailing.mvl");
+    ASSERT_FALSE(job.isEmpty());
 
-    wiring.reset();
-    window.reset();
-    state.~AppState();
-    new (&state) AppState();
-    SetUp();
-    window->mnuFile_Click();
-    window->mnuFileRecentFile_Click(0);
+    restart();
+    openRecentJob();
     ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(state.TextBoxes[0].BLANKLINE, 1);
     EXPECT_EQ(shown(0), "<<NAME>>\n<<COMPANY>>\n<<CITY>>");
@@ -380,16 +399,14 @@ TEST_F(UserFlowTest, JobWhoseDataFileIsGoneKeepsItsDesignAndItsSource)
 {
     const QString csv = importPeople();
     insertNameBox();
-    const QString job = dir.filePath("mailing.mvl");
-    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
-    ASSERT_TRUE(window->mnuFileSaveAs_Click());
+    const QString job = saveJobAs("mailing.mvl");
+    ASSERT_FALSE(job.isEmpty());
     dialogs.messageAnswers.push_back(platform::Msg::Yes);
     window->Toolbar1_ButtonClick("new");
     ASSERT_TRUE(QFile::remove(csv));
     QFile::remove(dir.filePath("schema.ini"));
 
-    window->mnuFile_Click();
-    window->mnuFileRecentFile_Click(0);
+    openRecentJob();
     EXPECT_FALSE(state.MergeRecordset);
     EXPECT_TRUE(dialogs.lastMessage().contains(csv)) << dialogs.lastMessage().toStdString();
     EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
@@ -417,4 +434,54 @@ TEST_F(UserFlowTest, ShortcutKeysReachTheCommands)
     QTest::keyClick(window.get(), Qt::Key_F5);
     EXPECT_EQ(shown(0), "Carol White");
     EXPECT_EQ(doc()->txtRecNum(), " 3 Of 3");
+}
+
+// Closing the program with a design: a save that the user abandons keeps the program open with the
+// design, and a save that goes through writes the job before the program ends.
+TEST_F(UserFlowTest, ClosingWithADesignNeverLosesTheJob)
+{
+    importPeople();
+    insertNameBox();
+    dialogs.messageAnswers.push_back(platform::Msg::Yes); // save the job?
+    dialogs.fileAnswers.push_back(std::nullopt);          // ... but the Save As dialog is cancelled
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(shown(0), "<<NAME>>");
+
+    const QString job = dir.filePath("closing.mvl");
+    dialogs.messageAnswers.push_back(platform::Msg::Yes);
+    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(QFileInfo::exists(job));
+}
+
+// A semicolon-separated export, as European spreadsheets write them, reads the same after a restart:
+// the delimiter the user chose goes with the file, not with the program run.
+TEST_F(UserFlowTest, ChosenDelimiterHoldsWhenTheJobIsReopenedAfterARestart)
+{
+    const QString file = dir.filePath("adressen.txt");
+    ASSERT_TRUE(testsupport::writeAll(file, "NAME;CITY;BETRAG\r\nJ\xc3\xbcrgen;Bonn;1,50\r\nEva;Ulm;2,75\r\n"));
+    dialogs.fileAnswers.push_back(platform::FileChoice{file, 1});
+    answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+        d->optSpecify->click();
+        d->txtDelimiter->setText(";");
+        d->chkHeader->setChecked(true);
+        d->cmdContinue->click();
+        answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+    });
+    window->mnuFileOpen_Click();
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(columnLines({"NAME", "CITY", "BETRAG"}));
+    const std::string first = "J\xc3\xbcrgen\nBonn\n1,50";
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), first);
+    const QString job = saveJobAs("de.mvl");
+    ASSERT_FALSE(job.isEmpty());
+
+    restart();
+    openRecentJob();
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(state.MergeRecordset->RecordCount(), 2);
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shown(0), first);
 }
