@@ -1,0 +1,206 @@
+// The wired program opening each kind of merge source through File > Import Database with its real
+// dialogs, reopening jobs made with them, and speaking French and German. Modal dialogs are driven
+// from the event loop as a user would click them.
+#include "datasources/frmFixedLength.h"
+#include "datasources/frmSelectTable.h"
+#include "datasources/frmSelectTextFormat.h"
+#include "datasources/frmViewDatabase.h"
+#include "designer/AppWiring.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "foundation/modMorvelantSettings.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Acts on the next modal dialog of type D once it is up; a dialog of another type, or none within a
+// few seconds, is closed so the test fails instead of hanging.
+template <class D>
+void whenShown(std::function<void(D*)> act, int triesLeft = 500)
+{
+    QTimer::singleShot(10, [act, triesLeft] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* d = qobject_cast<D*>(modal)) {
+            act(d);
+            return;
+        }
+        if (triesLeft > 0) {
+            whenShown<D>(act, triesLeft - 1);
+            return;
+        }
+        ADD_FAILURE() << "expected dialog " << D::staticMetaObject.className() << " was not shown";
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+}
+
+struct SourcesTest : ::testing::Test {
+    testsupport::ScopedRegistry registry;
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+    QTemporaryDir dir;
+
+    void start(int language = 0)
+    {
+        Settings settings(state.registry);
+        settings.SetLanguage(static_cast<qint16>(language));
+        // What the start-up splash does before the main window comes up.
+        state.Language = settings.GetLanguageNumber();
+        state.objResources.reset();
+        state.dialogs = &dialogs;
+        window = std::make_unique<frmMorvelant>(state);
+        wiring = std::make_unique<AppWiring>(state, *window);
+        window->MDIForm_Load();
+        window->show();
+    }
+
+    void SetUp() override { start(); }
+
+    // File > Import Database, the file dialog answered with path.
+    void importDatabase(const QString& path)
+    {
+        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1});
+        // A source that opens is shown in the record browser; the user closes it.
+        whenShown<frmViewDatabase>([](frmViewDatabase* d) { d->close(); });
+        window->action("mnuFileOpen")->trigger();
+    }
+
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(testsupport::writeAll(path, bytes));
+        return path;
+    }
+
+    static void pickTable(const QString& table)
+    {
+        whenShown<frmSelectTable>([table](frmSelectTable* d) {
+            const auto items = d->lstTableNames->findItems(table, Qt::MatchExactly);
+            if (items.isEmpty()) {
+                ADD_FAILURE() << "no table " << table.toStdString();
+                d->reject();
+                return;
+            }
+            d->lstTableNames->setCurrentItem(items.first());
+            d->cmdOK->click();
+        });
+    }
+
+    void insertFieldBox(const QString& field)
+    {
+        wiring->textBoxHost().dialogs.variableData = [field](engine::Recordset*) { return "<<" + field + ">>"; };
+        window->services.commands.value("mnuAddRichTextBox")();
+        window->services.commands.value("mnuTextAddVariableData")();
+    }
+
+    QString shownText(int box, int record)
+    {
+        state.DocumentState.TemplateMode = false;
+        state.MergeRecordset->MoveFirst();
+        for (int i = 1; i < record; ++i) state.MergeRecordset->MoveNext();
+        window->document()->displayDocument();
+        return state.designWindow->rtBoxPlainText(box).trimmed();
+    }
+
+    // Saves the job, starts a new design and opens the job again through File > Open Job.
+    void saveAndReopen(const QString& name)
+    {
+        const QString job = dir.filePath(name);
+        ASSERT_TRUE(window->services.SaveJob(job));
+        window->services.showViewDatabase = nullptr; // the record browser is modal; not under test here
+        dialogs.messageAnswers.push_back(platform::Msg::Yes); // "open another job?"
+        dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+        window->action("mnuOpenJob")->trigger();
+        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(SourcesTest, FixedLengthTextFileThroughBothDialogs)
+{
+    const QString path = write("fixed.txt", "Alice     Paris     \r\nBob       Berlin    \r\nCarol     Rome      \r\n");
+    whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+        d->optFixedLength->setChecked(true);
+        whenShown<frmFixedLength>([](frmFixedLength* f) { f->cmdNewFile->click(); });
+        d->cmdContinue->click();
+    });
+    importDatabase(path);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+    insertFieldBox("F2");
+    EXPECT_EQ(shownText(0, 1), "Paris");
+    EXPECT_EQ(shownText(0, 2), "Berlin");
+    saveAndReopen("fixed.mvl");
+    EXPECT_EQ(shownText(0, 1), "Paris");
+    EXPECT_EQ(shownText(0, 2), "Berlin");
+}
+
+TEST_F(SourcesTest, LabelFormatTextFile)
+{
+    const QString path = write("labels.txt", "Alice\r\nParis\r\n\r\nBob\r\nBerlin\r\n\r\n");
+    whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+        d->optLabelFormat->setChecked(true);
+        d->chkHeader->setChecked(false);
+        d->cmdContinue->click();
+    });
+    importDatabase(path);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    insertFieldBox("F2");
+    EXPECT_EQ(shownText(0, 1), "Paris");
+    EXPECT_EQ(shownText(0, 2), "Berlin");
+    saveAndReopen("labels.mvl");
+    EXPECT_EQ(shownText(0, 1), "Paris");
+    EXPECT_EQ(shownText(0, 2), "Berlin");
+}
+
+struct TableCase {
+    const char* fixture;
+    const char* table; // empty: the source opens without a table choice
+    const char* field;
+    const char* first;
+    const char* second;
+};
+
+TEST_F(SourcesTest, DatabasesWithTheirTableChoice)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const TableCase cases[] = {
+        {"mdb/accessLike.mdb", "t_like2", "Campo2", "ddd", "dd1"},
+        {"paradox/GENERAL.DB", "", "NAME", "Mari", "Katty"},
+        {"xls/Formate.xls", "Blätt1$", "Huber", "Äcker", "Öcker"},
+    };
+    for (const TableCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        window->services.NewDocument();
+        window->services.ClearDocument();
+        const QString table = QString::fromUtf8(c.table);
+        if (!table.isEmpty()) pickTable(table);
+        importDatabase(testsupport::fixture(QString::fromLatin1(c.fixture)));
+        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        insertFieldBox(QString::fromUtf8(c.field));
+        EXPECT_EQ(shownText(0, 1), QString::fromUtf8(c.first));
+        EXPECT_EQ(shownText(0, 2), QString::fromUtf8(c.second));
+        // The job names the file, not the table: a workbook or database asks for it again.
+        if (!table.isEmpty()) pickTable(table);
+        saveAndReopen(QStringLiteral("job.mvl"));
+        EXPECT_EQ(shownText(0, 1), QString::fromUtf8(c.first));
+        EXPECT_EQ(shownText(0, 2), QString::fromUtf8(c.second));
+    }
+}
