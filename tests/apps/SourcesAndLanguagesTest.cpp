@@ -204,3 +204,46 @@ TEST_F(SourcesTest, DatabasesWithTheirTableChoice)
         EXPECT_EQ(shownText(0, 2), QString::fromUtf8(c.second));
     }
 }
+
+TEST_F(SourcesTest, CancelledTextFormatKeepsTheDesignsFieldsAndSaysTheSourceIsClosed)
+{
+    SKIP_WITHOUT_FIXTURES();
+    importDatabase(testsupport::fixture("dbf/people.dbf"));
+    ASSERT_TRUE(state.MergeRecordset);
+    insertFieldBox("NAME");
+
+    const QString text = write("other.txt", "A\tB\r\n1\t2\r\n");
+    whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) { d->cmdCancel->click(); });
+    dialogs.fileAnswers.push_back(platform::FileChoice{text, 1});
+    window->action("mnuFileOpen")->trigger();
+
+    // The old source was closed before the dialog came up: the status bar says so, and the design
+    // keeps its fields for the next source.
+    EXPECT_FALSE(state.MergeRecordset);
+    EXPECT_TRUE(state.MergeFileName.isEmpty());
+    EXPECT_EQ(window->statusPanel("dbstatus"), state.res().frmMorvelant_statusBar_Panel4());
+    EXPECT_TRUE(window->statusPanel("dbname").isEmpty());
+    window->document()->displayDocument();
+    EXPECT_EQ(state.designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
+
+    // The same source opened again merges as before.
+    importDatabase(testsupport::fixture("dbf/people.dbf"));
+    ASSERT_TRUE(state.MergeRecordset);
+    EXPECT_EQ(shownText(0, 1), "Alice");
+}
+
+TEST_F(SourcesTest, SecondSourceReplacesTheFirst)
+{
+    SKIP_WITHOUT_FIXTURES();
+    importDatabase(testsupport::fixture("dbf/people.dbf"));
+    ASSERT_TRUE(state.MergeRecordset);
+    insertFieldBox("NAME");
+    importDatabase(testsupport::fixture("paradox/GENERAL.DB"));
+    ASSERT_TRUE(state.MergeRecordset);
+    EXPECT_EQ(window->statusPanel("dbname"), testsupport::fixture("paradox/GENERAL.DB"));
+    // The box keeps its field; the new source has no such column, which the design tells the user.
+    state.DocumentState.TemplateMode = true;
+    window->document()->displayDocument();
+    EXPECT_EQ(state.designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
+    EXPECT_EQ(shownText(0, 1), "Mari");
+}
