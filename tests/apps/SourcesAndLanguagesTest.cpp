@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -246,4 +249,98 @@ TEST_F(SourcesTest, SecondSourceReplacesTheFirst)
     window->document()->displayDocument();
     EXPECT_EQ(state.designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
     EXPECT_EQ(shownText(0, 1), "Mari");
+}
+
+namespace {
+
+// A text as a user would read it: no doubled ampersand, no lookup key in place of a caption.
+void expectReadable(const QString& text, const QString& where)
+{
+    static const QRegularExpression key(QStringLiteral("^[A-Za-z0-9]+_[A-Za-z0-9_]+$"));
+    EXPECT_FALSE(text.trimmed().isEmpty()) << where.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("&&"))) << where.toStdString() << ": " << text.toStdString();
+    EXPECT_FALSE(key.match(text).hasMatch()) << where.toStdString() << ": " << text.toStdString();
+}
+
+void expectReadableMenu(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || a->objectName().startsWith(QLatin1String("mnuFileRecentFile")))
+            continue;
+        expectReadable(a->text(), a->objectName());
+        if (a->menu()) expectReadableMenu(a->menu());
+    }
+}
+
+// Texts of the dialogs reached while opening a text file and a database, per language.
+struct Texts {
+    QString fileMenu, openJobTip, noDatabase, textFormatCancel, createJob, selectTable;
+};
+
+void checkDialog(QDialog* d, const QString& grabName)
+{
+    expectReadable(d->windowTitle(), QString::fromLatin1(d->metaObject()->className()));
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+        if (b->isVisible()) expectReadable(b->text(), b->objectName());
+    if (!grabName.isEmpty()) d->grab().save(QDir::temp().filePath(grabName));
+}
+
+} // namespace
+
+TEST_F(SourcesTest, FrenchAndGermanReachTheMenusToolbarStatusBarAndSourceDialogs)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const std::pair<int, Texts> languages[] = {
+        {1, {"Fichier", "Ouvrir un travail", "Pas de base de données", "Annuler", "Créer un travail", "Sélectionnez Table"}},
+        {2, {"Datei", "Job oeffnen", "Keine Datenbank", "Abbrechen", "Job erstellen", "Tabelle auswaehlen"}},
+    };
+    for (const auto& [language, texts] : languages) {
+        SCOPED_TRACE(language);
+        wiring.reset();
+        window.reset();
+        start(language);
+
+        const QList<QAction*> top = window->menuBar()->actions();
+        ASSERT_FALSE(top.isEmpty());
+        EXPECT_EQ(top.first()->text(), texts.fileMenu);
+        for (QAction* a : top)
+            if (a->isVisible() && a->menu()) expectReadableMenu(a->menu());
+        for (QToolBar* bar : window->findChildren<QToolBar*>())
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator() && a->isVisible()) expectReadable(a->toolTip(), a->objectName());
+        EXPECT_EQ(window->action("mnuOpenJob")->text(), texts.openJobTip);
+        EXPECT_EQ(window->statusPanel("dbstatus"), texts.noDatabase);
+        window->grab().save(QDir::temp().filePath(QStringLiteral("morvelant-main-window-%1.png").arg(language)));
+
+        // A text file: the text-format dialog, then the fixed-length dialog, both cancelled.
+        const QString path = write("x.txt", "Alice     Paris\r\nBob       Berlin\r\n");
+        QString cancel, create;
+        whenShown<frmSelectTextFormat>([&, language = language](frmSelectTextFormat* d) {
+            checkDialog(d, QStringLiteral("morvelant-text-format-%1.png").arg(language));
+            cancel = d->cmdCancel->text();
+            d->optFixedLength->setChecked(true);
+            whenShown<frmFixedLength>([&](frmFixedLength* f) {
+                checkDialog(f, {});
+                create = f->cmdNewFile->text();
+                f->cmdCancel->click();
+            });
+            d->cmdContinue->click();
+        });
+        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1});
+        window->action("mnuFileOpen")->trigger();
+        EXPECT_EQ(cancel, texts.textFormatCancel);
+        EXPECT_EQ(create, texts.createJob);
+
+        // A database of several tables: the table choice, cancelled.
+        QString title;
+        whenShown<frmSelectTable>([&](frmSelectTable* d) {
+            checkDialog(d, {});
+            title = d->windowTitle();
+            d->reject();
+        });
+        dialogs.fileAnswers.push_back(platform::FileChoice{testsupport::fixture("mdb/accessLike.mdb"), 1});
+        window->action("mnuFileOpen")->trigger();
+        EXPECT_EQ(title, texts.selectTable);
+        EXPECT_EQ(window->statusPanel("dbstatus"), texts.noDatabase);
+    }
 }
