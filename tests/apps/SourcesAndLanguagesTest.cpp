@@ -54,21 +54,21 @@ void whenShown(std::function<void(D*)> act, int triesLeft = 500)
 struct SourcesTest : ::testing::Test {
     testsupport::ScopedRegistry registry;
     platform::FakeUserDialogs dialogs;
-    AppState state;
+    std::unique_ptr<AppState> state = std::make_unique<AppState>();
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;
     QTemporaryDir dir;
 
     void start(int language = 0)
     {
-        Settings settings(state.registry);
+        Settings settings(state->registry);
         settings.SetLanguage(static_cast<qint16>(language));
         // What the start-up splash does before the main window comes up.
-        state.Language = settings.GetLanguageNumber();
-        state.objResources.reset();
-        state.dialogs = &dialogs;
-        window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window);
+        state->Language = settings.GetLanguageNumber();
+        state->objResources.reset();
+        state->dialogs = &dialogs;
+        window = std::make_unique<frmMorvelant>(*state);
+        wiring = std::make_unique<AppWiring>(*state, *window);
         window->MDIForm_Load();
         window->show();
     }
@@ -114,23 +114,26 @@ struct SourcesTest : ::testing::Test {
 
     QString shownText(int box, int record)
     {
-        state.DocumentState.TemplateMode = false;
-        state.MergeRecordset->MoveFirst();
-        for (int i = 1; i < record; ++i) state.MergeRecordset->MoveNext();
+        state->DocumentState.TemplateMode = false;
+        state->MergeRecordset->MoveFirst();
+        for (int i = 1; i < record; ++i) state->MergeRecordset->MoveNext();
         window->document()->displayDocument();
-        return state.designWindow->rtBoxPlainText(box).trimmed();
+        return state->designWindow->rtBoxPlainText(box).trimmed();
     }
 
-    // Saves the job, starts a new design and opens the job again through File > Open Job.
+    // Saves the job, starts the program anew and opens the job through File > Open Job.
     void saveAndReopen(const QString& name)
     {
         const QString job = dir.filePath(name);
         ASSERT_TRUE(window->services.SaveJob(job));
+        wiring.reset();
+        window.reset();
+        state = std::make_unique<AppState>();
+        start();
         window->services.showViewDatabase = nullptr; // the record browser is modal; not under test here
-        dialogs.messageAnswers.push_back(platform::Msg::Yes); // "open another job?"
         dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
         window->action("mnuOpenJob")->trigger();
-        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        ASSERT_TRUE(state->MergeRecordset) << dialogs.lastMessage().toStdString();
     }
 };
 
@@ -145,7 +148,7 @@ TEST_F(SourcesTest, FixedLengthTextFileThroughBothDialogs)
         d->cmdContinue->click();
     });
     importDatabase(path);
-    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(state->MergeRecordset) << dialogs.lastMessage().toStdString();
     EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
     insertFieldBox("F2");
     EXPECT_EQ(shownText(0, 1), "Paris");
@@ -164,7 +167,7 @@ TEST_F(SourcesTest, LabelFormatTextFile)
         d->cmdContinue->click();
     });
     importDatabase(path);
-    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(state->MergeRecordset) << dialogs.lastMessage().toStdString();
     insertFieldBox("F2");
     EXPECT_EQ(shownText(0, 1), "Paris");
     EXPECT_EQ(shownText(0, 2), "Berlin");
@@ -191,12 +194,14 @@ TEST_F(SourcesTest, DatabasesWithTheirTableChoice)
     };
     for (const TableCase& c : cases) {
         SCOPED_TRACE(c.fixture);
-        window->services.NewDocument();
-        window->services.ClearDocument();
+        wiring.reset();
+        window.reset();
+        state = std::make_unique<AppState>();
+        start();
         const QString table = QString::fromUtf8(c.table);
         if (!table.isEmpty()) pickTable(table);
         importDatabase(testsupport::fixture(QString::fromLatin1(c.fixture)));
-        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        ASSERT_TRUE(state->MergeRecordset) << dialogs.lastMessage().toStdString();
         insertFieldBox(QString::fromUtf8(c.field));
         EXPECT_EQ(shownText(0, 1), QString::fromUtf8(c.first));
         EXPECT_EQ(shownText(0, 2), QString::fromUtf8(c.second));
@@ -212,7 +217,7 @@ TEST_F(SourcesTest, CancelledTextFormatKeepsTheDesignsFieldsAndSaysTheSourceIsCl
 {
     SKIP_WITHOUT_FIXTURES();
     importDatabase(testsupport::fixture("dbf/people.dbf"));
-    ASSERT_TRUE(state.MergeRecordset);
+    ASSERT_TRUE(state->MergeRecordset);
     insertFieldBox("NAME");
 
     const QString text = write("other.txt", "A\tB\r\n1\t2\r\n");
@@ -222,16 +227,16 @@ TEST_F(SourcesTest, CancelledTextFormatKeepsTheDesignsFieldsAndSaysTheSourceIsCl
 
     // The old source was closed before the dialog came up: the status bar says so, and the design
     // keeps its fields for the next source.
-    EXPECT_FALSE(state.MergeRecordset);
-    EXPECT_TRUE(state.MergeFileName.isEmpty());
-    EXPECT_EQ(window->statusPanel("dbstatus"), state.res().frmMorvelant_statusBar_Panel4());
+    EXPECT_FALSE(state->MergeRecordset);
+    EXPECT_TRUE(state->MergeFileName.isEmpty());
+    EXPECT_EQ(window->statusPanel("dbstatus"), state->res().frmMorvelant_statusBar_Panel4());
     EXPECT_TRUE(window->statusPanel("dbname").isEmpty());
     window->document()->displayDocument();
-    EXPECT_EQ(state.designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
+    EXPECT_EQ(state->designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
 
     // The same source opened again merges as before.
     importDatabase(testsupport::fixture("dbf/people.dbf"));
-    ASSERT_TRUE(state.MergeRecordset);
+    ASSERT_TRUE(state->MergeRecordset);
     EXPECT_EQ(shownText(0, 1), "Alice");
 }
 
@@ -239,15 +244,15 @@ TEST_F(SourcesTest, SecondSourceReplacesTheFirst)
 {
     SKIP_WITHOUT_FIXTURES();
     importDatabase(testsupport::fixture("dbf/people.dbf"));
-    ASSERT_TRUE(state.MergeRecordset);
+    ASSERT_TRUE(state->MergeRecordset);
     insertFieldBox("NAME");
     importDatabase(testsupport::fixture("paradox/GENERAL.DB"));
-    ASSERT_TRUE(state.MergeRecordset);
+    ASSERT_TRUE(state->MergeRecordset);
     EXPECT_EQ(window->statusPanel("dbname"), testsupport::fixture("paradox/GENERAL.DB"));
     // The box keeps its field; the new source has no such column, which the design tells the user.
-    state.DocumentState.TemplateMode = true;
+    state->DocumentState.TemplateMode = true;
     window->document()->displayDocument();
-    EXPECT_EQ(state.designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
+    EXPECT_EQ(state->designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
     EXPECT_EQ(shownText(0, 1), "Mari");
 }
 
