@@ -172,6 +172,9 @@ TEST_F(SourcesTest, LabelFormatTextFile)
     EXPECT_EQ(shownText(0, 1), "Paris");
     EXPECT_EQ(shownText(0, 2), "Berlin");
     saveAndReopen("labels.mvl");
+    // The job reads the label file through a converted copy; the user is shown their own file.
+    EXPECT_EQ(state->MergeFileName, path);
+    EXPECT_EQ(window->statusPanel("dbname"), path);
     EXPECT_EQ(shownText(0, 1), "Paris");
     EXPECT_EQ(shownText(0, 2), "Berlin");
 }
