@@ -352,3 +352,24 @@ TEST_F(SourcesTest, FrenchAndGermanReachTheMenusToolbarStatusBarAndSourceDialogs
         EXPECT_EQ(window->statusPanel("dbstatus"), texts.noDatabase);
     }
 }
+
+TEST_F(SourcesTest, ADatabaseOpenedAfterALabelFileReopensAsThatDatabase)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QString labels = write("labels.txt", "Alice\r\nParis\r\n\r\nBob\r\nBerlin\r\n\r\n");
+    whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+        d->optLabelFormat->setChecked(true);
+        d->cmdContinue->click();
+    });
+    importDatabase(labels);
+    ASSERT_TRUE(state->MergeRecordset);
+    const QString people = testsupport::fixture("dbf/people.dbf");
+    importDatabase(people);
+    ASSERT_TRUE(state->MergeRecordset);
+    insertFieldBox("NAME");
+    EXPECT_EQ(shownText(0, 2), "Bob");
+    saveAndReopen("people.mvl");
+    EXPECT_EQ(state->MergeFileName, people);
+    EXPECT_EQ(shownText(0, 1), "Alice");
+    EXPECT_EQ(shownText(0, 2), "Bob");
+}
