@@ -125,6 +125,7 @@ struct SourcesTest : ::testing::Test {
     void saveAndReopen(const QString& name)
     {
         const QString job = dir.filePath(name);
+        const QString source = state->MergeFileName;
         ASSERT_TRUE(window->services.SaveJob(job));
         wiring.reset();
         window.reset();
@@ -134,6 +135,9 @@ struct SourcesTest : ::testing::Test {
         dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
         window->action("mnuOpenJob")->trigger();
         ASSERT_TRUE(state->MergeRecordset) << dialogs.lastMessage().toStdString();
+        EXPECT_EQ(state->MergeFileName, source);
+        EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+        EXPECT_EQ(window->statusPanel("dbname"), source);
     }
 };
 
