@@ -929,6 +929,12 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         m_ctx.RecordsetOpen = false;
         sourceClosed = true;
         m_ctx.MergeFileName = chosen;
+        // The layout of an earlier text file would go into the job with this source and make the job
+        // read it as that text (a label file's conversion included) when it is opened again.
+        if (interactive && !source->isText) {
+            m_ctx.SchemaRecord.DELIMITTYPE = 0;
+            m_ctx.SchemaRecord.COLWIDTH = std::vector<int16_t>{};
+        }
 
         QString connect = source->connect;
         QString table = source->table;

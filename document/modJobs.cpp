@@ -827,7 +827,10 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
                     const QString labelFile = state.MergeFileName;
                     QString openPath = label ? state.LabelDatabasePath : dataFile;
                     bool header = state.DocumentState.HeaderRow;
-                    if (mainWindow(state).openDB(openPath, header) && label) state.MergeFileName = labelFile;
+                    if (mainWindow(state).openDB(openPath, header) && label) {
+                        state.MergeFileName = labelFile;
+                        mainWindow(state).setStatusPanel(QStringLiteral("dbname"), labelFile);
+                    }
                 }
             } else if (state.dialogs) {
                 state.dialogs->messageBox(state.res().MODJOBS_LOADJOB_MSGBOX1() + kCrLf + state.MergeFileName,
