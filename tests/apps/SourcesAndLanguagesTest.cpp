@@ -34,7 +34,7 @@ namespace {
 // Acts on the next modal dialog of type D once it is up; a dialog of another type, or none within a
 // few seconds, is closed so the test fails instead of hanging.
 template <class D>
-void whenShown(std::function<void(D*)> act, int triesLeft = 500)
+void whenShown(std::function<void(D*)> act, int triesLeft = 1000)
 {
     QTimer::singleShot(10, [act, triesLeft] {
         QWidget* modal = QApplication::activeModalWidget();

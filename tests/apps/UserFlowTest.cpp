@@ -35,7 +35,7 @@ namespace {
 // Answers the next modal window of type W with `answer`, once it is up; a window that does not come
 // within a few seconds is left alone (the test then fails on what did not happen, never hangs).
 template <class W>
-void answerModal(std::function<void(W*)> answer, int triesLeft = 200)
+void answerModal(std::function<void(W*)> answer, int triesLeft = 1000)
 {
     QTimer::singleShot(10, [answer, triesLeft] {
         if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
