@@ -8,8 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <map>
+#include <memory>
 
 namespace modLabelFormat {
 
@@ -32,6 +36,47 @@ QString canonical(const QString& path)
     const QString c = fi.canonicalFilePath();
     return c.isEmpty() ? fi.absoluteFilePath() : c;
 }
+
+// Another running copy of the program may be reading a conversion of its own from the same folder (there
+// is no single-instance rule). Each conversion is therefore locked by the copy that made it while that
+// copy runs, and the clean-up leaves locked ones alone. The lock files are hidden beside the databases.
+QString lockPathOf(const QString& database)
+{
+    const QFileInfo fi(database);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".lock");
+}
+
+struct HeldLock {
+    std::unique_ptr<QLockFile> lock;
+    QString path;
+    HeldLock(std::unique_ptr<QLockFile> l, QString p) : lock(std::move(l)), path(std::move(p)) {}
+    HeldLock(HeldLock&&) = default;
+    HeldLock& operator=(HeldLock&&) = default;
+    ~HeldLock()
+    {
+        // A folder removed while the program ran (a scratch folder) takes the lock file with it.
+        if (lock && !QFileInfo::exists(path)) (void)lock.release();
+    }
+};
+
+std::map<QString, HeldLock>& heldConversions()
+{
+    static std::map<QString, HeldLock> held;
+    return held;
+}
+
+// False when another running copy holds the name.
+bool holdConversion(const QString& database)
+{
+    auto lock = std::make_unique<QLockFile>(lockPathOf(database));
+    lock->setStaleLockTime(0); // only a lock whose program is gone is stale
+    if (!lock->tryLock(0)) return false;
+    heldConversions().insert_or_assign(QFileInfo(database).absoluteFilePath(),
+                                       HeldLock(std::move(lock), lockPathOf(database)));
+    return true;
+}
+
+void releaseConversion(const QString& database) { heldConversions().erase(QFileInfo(database).absoluteFilePath()); }
 
 } // namespace
 
@@ -119,7 +164,7 @@ QString MakeTempFileName(const QString& folder, const QString& extension, const 
     const QString stem = folder + u'/' + now.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss"));
     for (int n = 1; n < 10000; ++n) {
         const QString path = n == 1 ? stem + extension : stem + QStringLiteral("_%1").arg(n) + extension;
-        if (!QFileInfo::exists(path)) return path;
+        if (!QFileInfo::exists(path) && !QFileInfo::exists(lockPathOf(path))) return path;
     }
     throw VbError(VbErr::FileAlreadyOpen, QStringLiteral("No free file name in %1").arg(folder));
 }
@@ -177,6 +222,14 @@ void RemoveOldConversions(const QString& folder, const QStringList& keep)
     for (const QFileInfo& fi : dir.entryInfoList(QDir::Files)) {
         if (!conversionName().match(fi.fileName()).hasMatch()) continue;
         if (kept.contains(canonical(fi.filePath()))) continue;
+        if (heldConversions().count(fi.absoluteFilePath())) {
+            QFile::remove(fi.filePath());
+            releaseConversion(fi.filePath());
+            continue;
+        }
+        QLockFile other(lockPathOf(fi.filePath()));
+        other.setStaleLockTime(0);
+        if (!other.tryLock(0)) continue; // in use by another running copy
         QFile::remove(fi.filePath());
     }
 }
@@ -203,9 +256,15 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
         const QString tableName = QStringLiteral("LABEL");
         for (int attempt = 0;; ++attempt) {
             const QString candidate = MakeTempFileName(folder, QStringLiteral(".mdb"));
+            // The lock comes first, so no other copy's clean-up can take the database while it is made.
+            if (!holdConversion(candidate)) {
+                if (attempt >= 20) throw VbError(VbErr::FileAlreadyOpen, QStringLiteral("No free file name in %1").arg(folder));
+                continue;
+            }
             try {
                 CreateLabelDatabase(candidate, tableName, table.names.mid(0, table.initialFields));
             } catch (const VbError& e) {
+                releaseConversion(candidate);
                 if (e.Number != engine::ErrDatabaseExists || attempt >= 20) throw;
                 continue;
             }
@@ -213,6 +272,7 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
                 LoadLabelRecords(candidate, tableName, table);
             } catch (...) {
                 QFile::remove(candidate); // no half-filled database for the merge source
+                releaseConversion(candidate);
                 throw;
             }
             return candidate;

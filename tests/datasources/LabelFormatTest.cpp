@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -201,4 +202,26 @@ TEST_F(LabelConvert, FailuresStopTheImportWithAMessage)
     // Nothing half-made is left behind for the merge source to pick up.
     EXPECT_TRUE(QDir(program.path() + "/tmp").entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(ConvertLabelFile(ctx, dir.path() + "/missing.txt", "1", false).isEmpty());
+}
+
+TEST_F(LabelConvert, AConversionAnotherRunningCopyUsesIsLeftAlone)
+{
+    // Two copies of the program share the conversion folder; a lock held elsewhere marks one in use.
+    const QString src = file("a.txt", "x\n");
+    const QString first = ConvertLabelFile(ctx, src, "1", false);
+    ASSERT_FALSE(first.isEmpty());
+    const QString theirs = program.path() + "/tmp/2001-01-01_00-00-00.mdb";
+    writeBytes(theirs, "another copy's records");
+    QLockFile theirLock(program.path() + "/tmp/.2001-01-01_00-00-00.mdb.lock");
+    ASSERT_TRUE(theirLock.tryLock(0));
+    const QString abandoned = program.path() + "/tmp/2001-01-01_00-00-01.mdb";
+    writeBytes(abandoned, "left by a copy that has ended");
+
+    const QString second = ConvertLabelFile(ctx, src, "1", false);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_TRUE(QFile::exists(theirs));
+    EXPECT_FALSE(QFile::exists(abandoned));
+    // Our own earlier conversion goes as before (its name may be taken again within one second).
+    if (first != second) EXPECT_FALSE(QFile::exists(first));
+    EXPECT_TRUE(QFile::exists(second));
 }
