@@ -17,6 +17,9 @@ namespace Msg {
 enum Buttons { OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
 enum Icon { NoIcon = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 enum Result { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+// A button set or-ed with an icon is the plain code the message box takes.
+constexpr int operator|(Buttons buttons, Icon icon) { return int(buttons) | int(icon); }
+constexpr int operator|(Icon icon, Buttons buttons) { return int(buttons) | int(icon); }
 } // namespace Msg
 
 struct FileChoice {
