@@ -2,13 +2,11 @@
 
 #include "designer/ProgramServices.h"
 #include "designer/frmMorvelant.h"
-#include "document/MergeRTF.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window) : m_state(state), m_window(window)
 {
     connectProgramServices(window, state);
     connectTextBoxCommands();
-    connectDesignWindow();
     m_window.updateCommandStates();
 }
 
@@ -44,11 +42,4 @@ void AppWiring::connectTextBoxCommands()
     };
     for (const auto& [name, command] : commands)
         m_window.services.commands.insert(QString::fromLatin1(name), [this, command] { command(m_state, m_textBox); });
-}
-
-void AppWiring::connectDesignWindow()
-{
-    // The design window is created on first use; the merge of text boxes is what it draws with.
-    DesignServices& ds = m_window.document()->services;
-    ds.MergeRTF = [this](int box, bool merge) { MergeRTF(m_state, box, merge); };
 }

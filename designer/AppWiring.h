@@ -1,7 +1,6 @@
 #pragma once
 // Puts the program together: the main window's services (document model, job files, merge source
-// windows), the text box commands and the design window's text box merge. Tests build the same
-// window without it and inject fakes instead.
+// windows) and the text box commands. Tests build the same window without it and inject fakes instead.
 #include "designer/TextBoxCommands.h"
 
 #include <memory>
@@ -18,7 +17,6 @@ public:
 
 private:
     void connectTextBoxCommands();
-    void connectDesignWindow();
 
     AppState& m_state;
     frmMorvelant& m_window;

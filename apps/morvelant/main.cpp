@@ -33,10 +33,6 @@ int main(int argc, char** argv)
 
     StartUpHooks hooks;
     hooks.showMainWindow = [&] {
-        if (window) { // the About box hands over to the window that is already up
-            window->show();
-            return;
-        }
         window = std::make_unique<frmMorvelant>(state);
         dialogs.setParent(window.get());
         wiring = std::make_unique<AppWiring>(state, *window);
