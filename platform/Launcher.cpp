@@ -1,6 +1,8 @@
 #include "platform/Launcher.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
+#include <QUrl>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -10,6 +12,12 @@ bool ProcessLauncher::open(const QString& program, const QString& parameters, co
 {
     if (!QFileInfo(program).isExecutable()) return false;
     return QProcess::startDetached(program, QProcess::splitCommand(parameters), workingFolder);
+}
+
+bool ProcessLauncher::openFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir()) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
 bool ProcessLauncher::canRunas() const { return !QStandardPaths::findExecutable("pkexec").isEmpty(); }

@@ -13,6 +13,8 @@ public:
     virtual bool open(const QString& program, const QString& parameters, const QString& workingFolder) = 0;
     virtual bool runas(const QString& program, const QString& parameters, const QString& workingFolder) = 0;
     virtual bool canRunas() const = 0;
+    // Shows a folder in the desktop's file manager; reports whether it could be asked to.
+    virtual bool openFolder(const QString& folder) = 0;
 };
 
 class ProcessLauncher : public Launcher {
@@ -20,6 +22,7 @@ public:
     bool open(const QString& program, const QString& parameters, const QString& workingFolder) override;
     bool runas(const QString& program, const QString& parameters, const QString& workingFolder) override;
     bool canRunas() const override;
+    bool openFolder(const QString& folder) override;
 };
 
 class FakeLauncher : public Launcher {
@@ -41,6 +44,11 @@ public:
         return succeed && runasAvailable;
     }
     bool canRunas() const override { return runasAvailable; }
+    bool openFolder(const QString& folder) override
+    {
+        calls.push_back({"explore", folder, QString(), QString()});
+        return succeed;
+    }
 };
 
 } // namespace platform
