@@ -1,0 +1,288 @@
+#include "platform/Launcher.h"
+#include "platform/Registry.h"
+#include "platform/SetupToolkit.h"
+#include "platform/UserDialogs.h"
+#include "platform/WindowList.h"
+#include "update/frmAbout.h"
+#include "update/frmMain.h"
+#include "update/modRegistry.h"
+
+#include "TestSupport.h"
+#include "ZipMaker.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+using platform::RegRoot;
+using updater::frmMain;
+
+namespace {
+
+class NoFonts : public platform::FontInstaller {
+public:
+    int addFont(const QString&) override { return 0; }
+};
+
+struct UpdaterRun {
+    testsupport::ScopedRegistry scoped;
+    QTemporaryDir root;
+    QString install = root.filePath("inst");
+    QString updates = root.filePath("inst/updates");
+    platform::Registry registry;
+    platform::FakeUserDialogs dialogs;
+    platform::FakeLauncher launcher;
+    platform::FakeWindowList windows;
+    NoFonts fonts;
+    platform::RecordingRegistrar registrar{registry, modRegistry::ProductKey()};
+    std::unique_ptr<frmMain> w;
+
+    QByteArray oldData = qgetenv("XDG_DATA_HOME");
+
+    explicit UpdaterRun(bool withPath = true)
+    {
+        // Each run its own fonts folder, so no font installed by another test is found up to date.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath("data")));
+        QDir().mkpath(updates);
+        if (withPath) registry.setString(RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
+    }
+    ~UpdaterRun() { qputenv("XDG_DATA_HOME", oldData); }
+    frmMain& make()
+    {
+        w = std::make_unique<frmMain>(
+            updater::UpdateServices{registry, dialogs, launcher, windows, fonts, registrar, updates});
+        w->waitSeconds = [](int) {};
+        return *w;
+    }
+    QString lastUpdated() const
+    {
+        const auto v = registry.value(RegRoot::LocalMachine, modRegistry::ProductKey(), "LastUpdated");
+        return v ? v->text : QString("<missing>");
+    }
+    void package()
+    {
+        ASSERT_TRUE(ziptest::makeZip(updates + "/Pack.ZIP", {{"bin/app.dll", "new app"}, {"fonts/f.ttf", "font"}}));
+        ASSERT_TRUE(testsupport::writeAll(updates + "/update.lst",
+                                          "test\r\napp.dll, $(AppPath), \r\nf.ttf, $(Font), \r\n"));
+    }
+    int completeBoxes() const
+    {
+        int n = 0;
+        for (const auto& m : dialogs.messages) n += m.text == "Update Complete";
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(UpdaterRun, FindsAndClosesOnlyTheMainProgram)
+{
+    struct Win {
+        const char* title;
+        const char* wmClass;
+        bool isMain;
+    };
+    const std::vector<std::vector<Win>> cases = {
+        {{"Morvelant", "Morvelant", true}},
+        {{"Morvelant", "Morvelant", true}, {"Morvelant", "Morvelant", true}},
+        {{"C:\\jobs\\a.mvl - Morvelant", "Morvelant", true}},
+        {{"Download Updates - Morvelant", "Ardentil", false}, {"Morvelant Update", "Update", false}},
+        {{"notes - Morvelant", "Editor", false}, {"morvelant", "Morvelant", false}},
+    };
+    for (const auto& list : cases) {
+        UpdaterRun t;
+        std::vector<quint64> mains;
+        bool anyMain = false;
+        for (const Win& win : list) {
+            const quint64 id = t.windows.add(win.title, win.wmClass);
+            if (win.isMain) mains.push_back(id);
+            anyMain = anyMain || win.isMain;
+        }
+        frmMain& w = t.make();
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_EQ(w.windowTitle(), "Morvelant Update");
+        if (anyMain) {
+            ASSERT_FALSE(t.dialogs.messages.empty());
+            EXPECT_EQ(t.dialogs.messages[0].text, "Morvelant will now be shut down.  Please save any unsaved work, "
+                                                  "then press OK to continue");
+            EXPECT_EQ(t.dialogs.messages[0].buttonsAndIcon, platform::Msg::Information);
+        } else {
+            EXPECT_TRUE(t.dialogs.messages.empty());
+        }
+        EXPECT_EQ(t.windows.closeRequests, mains) << list.front().title;
+        EXPECT_FALSE(w.IsAppRunning());
+    }
+}
+
+TEST(UpdaterRun, WithoutAnInstallationPathTheProgramEnds)
+{
+    for (const char* path : {static_cast<const char*>(nullptr), "", "   "}) {
+        UpdaterRun t(false);
+        if (path) t.registry.setString(RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", path);
+        t.windows.add("Morvelant", "Morvelant");
+        EXPECT_FALSE(t.make().Form_Load());
+        ASSERT_EQ(t.dialogs.messages.size(), 1u);
+        EXPECT_EQ(t.dialogs.messages[0].text, "Could not retrieve application path");
+        EXPECT_EQ(t.dialogs.messages[0].buttonsAndIcon, platform::Msg::Critical);
+        EXPECT_EQ(t.dialogs.messages[0].title, "Morvelant Update");
+        EXPECT_TRUE(t.windows.closeRequests.empty());
+    }
+}
+
+TEST(UpdaterRun, AMainProgramThatStaysOpenStopsTheRun)
+{
+    UpdaterRun t;
+    t.package();
+    t.windows.add("/home/u/a.mvl - Morvelant", "Morvelant", /*refusesClose=*/true);
+    frmMain& w = t.make();
+    ASSERT_TRUE(w.Form_Load());
+    w.Form_Activate();
+    ASSERT_EQ(t.dialogs.messages.size(), 2u);
+    EXPECT_EQ(t.dialogs.messages[1].text,
+              "Morvelant is still running.  Please close Morvelant in order to perform the update");
+    EXPECT_EQ(t.dialogs.messages[1].title, "Morvelant Update");
+    EXPECT_TRUE(QFile::exists(t.updates + "/Pack.ZIP"));
+    EXPECT_FALSE(QFile::exists(t.install + "/app.dll"));
+    EXPECT_TRUE(w.cmdUpdate->isEnabled());
+    EXPECT_EQ(t.lastUpdated(), "<missing>");
+}
+
+TEST(UpdaterRun, ACompleteRunInstallsRecordsTheDateAndSaysSo)
+{
+    UpdaterRun t;
+    t.package();
+    frmMain& w = t.make();
+    ASSERT_TRUE(w.Form_Load());
+    w.Form_Activate();
+    const QString fonts = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/fonts/";
+    const QStringList expected = {
+        "Decompressing Pack.ZIP",
+        "Updating app.dll...", "Destination: " + t.install + "/", "Copying file...", "File updated",
+        "Updating f.ttf...", "Destination: " + fonts, "Copying file...", "File updated",
+        "--------------", "Update Complete", " ",
+    };
+    EXPECT_EQ(w.messages(), expected);
+    EXPECT_EQ(w.lstMessages->currentRow(), w.lstMessages->count() - 1);
+    EXPECT_EQ(testsupport::readAll(t.install + "/app.dll"), "new app");
+    EXPECT_EQ(testsupport::readAll(fonts + "f.ttf"), "font");
+    EXPECT_FALSE(QFile::exists(t.updates + "/Pack.ZIP"));
+    EXPECT_TRUE(QFile::exists(t.updates + "/update.lst")) << "the list stays";
+    EXPECT_EQ(t.lastUpdated(), QDate::currentDate().toString("yyyy-MM-dd"));
+    ASSERT_EQ(t.dialogs.messages.size(), 1u);
+    EXPECT_EQ(t.dialogs.messages[0].text, "Update Complete");
+    EXPECT_EQ(t.dialogs.messages[0].title, "Update");
+    EXPECT_EQ(t.dialogs.messages[0].buttonsAndIcon, platform::Msg::Information);
+    ASSERT_EQ(t.launcher.calls.size(), 1u);
+    EXPECT_EQ(t.launcher.calls[0].verb, "explore");
+    EXPECT_EQ(t.launcher.calls[0].program, fonts);
+    EXPECT_FALSE(w.cmdUpdate->isEnabled());
+}
+
+TEST(UpdaterRun, EveryKindOfFailureLeavesNoDateAndTheButtonEnabled)
+{
+    enum Kind { NoList, DamagedPackage, RefusedEntry, MissingFolder, FailedCopy, NoDisplay };
+    for (Kind kind : {NoList, DamagedPackage, RefusedEntry, MissingFolder, FailedCopy, NoDisplay}) {
+        SCOPED_TRACE(int(kind));
+        UpdaterRun t;
+        t.package();
+        QString lastLine;
+        switch (kind) {
+        case NoList:
+            QFile::remove(t.updates + "/update.lst");
+            lastLine = "Update list (" + t.updates + "/update.lst) not found.  Skipping update";
+            break;
+        case DamagedPackage: {
+            const QByteArray zip = testsupport::readAll(t.updates + "/Pack.ZIP");
+            ASSERT_TRUE(testsupport::writeAll(t.updates + "/Pack.ZIP", zip.left(zip.size() - 30)));
+            lastLine = "Could not unpack Pack.ZIP; it is kept for another try";
+            break;
+        }
+        case RefusedEntry:
+            ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst",
+                                              "test\r\napp.dll, /etc, \r\nf.ttf, $(Font), \r\n"));
+            lastLine = "1 file(s) not installed; press Update to try again";
+            break;
+        case MissingFolder:
+            ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", "test\r\napp.dll, $(AppPath)\\nowhere, \r\n"));
+            lastLine = "1 file(s) not installed; press Update to try again";
+            break;
+        case FailedCopy: lastLine = "2 file(s) not installed; press Update to try again"; break;
+        case NoDisplay: t.windows.isAvailable = false; break;
+        }
+        frmMain& w = t.make();
+        if (kind == FailedCopy) w.writeFault = [](qint64) { return true; };
+        ASSERT_TRUE(w.Form_Load());
+        w.Form_Activate();
+        EXPECT_EQ(t.lastUpdated(), "<missing>");
+        EXPECT_TRUE(w.cmdUpdate->isEnabled());
+        EXPECT_EQ(t.completeBoxes(), 0);
+        EXPECT_FALSE(w.messages().contains("Update Complete"));
+        EXPECT_FALSE(w.lastRunComplete());
+        if (kind == NoDisplay) {
+            ASSERT_EQ(t.dialogs.messages.size(), 1u);
+            EXPECT_TRUE(t.dialogs.messages[0].text.contains("Cannot check whether Morvelant is running"));
+            EXPECT_EQ(t.dialogs.messages[0].title, "Error");
+            EXPECT_TRUE(QFile::exists(t.updates + "/Pack.ZIP")) << "nothing unpacked";
+            EXPECT_FALSE(QFile::exists(t.install + "/app.dll"));
+        } else {
+            EXPECT_EQ(w.messages().last(), lastLine);
+        }
+        if (kind == DamagedPackage) {
+            EXPECT_TRUE(QFile::exists(t.updates + "/Pack.ZIP"));
+            EXPECT_FALSE(QFile::exists(t.install + "/app.dll")) << "no list processing";
+        }
+    }
+}
+
+TEST(UpdaterRun, ClosingTheAboutBoxRunsAgainAMessageBoxDoesNot)
+{
+    UpdaterRun t;
+    t.package();
+    frmMain& w = t.make();
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    w.Form_Activate();
+    EXPECT_EQ(t.completeBoxes(), 1);
+    t.registry.deleteValue(RegRoot::LocalMachine, modRegistry::ProductKey(), "LastUpdated");
+    QString aboutTitle;
+    std::function<void()> answer = [&] {
+        auto* about = qobject_cast<updater::frmAbout*>(QApplication::activeModalWidget());
+        if (!about) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        aboutTitle = about->windowTitle();
+        about->cmdOK->click();
+    };
+    QTimer::singleShot(0, answer);
+    w.mnuAbout->trigger();
+    EXPECT_EQ(aboutTitle, "About");
+    EXPECT_EQ(t.completeBoxes(), 2) << "the run repeated once, not after its own message box";
+    EXPECT_EQ(t.lastUpdated(), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_TRUE(w.messages().isEmpty() || w.messages().last() == " ");
+}
+
+TEST(UpdaterRun, FrenchCaptionsAndMessages)
+{
+    UpdaterRun t;
+    t.registry.setString(RegRoot::LocalMachine, modRegistry::RegistrationKey(), "Current Language", "1");
+    t.package();
+    frmMain& w = t.make();
+    ASSERT_TRUE(w.Form_Load());
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8("Morvelant Mettre à jour"));
+    EXPECT_EQ(w.cmdExit->text(), "Quitter");
+    EXPECT_EQ(w.cmdUpdate->text(), QString::fromUtf8("Mettre à jour"));
+    EXPECT_EQ(w.mnuAbout->text(), "About");
+    w.Form_Activate();
+    EXPECT_EQ(w.messages().first(), QString::fromUtf8("Décompression Pack.ZIP"));
+    ASSERT_EQ(t.dialogs.messages.size(), 1u);
+    EXPECT_EQ(t.dialogs.messages[0].text, QString::fromUtf8("Mise à Jour Complète"));
+    EXPECT_EQ(t.dialogs.messages[0].title, QString::fromUtf8("Mettre à jour"));
+}
