@@ -3,6 +3,7 @@
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
 #include "platform/UserDialogs.h"
+#include "update/modRegistry.h"
 
 #include "TestSupport.h"
 
@@ -176,6 +177,8 @@ TEST(InstallerDialog, TheRecordedChoiceIsWhatTheMainProgramReads)
         // The main program's own settings, reading its own key spelling.
         Settings settings(f.registry);
         EXPECT_EQ(settings.GetLanguageNumber(), row == 0 ? 1 : 0);
+        // And Update's.
+        EXPECT_EQ(modRegistry::GetLanguage(f.registry), row == 0 ? 1 : 0);
     }
     EXPECT_EQ(RegistrationKey(), "Software\\Quorvane\\Morvelant\\Registration");
 }
