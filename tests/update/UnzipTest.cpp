@@ -102,7 +102,7 @@ TEST(Unzip, DamagedArchivesAndWriteFailuresAreReportedAndLeaveNoPartialFile)
     const QString out = dir.filePath("out");
     ASSERT_TRUE(QDir().mkpath(out));
     QByteArray big(300000, 'x');
-    for (int i = 0; i < big.size(); ++i) big[i] = char('a' + (i * 7919) % 26);
+    for (qsizetype i = 0; i < big.size(); ++i) big[i] = char('a' + (i * 7919) % 26);
     ASSERT_TRUE(ziptest::makeZip(dir.filePath("p.zip"), {{"big.bin", big}}));
     const QByteArray whole = testsupport::readAll(dir.filePath("p.zip"));
 
