@@ -1,10 +1,12 @@
 #include "update/cUnzip.h"
 
+#include "update/HandOffList.h"
+#include "update/SafeFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cstdio>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -17,14 +19,6 @@ QString baseName(const QString& member)
 {
     const qsizetype cut = std::max(member.lastIndexOf('/'), member.lastIndexOf('\\'));
     return member.mid(cut + 1);
-}
-
-bool usableName(const QString& name)
-{
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-    return true;
 }
 
 // The member's Unix type and mode when the archive recorded them.
@@ -80,7 +74,7 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         if (hasMode && !S_ISREG(mode)) continue; // links, devices, folders are never created
         QString name = baseName(member);
         if (options.spaceToUnderscore) name.replace(' ', '_');
-        if (!usableName(name)) continue;
+        if (!handoff::IsBareFileName(name)) continue;
         if (!include.isEmpty() && !include.contains(name)) continue;
         if (exclude.contains(name)) continue;
 
@@ -125,7 +119,7 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         }
         if (owner) emit owner->Progress(1, QStringLiteral("  inflating: ") + name);
 
-        QTemporaryFile out(QDir(folder).filePath(QStringLiteral(".") + name + QStringLiteral(".XXXXXX")));
+        QTemporaryFile out(safefile::TemporaryTemplate(target));
         if (!options.testOnly && !out.open()) {
             zip_fclose(zf);
             result = WriteError;
@@ -154,18 +148,11 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         if (failed) break;
         if (options.testOnly) continue;
         const mode_t perms = hasMode ? (mode & 0777) : 0644;
-        if (!out.flush() || ::fchmod(out.handle(), perms) != 0) {
+        const QDateTime stored = (st.valid & ZIP_STAT_MTIME) ? QDateTime::fromSecsSinceEpoch(st.mtime) : QDateTime();
+        if (!safefile::CommitReplacement(out, target, perms, stored)) {
             result = WriteError;
             break;
         }
-        if (st.valid & ZIP_STAT_MTIME)
-            out.setFileTime(QDateTime::fromSecsSinceEpoch(st.mtime), QFileDevice::FileModificationTime);
-        out.close();
-        if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
-            result = WriteError;
-            break;
-        }
-        out.setAutoRemove(false);
     }
     return result;
 }

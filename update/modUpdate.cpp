@@ -3,13 +3,13 @@
 #include "platform/SetupToolkit.h"
 #include "platform/UserDialogs.h"
 #include "update/HandOffList.h"
+#include "update/SafeFile.h"
 #include "update/modRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-#include <cstdio>
 #include <sys/stat.h>
 
 namespace modUpdate {
@@ -49,8 +49,7 @@ CopyResult ReplaceFile(const QString& source, const QString& target, unsigned mo
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return CopyResult::SourceError;
-    const QFileInfo info(target);
-    QTemporaryFile out(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile out(safefile::TemporaryTemplate(target));
     if (!out.open()) return CopyResult::TargetError;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     qint64 written = 0;
@@ -62,12 +61,8 @@ CopyResult ReplaceFile(const QString& source, const QString& target, unsigned mo
         written += n;
         if (writeFault && writeFault(written)) return CopyResult::TargetError;
     }
-    if (!out.flush() || ::fchmod(out.handle(), mode_t(mode)) != 0) return CopyResult::TargetError;
-    out.setFileTime(QFileInfo(source).lastModified(), QFileDevice::FileModificationTime);
-    out.close();
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    if (!safefile::CommitReplacement(out, target, mode, QFileInfo(source).lastModified()))
         return CopyResult::TargetError;
-    out.setAutoRemove(false);
     return CopyResult::Ok;
 }
 
