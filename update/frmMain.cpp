@@ -44,7 +44,8 @@ frmMain::frmMain(const UpdateServices& services, QWidget* parent) : QMainWindow(
     setWindowTitle(QStringLiteral("Update"));
     auto* central = new QWidget(this);
     lstMessages = new QListWidget(central);
-    lstMessages->setMinimumSize(300, 212);
+    // Wider than the original list, so the longer lines of refused entries and paths can be read.
+    lstMessages->setMinimumSize(460, 212);
     cmdUpdate = new QPushButton(QStringLiteral("Update"), central);
     cmdExit = new QPushButton(QStringLiteral("Exit"), central);
     auto* buttons = new QHBoxLayout;
