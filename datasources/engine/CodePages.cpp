@@ -104,6 +104,8 @@ bool iconvDecode(int cp, QByteArrayView bytes, QString* out)
         ++in, --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
+    // Pages with combining marks (1255, 1258) hold the last letter back until told the text ended.
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
     *out = QString(reinterpret_cast<const QChar*>(buf.constData()), (dst - buf.data()) / 2);
     return true;
 }
