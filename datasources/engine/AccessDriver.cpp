@@ -46,7 +46,8 @@ private:
     locale_t m_old = nullptr;
 };
 
-constexpr size_t kBindSize = 65536; // longest memo text read back per value
+constexpr size_t kBindSize = 65536;     // buffer of a bound column that is no memo
+constexpr size_t kMemoBindSize = 4 << 20; // longest memo text read back whole per value
 
 FieldType fieldType(int colType)
 {
@@ -76,7 +77,8 @@ public:
         m_mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
         if (!m_mdb) fail(QStringLiteral("libmdb cannot open it"));
         mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
-        mdb_set_bind_size(m_mdb, kBindSize);
+        // Values no memo can fill stay short, so only memo columns get the large buffers.
+        mdb_set_bind_size(m_mdb, kMemoBindSize);
         if (!readCatalogue()) {
             mdb_close(m_mdb);
             m_mdb = nullptr;
@@ -131,16 +133,26 @@ public:
             f.Type = fieldType(col->col_type);
             if (col->col_type == MDB_TEXT) f.Size = jet3 ? col->col_size : col->col_size / 2;
             data->fields.push_back(f);
-            buffers[size_t(i)].assign(kBindSize + 1, '\0');
+            buffers[size_t(i)].assign((col->col_type == MDB_MEMO ? kMemoBindSize : kBindSize) + 1, '\0');
             mdb_bind_column(table, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
         }
 
         mdb_rewind_table(table);
+        bool cut = false;
         while (mdb_fetch_row(table)) {
             QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i) row[i] = value(cols[size_t(i)], buffers[size_t(i)].data(), lengths[size_t(i)]);
+            for (int i = 0; i < n; ++i) {
+                // A memo that fills its whole buffer was cut there by libmdb.
+                if (cols[size_t(i)]->col_type == MDB_MEMO && size_t(lengths[size_t(i)]) + 1 >= kMemoBindSize) cut = true;
+                row[i] = value(cols[size_t(i)], buffers[size_t(i)].data(), lengths[size_t(i)]);
+            }
             data->rows.push_back(std::move(row));
         }
+        if (cut)
+            warn(QStringLiteral("Some memo values of the table '%1' in '%2' are longer than %3 MB; only their first "
+                                "%3 MB are merged.")
+                     .arg(data->name, m_path)
+                     .arg(kMemoBindSize >> 20));
         return data;
     }
 
@@ -206,7 +218,7 @@ private:
         const int type = col->col_type;
         if (type == MDB_BOOL) return QVariant(buf[0] == '1');
         if (len <= 0) return {};
-        const int size = qMin<int>(len, int(kBindSize));
+        const int size = qMin<int>(len, int(type == MDB_MEMO ? kMemoBindSize : kBindSize));
         const QByteArray text = QByteArray::fromRawData(buf, size);
         bool ok = false;
         switch (type) {
