@@ -3,8 +3,10 @@
 #include "datasources/engine/Drivers.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <clocale>
 #include <cstdlib>
@@ -48,6 +50,9 @@ private:
 
 constexpr size_t kBindSize = 65536;     // buffer of a bound column that is no memo
 constexpr size_t kMemoBindSize = 4 << 20; // longest memo text read back whole per value
+// MSysObjects types of tables whose records live elsewhere.
+constexpr int kLinkedTable = 6;
+constexpr int kLinkedOdbcTable = 4;
 
 FieldType fieldType(int colType)
 {
@@ -94,11 +99,19 @@ public:
     {
         QStringList names;
         for (MdbCatalogEntry* e : tables()) names << QString::fromUtf8(e->object_name);
+        // Linked tables are listed as the user knows them; choosing one says where its records are.
+        for (auto it = m_linked.cbegin(); it != m_linked.cend(); ++it) names << it.key();
         return names;
     }
 
     std::shared_ptr<TableData> readTable(const QString& name) override
     {
+        for (auto it = m_linked.cbegin(); it != m_linked.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                throw DbError(ErrCannotOpen,
+                              QStringLiteral("The table '%1' of '%2' is linked to '%3', which holds its records; import "
+                                             "'%3' instead.")
+                                  .arg(it.key(), m_path, QDir::toNativeSeparators(it.value())));
         MdbCatalogEntry* entry = nullptr;
         for (MdbCatalogEntry* e : tables())
             if (QString::fromUtf8(e->object_name) == name) entry = e;
@@ -184,14 +197,22 @@ private:
             ~TableGuard() { mdb_free_tabledef(t); }
         } guard{table};
         if (!mdb_read_columns(table) || !hasPageMap(table)) return false;
-        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1);
+        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1), database(kMemoBindSize + 1);
         if (mdb_bind_column_by_name(table, const_cast<char*>("Id"), id.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Name"), name.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Type"), type.data(), nullptr) < 1)
             return false;
+        // Where a linked table's records are: the file of a linked database table, the connect
+        // string of a linked ODBC one. Older files may lack the column.
+        const bool haveDatabase = mdb_bind_column_by_name(table, const_cast<char*>("Database"), database.data(), nullptr) >= 1;
         mdb_rewind_table(table);
         while (mdb_fetch_row(table)) {
-            if (std::atoi(type.data()) != MDB_TABLE) continue; // forms, queries, linked tables, ...
+            const int kind = std::atoi(type.data());
+            if (haveDatabase && (kind == kLinkedTable || kind == kLinkedOdbcTable)) {
+                m_linked.insert(QString::fromUtf8(name.data()), QString::fromUtf8(database.data()));
+                continue;
+            }
+            if (kind != MDB_TABLE) continue; // forms, queries, ...
             auto entry = std::make_unique<MdbCatalogEntry>();
             *entry = MdbCatalogEntry{};
             entry->mdb = m_mdb;
@@ -255,6 +276,7 @@ private:
     QString m_path;
     MdbHandle* m_mdb = nullptr;
     std::vector<std::unique_ptr<MdbCatalogEntry>> m_tables;
+    QMap<QString, QString> m_linked; // linked table -> where its records are
 };
 
 } // namespace
