@@ -11,19 +11,22 @@
 namespace {
 
 // Reads one line from the device's position as the sampling does: a line ends at CR LF, CR or LF.
-// At most maxChars characters are kept; tooLong tells whether the line held more. False when there
-// is nothing left to read.
-bool readLine(QIODevice& in, QString* line, int maxChars, bool* tooLong = nullptr)
+// At most maxChars characters of the decoded line are kept; tooLong tells whether it held more. False
+// when there is nothing left to read.
+bool readLine(QIODevice& in, const engine::TextDecoding& decoding, QString* line, int maxChars,
+              bool* tooLong = nullptr)
 {
     if (in.atEnd()) return false;
     QByteArray kept;
     bool over = false;
+    // A character takes at most four bytes, so this many bytes always hold maxChars characters and one more.
+    const qsizetype maxBytes = (qsizetype(maxChars) + 1) * 4;
     for (;;) {
         const QByteArray chunk = in.peek(64 * 1024);
         if (chunk.isEmpty()) break;
         qsizetype end = 0;
         while (end < chunk.size() && chunk[end] != '\r' && chunk[end] != '\n') ++end;
-        const qsizetype room = maxChars - kept.size();
+        const qsizetype room = maxBytes - kept.size();
         if (line) kept += chunk.left(std::min(end, std::max<qsizetype>(room, 0)));
         if (end > room) over = true;
         if (end < chunk.size()) {
@@ -37,7 +40,10 @@ bool readLine(QIODevice& in, QString* line, int maxChars, bool* tooLong = nullpt
         }
         in.skip(chunk.size());
     }
-    if (line) *line = vb::fromCp1252(kept);
+    if (line) {
+        *line = decoding.decode(kept);
+        if (line->size() > maxChars) over = true, line->truncate(maxChars);
+    }
     if (tooLong) *tooLong = over;
     return true;
 }
@@ -72,7 +78,7 @@ void FixedLengthLayout::Process(QIODevice& file)
         // rows sampled so far still count.
         if (P < 1 || P > F || !file.seek(P - 1)) break;
         QString line;
-        if (!readLine(file, nullptr, 0) || !readLine(file, &line, MaxRecordLength + 1)) break;
+        if (!readLine(file, m_decoding, nullptr, 0) || !readLine(file, m_decoding, &line, MaxRecordLength + 1)) break;
         samples[i][0] = 1;
         // Candidates past the 200th, and columns that no record can reach, do not fit the row.
         int k = 1;
@@ -113,12 +119,12 @@ std::vector<int> FixedLengthLayout::Compare()
 void FixedLengthLayout::LoadSampleLines(QIODevice& file)
 {
     for (QString& l : previewLines) l.clear();
-    file.seek(0);
+    file.seek(m_decoding.bomLength);
     recordLength = 0;
     bool tooLong = false;
     for (int i = 0; i < SampleRows && !tooLong; ++i) {
         QString line;
-        if (!readLine(file, &line, MaxRecordLength + 1, &tooLong)) break;
+        if (!readLine(file, m_decoding, &line, MaxRecordLength + 1, &tooLong)) break;
         previewLines[i] = line;
         recordLength = std::max(recordLength, int(line.size()));
     }
@@ -144,8 +150,10 @@ void FixedLengthLayout::FillFromProposal()
     if (m_proposal.size() == 1 || m_proposal.back() <= recordLength) separators << Entry(recordLength + 1);
 }
 
-void FixedLengthLayout::Detect(QIODevice& file)
+void FixedLengthLayout::Detect(QIODevice& file, const QString& characterSet)
 {
+    // Columns count the characters of the decoded text, as the text driver slices the records.
+    m_decoding = engine::decodingOf(file, characterSet);
     currentField = 1;
     m_proposal.clear();
     Process(file);
@@ -153,12 +161,12 @@ void FixedLengthLayout::Detect(QIODevice& file)
     LoadSampleLines(file);
 }
 
-void FixedLengthLayout::Detect(const QByteArray& file)
+void FixedLengthLayout::Detect(const QByteArray& file, const QString& characterSet)
 {
     QBuffer buffer;
     buffer.setData(file);
     buffer.open(QIODevice::ReadOnly);
-    Detect(buffer);
+    Detect(buffer, characterSet);
 }
 
 QString FixedLengthLayout::Entry(int column) { return QStringLiteral("%1").arg(column, 10); }
@@ -458,7 +466,7 @@ FixedLengthLayout::Outcome FixedLengthLayout::LoadTemplate(const clsResources& r
     in.open(QIODevice::ReadOnly);
     std::vector<int> loaded;
     QString line;
-    while (readLine(in, &line, 1024)) {
+    while (readLine(in, engine::TextDecoding{}, &line, 1024)) {
         bool whole = false;
         const qlonglong column = line.trimmed().toLongLong(&whole);
         if (!whole || column < 1) continue; // blank or not a column number

@@ -5,6 +5,7 @@
 //
 // A field ends at a run of two or more blanks; a column is proposed when more than five sampled
 // lines agree on it.
+#include "datasources/engine/SchemaIni.h"
 #include "foundation/Errors.h"
 
 #include <QByteArray>
@@ -30,8 +31,10 @@ public:
     // Detection: Process, Compare, LoadSampleLines. The file is read through seeks and bounded line
     // reads, so a large file costs no more than its first lines and the sampled ones. Raises VbError
     // for a file that cannot be laid out (empty, or lines longer than MaxRecordLength).
-    void Detect(QIODevice& file);
-    void Detect(const QByteArray& file);
+    // characterSet: the file's schema.ini CharacterSet, if any; the text is decoded as the text driver
+    // decodes it.
+    void Detect(QIODevice& file, const QString& characterSet = {});
+    void Detect(const QByteArray& file, const QString& characterSet = {});
     void Process(QIODevice& file);
     std::vector<int> Compare(); // the proposal; also written over sample row 1
     void LoadSampleLines(QIODevice& file);
@@ -106,4 +109,5 @@ public:
 private:
     void replaceEntry(int index, int value);
     std::vector<int> m_proposal;
+    engine::TextDecoding m_decoding; // of the file being laid out
 };

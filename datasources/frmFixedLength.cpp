@@ -129,7 +129,7 @@ bool frmFixedLength::Initialise()
         QFile in(m_ctx.MergeFileName);
         if (!in.open(QIODevice::ReadOnly))
             throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(m_ctx.MergeFileName));
-        layout.Detect(in);
+        layout.Detect(in, engine::schemaCharacterSet(m_ctx.MergeFileName));
         in.close();
         BuildPreview();
         FillFieldGrid();

@@ -76,6 +76,10 @@ void frmSelectTable::openTable(const QString& tableName)
             }
         }
     }
+    // What the reader could not read as written is said, not merged silently.
+    if (m_ctx.MergeDatabase)
+        for (const QString& w : m_ctx.MergeDatabase->TakeWarnings())
+            mergereport::message(m_ctx, w, int(platform::Msg::OKOnly) | int(platform::Msg::Exclamation));
     hide();
 }
 

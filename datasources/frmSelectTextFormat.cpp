@@ -1,6 +1,7 @@
 #include "datasources/frmSelectTextFormat.h"
 
 #include "datasources/MergeReport.h"
+#include "datasources/engine/SchemaIni.h"
 #include "datasources/frmFixedLength.h"
 #include "datasources/modLabelFormat.h"
 #include "foundation/VbCompat.h"
@@ -95,8 +96,12 @@ void frmSelectTextFormat::loadPreview(const QString& path)
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(path));
+    // Decoded as the reader will decode the whole file, so the preview shows what the envelopes print.
+    const engine::TextDecoding decoding = engine::decodingOf(in, engine::schemaCharacterSet(path));
     QByteArray head = in.read(PreviewBytes);
-    QString text = head.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(head.mid(3)) : vb::fromCp1252(head);
+    QString text = decoding.decode(QByteArrayView(head).sliced(std::min<qsizetype>(decoding.bomLength, head.size())));
+    // A character cut by the end of the preview is left out rather than shown as a stray mark.
+    if (in.bytesAvailable() > 0 && text.endsWith(QChar::ReplacementCharacter)) text.chop(1);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

@@ -1,6 +1,7 @@
 #include "datasources/modLabelFormat.h"
 
 #include "datasources/MergeReport.h"
+#include "datasources/engine/SchemaIni.h"
 #include "foundation/VbCompat.h"
 #include "platform/AppInfo.h"
 #include "platform/UserDialogs.h"
@@ -87,13 +88,9 @@ bool IsBlankLine(const QString& line)
     return true;
 }
 
-QStringList ReadLines(const QByteArray& bytes)
+QStringList ReadLines(const QByteArray& bytes, const QString& characterSet)
 {
-    QString text;
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = vb::fromCp1252(bytes);
+    const QString text = engine::decodeText(bytes, characterSet);
     QStringList lines;
     int start = 0;
     const int n = text.size();
@@ -243,7 +240,7 @@ QString ConvertLabelFile(DataContext& ctx, const QString& path, const QString& c
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly))
             throw VbError(VbErr::FileNotFound, QStringLiteral("File not found: %1").arg(path));
-        const LabelTable table = ParseLabelFile(ReadLines(in.readAll()), count, header);
+        const LabelTable table = ParseLabelFile(ReadLines(in.readAll(), engine::schemaCharacterSet(path)), count, header);
         in.close();
 
         const QString folder = LabelFolder();

@@ -24,8 +24,9 @@ struct LabelTable {
 
 // Empty or spaces only; a tab is not blank.
 bool IsBlankLine(const QString& line);
-// The lines of a text file: Windows-1252 (UTF-8 after a BOM), lines ended by CR LF, LF or CR.
-QStringList ReadLines(const QByteArray& bytes);
+// The lines of a text file, decoded as the text driver decodes (characterSet: the file's schema.ini
+// CharacterSet, if any), lines ended by CR LF, LF or CR.
+QStringList ReadLines(const QByteArray& bytes, const QString& characterSet = {});
 // The table a file converts to. fieldCount: the number of "F" fields without the header option.
 LabelTable ParseLabelFile(const QStringList& lines, int fieldCount, bool header);
 

@@ -1,6 +1,7 @@
 #include "datasources/modSchema.h"
 
 #include "datasources/MergeReport.h"
+#include "datasources/engine/SchemaIni.h"
 #include "foundation/VbCompat.h"
 
 #include <QDir>
@@ -22,13 +23,13 @@ QString joinFolder(const QString& folder, const QString& name)
 }
 
 // The name between the brackets of a section line, or nullopt when the line starts no section.
-std::optional<QString> sectionNameOf(const QByteArray& line)
+std::optional<QString> sectionNameOf(const QByteArray& line, bool utf8)
 {
     const QByteArray t = line.trimmed();
     if (!t.startsWith('[')) return std::nullopt;
     const int close = t.lastIndexOf(']');
     if (close < 1) return std::nullopt;
-    return vb::fromCp1252(t.mid(1, close - 1));
+    return utf8 ? QString::fromUtf8(t.mid(1, close - 1)) : vb::fromCp1252(t.mid(1, close - 1));
 }
 
 void report(DataContext& ctx, const VbError& e, const char* tag)
@@ -97,7 +98,7 @@ QStringList FixedLengthColumns(const WidthList& COLWIDTH)
     return lines;
 }
 
-QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName, const QByteArray& section)
+QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName, const QByteArray& section, bool utf8)
 {
     // Lines keep their own terminators so untouched sections are copied byte for byte.
     QList<QByteArray> lines;
@@ -113,7 +114,7 @@ QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName
     bool placed = false;
     bool skipping = false;
     for (const QByteArray& line : lines) {
-        if (const auto name = sectionNameOf(line)) {
+        if (const auto name = sectionNameOf(line, utf8)) {
             skipping = name->compare(sectionName, Qt::CaseInsensitive) == 0;
             if (skipping && !placed) {
                 out += section;
@@ -128,6 +129,21 @@ QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName
         out += section;
     }
     return out;
+}
+
+QByteArray ReplaceSectionText(const QByteArray& existing, const QString& sectionName, const QString& sectionText)
+{
+    static const QByteArray kBom("\xEF\xBB\xBF");
+    const engine::TextDecoding was = engine::decodingOf(existing);
+    bool fits = false;
+    const QByteArray cp1252 = vb::toCp1252(sectionText, &fits);
+    if (fits && was.codePage != 65001) return ReplaceSection(existing, sectionName, cp1252);
+    // A file name Windows-1252 cannot spell ("Łódź.txt") would come out as a section no reader finds:
+    // the file becomes UTF-8 with a byte-order mark, which the readers accept. The other sections keep
+    // their characters; plain ASCII ones keep their bytes.
+    QByteArray body = existing.mid(was.bomLength);
+    if (was.codePage != 65001) body = engine::decodeText(existing).toUtf8();
+    return kBom + ReplaceSection(body, sectionName, sectionText.toUtf8(), true);
 }
 
 QString NativeFolder(const QString& folder)
@@ -168,7 +184,7 @@ void WriteSection(const QString& folderIn, const QString& fileName, const QStrin
         existing = in.readAll();
         in.close();
     }
-    const QByteArray bytes = ReplaceSection(existing, fileName, vb::toCp1252(sectionText));
+    const QByteArray bytes = ReplaceSectionText(existing, fileName, sectionText);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         throw VbError(VbErr::PermissionDenied, QStringLiteral("Permission denied: %1").arg(path));

@@ -50,8 +50,13 @@ QStringList FixedLengthColumns(const WidthList& COLWIDTH);
 // "Col" k "=F" k " Text Width " w, "Memo" when w is over 255.
 QString FixedLengthColumnLine(int k, int width);
 // existing: the current bytes of schema.ini (may be empty). Returns the new bytes: the section of
-// sectionName replaced in place (or appended), every other section kept byte for byte.
-QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName, const QByteArray& section);
+// sectionName replaced in place (or appended), every other section kept byte for byte. utf8: section
+// names in existing are UTF-8 (else Windows-1252).
+QByteArray ReplaceSection(const QByteArray& existing, const QString& sectionName, const QByteArray& section,
+                          bool utf8 = false);
+// The same for a section's text: Windows-1252 while every name and value fits it; otherwise the whole
+// file in UTF-8 after a byte-order mark (other sections keep their characters).
+QByteArray ReplaceSectionText(const QByteArray& existing, const QString& sectionName, const QString& sectionText);
 // A stored folder name with "\" separators as this system names it, when it exists only that way.
 QString NativeFolder(const QString& folder);
 // The folder's schema.ini (an existing file is found whatever its letter case).

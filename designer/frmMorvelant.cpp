@@ -29,6 +29,8 @@
 #include <QStyle>
 #include <QToolBar>
 
+#include <optional>
+
 using namespace designmath;
 using platform::Msg::Result;
 
@@ -883,10 +885,61 @@ void frmMorvelant::openDBFailed()
     m_ctx.MergeFileName.clear();
 }
 
+namespace {
+
+// The merge source in use, held aside while the user imports another: Cancel in a dialog or a failed
+// open puts it back as it was, its current record included; only a new source that opened replaces it.
+struct HeldSource {
+    std::unique_ptr<engine::Database> database;
+    std::unique_ptr<engine::Recordset> recordset;
+    bool recordsetOpen = false;
+    QString fileName, tableName, connect, databaseName, sourcePath, labelDatabasePath;
+    ::SchemaRecord schema;
+    bool headerRow = false;
+    QString status, name;
+};
+
+} // namespace
+
 bool frmMorvelant::openDB(QString& path, bool& headerRow)
 {
     auto& r = m_ctx.res();
     bool sourceClosed = false;
+    std::optional<HeldSource> held;
+    auto closeCurrent = [this] {
+        if (m_ctx.MergeRecordset) {
+            m_ctx.MergeRecordset->Close();
+            m_ctx.MergeRecordset.reset();
+        }
+        if (m_ctx.MergeDatabase) {
+            m_ctx.MergeDatabase->Close();
+            m_ctx.MergeDatabase.reset();
+        }
+        m_ctx.RecordsetOpen = false;
+    };
+    auto putBack = [&] {
+        closeCurrent(); // whatever of the new source got half open
+        m_ctx.MergeDatabase = std::move(held->database);
+        m_ctx.MergeRecordset = std::move(held->recordset);
+        m_ctx.RecordsetOpen = held->recordsetOpen;
+        m_ctx.MergeFileName = held->fileName;
+        m_ctx.MergeTableName = held->tableName;
+        m_ctx.MergeConnect = held->connect;
+        m_ctx.MergeDatabaseName = held->databaseName;
+        m_ctx.MergeSourcePath = held->sourcePath;
+        m_ctx.LabelDatabasePath = held->labelDatabasePath;
+        m_ctx.SchemaRecord = held->schema;
+        headerRow = held->headerRow;
+        setStatusPanel(QStringLiteral("dbstatus"), held->status);
+        setStatusPanel(QStringLiteral("dbname"), held->name);
+        held.reset();
+    };
+    auto releaseHeld = [&] {
+        if (!held) return;
+        if (held->recordset) held->recordset->Close();
+        if (held->database) held->database->Close();
+        held.reset();
+    };
     try {
         if (services.unloadViewDatabase) services.unloadViewDatabase();
         const bool interactive = path.isEmpty();
@@ -915,18 +968,25 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
             return false;
         }
         if (interactive) {
+            held.emplace();
+            held->database = std::move(m_ctx.MergeDatabase);
+            held->recordset = std::move(m_ctx.MergeRecordset);
+            held->recordsetOpen = m_ctx.RecordsetOpen;
+            held->fileName = m_ctx.MergeFileName;
+            held->tableName = m_ctx.MergeTableName;
+            held->connect = m_ctx.MergeConnect;
+            held->databaseName = m_ctx.MergeDatabaseName;
+            held->sourcePath = m_ctx.MergeSourcePath;
+            held->labelDatabasePath = m_ctx.LabelDatabasePath;
+            held->schema = m_ctx.SchemaRecord;
+            held->headerRow = headerRow;
+            held->status = statusPanel(QStringLiteral("dbstatus"));
+            held->name = statusPanel(QStringLiteral("dbname"));
+            m_ctx.RecordsetOpen = false;
             m_ctx.MergeFileName.clear();
             m_ctx.MergeTableName.clear();
         }
-        if (m_ctx.MergeRecordset) {
-            m_ctx.MergeRecordset->Close();
-            m_ctx.MergeRecordset.reset();
-        }
-        if (m_ctx.MergeDatabase) {
-            m_ctx.MergeDatabase->Close();
-            m_ctx.MergeDatabase.reset();
-        }
-        m_ctx.RecordsetOpen = false;
+        closeCurrent();
         sourceClosed = true;
         m_ctx.MergeFileName = chosen;
         // The layout of an earlier text file would go into the job with this source and make the job
@@ -950,7 +1010,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
                 else header = true;
                 headerRow = header;
                 if (cancelled) {
-                    openDBFailed();
+                    putBack();
                     return false;
                 }
                 if (m_ctx.SchemaRecord.DELIMITTYPE == 5) {
@@ -969,15 +1029,24 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         m_ctx.MergeSourcePath = location;
         m_ctx.MergeDatabaseName = location;
         if (services.openfile) services.openfile(location, table, connect);
+        if (held && !m_ctx.MergeRecordset) {
+            putBack(); // the failure was reported where it happened
+            return false;
+        }
+        releaseHeld();
         return openDBSucceeded();
     } catch (const VbError& e) {
         if (e.Number == VbErr::InvalidPassword) {
             // A good password opens the source after all; it then counts like any other open.
-            if (services.PassHandler && services.PassHandler()) return openDBSucceeded();
+            if (services.PassHandler && services.PassHandler() && m_ctx.MergeRecordset) {
+                releaseHeld();
+                return openDBSucceeded();
+            }
         } else if (e.Number != VbErr::Cancelled && e.Number != 32768) {
             designer::ShowError(m_ctx, e, r.FRMMORVELANT_OPENDB_STANDARD_ERRORMESSAGE());
         }
-        if (sourceClosed) openDBFailed();
+        if (held) putBack();
+        else if (sourceClosed) openDBFailed();
         return false;
     }
 }

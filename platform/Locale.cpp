@@ -17,10 +17,39 @@ QChar Locale::decimalSeparator()
 
 QString Locale::listSeparator() { return decimalSeparator() == ',' ? ";" : ","; }
 
+QString Locale::shortDateFormat(const QLocale& locale)
+{
+    // A mailing list holds dates of birth and of the last century: a two-digit year is ambiguous on
+    // an envelope, so the desktop's short format gets a four-digit year, as the classic desktop shows it.
+    const QString f = locale.dateFormat(QLocale::ShortFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < f.size();) {
+        const QChar c = f[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (!quoted && c == u'y') {
+            qsizetype n = 0;
+            while (i + n < f.size() && f[i + n] == u'y') ++n;
+            out += n < 4 ? QStringLiteral("yyyy") : QString(n, u'y');
+            i += n;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
 QString Locale::shortDate(const QDate& date)
 {
     if (!g_dateFormat.isEmpty()) return date.toString(g_dateFormat);
-    return QLocale::system().toString(date, QLocale::ShortFormat);
+    const QLocale system = QLocale::system();
+    return system.toString(date, shortDateFormat(system));
 }
 
 void Locale::setOverride(QChar decimalSeparator, const QString& shortDateFormat)

@@ -3,8 +3,10 @@
 #include "datasources/engine/Drivers.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <clocale>
 #include <cstdlib>
@@ -46,7 +48,11 @@ private:
     locale_t m_old = nullptr;
 };
 
-constexpr size_t kBindSize = 65536; // longest memo text read back per value
+constexpr size_t kBindSize = 65536;     // buffer of a bound column that is no memo
+constexpr size_t kMemoBindSize = 4 << 20; // longest memo text read back whole per value
+// MSysObjects types of tables whose records live elsewhere.
+constexpr int kLinkedTable = 6;
+constexpr int kLinkedOdbcTable = 4;
 
 FieldType fieldType(int colType)
 {
@@ -76,7 +82,8 @@ public:
         m_mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
         if (!m_mdb) fail(QStringLiteral("libmdb cannot open it"));
         mdb_set_date_fmt(m_mdb, "%Y-%m-%d %H:%M:%S");
-        mdb_set_bind_size(m_mdb, kBindSize);
+        // Values no memo can fill stay short, so only memo columns get the large buffers.
+        mdb_set_bind_size(m_mdb, kMemoBindSize);
         if (!readCatalogue()) {
             mdb_close(m_mdb);
             m_mdb = nullptr;
@@ -92,11 +99,19 @@ public:
     {
         QStringList names;
         for (MdbCatalogEntry* e : tables()) names << QString::fromUtf8(e->object_name);
+        // Linked tables are listed as the user knows them; choosing one says where its records are.
+        for (auto it = m_linked.cbegin(); it != m_linked.cend(); ++it) names << it.key();
         return names;
     }
 
     std::shared_ptr<TableData> readTable(const QString& name) override
     {
+        for (auto it = m_linked.cbegin(); it != m_linked.cend(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                throw DbError(ErrCannotOpen,
+                              QStringLiteral("The table '%1' of '%2' is linked to '%3', which holds its records; import "
+                                             "'%3' instead.")
+                                  .arg(it.key(), m_path, QDir::toNativeSeparators(it.value())));
         MdbCatalogEntry* entry = nullptr;
         for (MdbCatalogEntry* e : tables())
             if (QString::fromUtf8(e->object_name) == name) entry = e;
@@ -131,16 +146,26 @@ public:
             f.Type = fieldType(col->col_type);
             if (col->col_type == MDB_TEXT) f.Size = jet3 ? col->col_size : col->col_size / 2;
             data->fields.push_back(f);
-            buffers[size_t(i)].assign(kBindSize + 1, '\0');
+            buffers[size_t(i)].assign((col->col_type == MDB_MEMO ? kMemoBindSize : kBindSize) + 1, '\0');
             mdb_bind_column(table, i + 1, buffers[size_t(i)].data(), &lengths[size_t(i)]);
         }
 
         mdb_rewind_table(table);
+        bool cut = false;
         while (mdb_fetch_row(table)) {
             QVector<QVariant> row(n);
-            for (int i = 0; i < n; ++i) row[i] = value(cols[size_t(i)], buffers[size_t(i)].data(), lengths[size_t(i)]);
+            for (int i = 0; i < n; ++i) {
+                // A memo that fills its whole buffer was cut there by libmdb.
+                if (cols[size_t(i)]->col_type == MDB_MEMO && size_t(lengths[size_t(i)]) + 1 >= kMemoBindSize) cut = true;
+                row[i] = value(cols[size_t(i)], buffers[size_t(i)].data(), lengths[size_t(i)]);
+            }
             data->rows.push_back(std::move(row));
         }
+        if (cut)
+            warn(QStringLiteral("Some memo values of the table '%1' in '%2' are longer than %3 MB; only their first "
+                                "%3 MB are merged.")
+                     .arg(data->name, m_path)
+                     .arg(kMemoBindSize >> 20));
         return data;
     }
 
@@ -172,14 +197,22 @@ private:
             ~TableGuard() { mdb_free_tabledef(t); }
         } guard{table};
         if (!mdb_read_columns(table) || !hasPageMap(table)) return false;
-        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1);
+        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1), database(kMemoBindSize + 1);
         if (mdb_bind_column_by_name(table, const_cast<char*>("Id"), id.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Name"), name.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Type"), type.data(), nullptr) < 1)
             return false;
+        // Where a linked table's records are: the file of a linked database table, the connect
+        // string of a linked ODBC one. Older files may lack the column.
+        const bool haveDatabase = mdb_bind_column_by_name(table, const_cast<char*>("Database"), database.data(), nullptr) >= 1;
         mdb_rewind_table(table);
         while (mdb_fetch_row(table)) {
-            if (std::atoi(type.data()) != MDB_TABLE) continue; // forms, queries, linked tables, ...
+            const int kind = std::atoi(type.data());
+            if (haveDatabase && (kind == kLinkedTable || kind == kLinkedOdbcTable)) {
+                m_linked.insert(QString::fromUtf8(name.data()), QString::fromUtf8(database.data()));
+                continue;
+            }
+            if (kind != MDB_TABLE) continue; // forms, queries, ...
             auto entry = std::make_unique<MdbCatalogEntry>();
             *entry = MdbCatalogEntry{};
             entry->mdb = m_mdb;
@@ -206,7 +239,7 @@ private:
         const int type = col->col_type;
         if (type == MDB_BOOL) return QVariant(buf[0] == '1');
         if (len <= 0) return {};
-        const int size = qMin<int>(len, int(kBindSize));
+        const int size = qMin<int>(len, int(type == MDB_MEMO ? kMemoBindSize : kBindSize));
         const QByteArray text = QByteArray::fromRawData(buf, size);
         bool ok = false;
         switch (type) {
@@ -243,6 +276,7 @@ private:
     QString m_path;
     MdbHandle* m_mdb = nullptr;
     std::vector<std::unique_ptr<MdbCatalogEntry>> m_tables;
+    QMap<QString, QString> m_linked; // linked table -> where its records are
 };
 
 } // namespace

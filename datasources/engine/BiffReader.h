@@ -13,8 +13,8 @@
 
 namespace engine {
 
-// Text of a legacy 8-bit code page (Windows-1252, DOS 437 and 850, Mac Roman; anything else is read as
-// Windows-1252, which keeps ASCII intact).
+// Text of a code page as a workbook or a Paradox table numbers it (see CodePages.h; one that cannot be
+// converted is read as Windows-1252, which keeps ASCII intact).
 QString decodeCodepage(const QByteArray& bytes, int codepage);
 
 namespace biff {
@@ -42,6 +42,8 @@ public:
     QStringList sheetNames() const;                // worksheets only, in workbook order
     // The cells of a worksheet in record order (a later record for the same cell wins).
     std::vector<Cell> readSheet(int index) const;
+    // Warnings of the read (a code page that cannot be converted), naming the file.
+    const QStringList& warnings() const { return m_warnings; }
 
 private:
     struct SheetRef {
@@ -59,6 +61,7 @@ private:
     bool m_single = false;
     bool m_1904 = false;
     int m_codepage = 1252;
+    QStringList m_warnings;
     std::vector<SheetRef> m_sheets;
     std::vector<QString> m_sst;
     std::vector<int> m_xfFormat;   // number format index by XF index

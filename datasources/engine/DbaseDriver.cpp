@@ -1,5 +1,6 @@
 #include "datasources/engine/DbaseDriver.h"
 
+#include "datasources/engine/CodePages.h"
 #include "datasources/engine/Drivers.h"
 #include "foundation/VbCompat.h"
 
@@ -56,17 +57,13 @@ struct DbfField {
     FieldType kind = FieldType::Text;
 };
 
-// Decodes field bytes with the table's code page; plain ASCII takes the short way.
+// Decodes field bytes with the table's code page; plain ASCII takes the short way. Whether text had
+// to be guessed (a code page this program cannot convert) is remembered for one warning per table.
 class TextCodec {
 public:
-    explicit TextCodec(uchar codePageByte)
+    explicit TextCodec(uchar codePageByte) : m_mark(codePageByte), m_codePage(dbaseCodePage(codePageByte))
     {
-        const char* name = dbaseCodecName(codePageByte);
-        m_cp1252 = std::strcmp(name, "windows-1252") == 0;
-        if (!m_cp1252) {
-            m_decoder = QStringDecoder(name, QStringConverter::Flag::Stateless);
-            if (!m_decoder.isValid()) m_cp1252 = true;
-        }
+        m_known = m_codePage > 0 && codePageKnown(m_codePage);
     }
     QString decode(const char* p, qsizetype n)
     {
@@ -77,13 +74,26 @@ public:
                 break;
             }
         if (ascii) return QString::fromLatin1(p, n);
-        if (m_cp1252) return vb::fromCp1252(QByteArray(p, n));
-        return m_decoder.decode(QByteArrayView(p, n));
+        if (!m_known) m_guessed = true;
+        return decodeCodePage(QByteArrayView(p, n), m_known ? m_codePage : 1252);
+    }
+    // Adds the warning for text read without its code page, if any was.
+    void report(const QString& label, QStringList* warnings) const
+    {
+        if (!m_guessed || !warnings) return;
+        warnings->append(m_codePage > 0 ? unknownCodePageMessage(label, m_codePage)
+                                        : QStringLiteral("The dBase file '%1' marks its code page with 0x%2, which no "
+                                                         "dBase format defines; its text is read as Windows-1252 and "
+                                                         "accented letters may be wrong.")
+                                              .arg(label)
+                                              .arg(m_mark, 2, 16, QLatin1Char('0')));
     }
 
 private:
-    bool m_cp1252 = true;
-    QStringDecoder m_decoder;
+    uchar m_mark;
+    int m_codePage;
+    bool m_known = true;
+    bool m_guessed = false;
 };
 
 class MemoReader {
@@ -150,45 +160,49 @@ quint32 memoBlock(const char* p, int n)
 
 } // namespace
 
-const char* dbaseCodecName(unsigned char b)
+int dbaseCodePage(unsigned char b)
 {
     switch (b) {
+    case 0x00: return 1252; // not set: the Windows code page of the machine that wrote it
     case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19:
     case 0x1B:
-        return "IBM437";
+        return 437;
     case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D:
     case 0x25: case 0x37:
-        return "IBM850";
-    case 0x64: case 0x1F: case 0x22: case 0x23: case 0x40:
-        return "IBM852";
-    case 0x65: case 0x26:
-        return "IBM866";
-    case 0x66: case 0x08: case 0x17:
-        return "IBM865";
-    case 0x67: return "IBM861";
-    case 0x6A: return "IBM737";
-    case 0x6B: return "IBM857";
-    case 0x24: return "IBM860";
-    case 0x1C: return "IBM863";
-    case 0x04: return "macintosh";
-    case 0x13: case 0x7B: return "Shift_JIS";
-    case 0x4D: case 0x7A: return "GBK";
-    case 0x4E: case 0x79: return "windows-949";
-    case 0x4F: case 0x78: return "Big5";
-    case 0x50: case 0x7C: return "windows-874";
-    case 0x7D: return "windows-1255";
-    case 0x7E: return "windows-1256";
-    case 0xC8: return "windows-1250";
-    case 0xC9: return "windows-1251";
-    case 0xCA: return "windows-1254";
-    case 0xCB: return "windows-1253";
-    case 0xCC: return "windows-1257";
-    default: return "windows-1252"; // 0x00 unset, 0x03, 0x57, 0x58, 0x59 and unknown bytes
+        return 850;
+    case 0x03: case 0x57: case 0x58: case 0x59: return 1252;
+    case 0x04: return 10000;
+    case 0x64: case 0x1F: case 0x22: case 0x23: case 0x40: case 0x87: return 852;
+    case 0x65: case 0x26: return 866;
+    case 0x66: case 0x08: case 0x17: return 865;
+    case 0x67: return 861;
+    case 0x68: return 895;
+    case 0x69: return 620;
+    case 0x6A: case 0x86: return 737;
+    case 0x6B: case 0x88: return 857;
+    case 0x24: return 860;
+    case 0x1C: case 0x6C: return 863;
+    case 0x13: case 0x7B: return 932;
+    case 0x4D: case 0x7A: return 936;
+    case 0x4E: case 0x79: return 949;
+    case 0x4F: case 0x78: return 950;
+    case 0x50: case 0x7C: return 874;
+    case 0x7D: return 1255;
+    case 0x7E: return 1256;
+    case 0x96: return 10007;
+    case 0x97: return 10029;
+    case 0x98: return 10006;
+    case 0xC8: return 1250;
+    case 0xC9: return 1251;
+    case 0xCA: return 1254;
+    case 0xCB: return 1253;
+    case 0xCC: return 1257;
+    default: return 0; // a mark no format defines
     }
 }
 
 std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& memo, bool memoIsFpt, bool haveMemo,
-                                    const QString& tableName, const QString& label, bool fieldsOnly)
+                                    const QString& tableName, const QString& label, bool fieldsOnly, QStringList* warnings)
 {
     const qint64 size = dbf.size();
     const auto* base = reinterpret_cast<const uchar*>(dbf.constData());
@@ -279,7 +293,10 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
         table->fields.append(out);
         if (f.type == 'M') hasMemo = true;
     }
-    if (fieldsOnly) return table;
+    if (fieldsOnly) {
+        codec.report(label, warnings);
+        return table;
+    }
 
     const qint64 available = (size - headerSize) / recordSize;
     if (qint64(recordCount) > available)
@@ -397,6 +414,7 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
         }
         table->rows.push_back(std::move(row));
     }
+    codec.report(label, warnings);
     return table;
 }
 
@@ -431,7 +449,8 @@ QByteArray readWhole(const QString& path)
     return f.readAll();
 }
 
-std::shared_ptr<TableData> loadTable(const QString& folder, const QString& path, const QString& tableName, bool fieldsOnly)
+std::shared_ptr<TableData> loadTable(const QString& folder, const QString& path, const QString& tableName, bool fieldsOnly,
+                                     QStringList* warnings)
 {
     const QByteArray dbf = readWhole(path);
     const QString label = QDir::toNativeSeparators(path);
@@ -445,7 +464,7 @@ std::shared_ptr<TableData> loadTable(const QString& folder, const QString& path,
     }
     QByteArray memo;
     if (!memoPath.isEmpty() && !fieldsOnly) memo = readWhole(memoPath);
-    return parseDbf(dbf, memo, fpt, !memoPath.isEmpty(), tableName, label, fieldsOnly);
+    return parseDbf(dbf, memo, fpt, !memoPath.isEmpty(), tableName, label, fieldsOnly, warnings);
 }
 
 } // namespace
@@ -456,7 +475,10 @@ std::shared_ptr<TableData> DbaseDriver::readTable(const QString& name)
     if (path.isEmpty())
         throw DbError(ErrTableNotFound, QStringLiteral("Could not find the dBase table '%1' in '%2'.")
                                             .arg(name, QDir::toNativeSeparators(m_folder)));
-    return loadTable(m_folder, path, name, false);
+    QStringList warnings;
+    auto table = loadTable(m_folder, path, name, false, &warnings);
+    for (const QString& w : warnings) warn(w);
+    return table;
 }
 
 QVector<Field> DbaseDriver::fields(const QString& name)
@@ -465,7 +487,7 @@ QVector<Field> DbaseDriver::fields(const QString& name)
     if (path.isEmpty())
         throw DbError(ErrTableNotFound, QStringLiteral("Could not find the dBase table '%1' in '%2'.")
                                             .arg(name, QDir::toNativeSeparators(m_folder)));
-    return loadTable(m_folder, path, name, true)->fields;
+    return loadTable(m_folder, path, name, true, nullptr)->fields;
 }
 
 std::unique_ptr<Driver> makeDbaseDriver(const QString& folder, const QString& connect)

@@ -35,9 +35,11 @@ private:
 // Reads a table from a .dbf image. memo is the memo file's bytes (empty when there is none) and
 // memoIsFpt tells its layout; label names the file in error descriptions.
 std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& memo, bool memoIsFpt, bool haveMemo,
-                                    const QString& tableName, const QString& label, bool fieldsOnly = false);
+                                    const QString& tableName, const QString& label, bool fieldsOnly = false,
+                                    QStringList* warnings = nullptr);
 
-// Codec name for a dBase code-page byte ("windows-1252" for 0 and unknown bytes).
-const char* dbaseCodecName(unsigned char codePageByte);
+// The code page a dBase or FoxPro language-driver byte stands for: 1252 for an unset byte, 0 for a
+// byte no format defines.
+int dbaseCodePage(unsigned char codePageByte);
 
 } // namespace engine

@@ -13,6 +13,7 @@
 #include <QVector>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The recordset keeps the classic EOF() name; stdio's EOF macro (included above, and guarded against
@@ -109,6 +110,21 @@ public:
     virtual std::shared_ptr<TableData> readTable(const QString& name) = 0;
     // The fields of a table without its rows; drivers that can answer cheaply override it.
     virtual QVector<Field> fields(const QString& name) { return readTable(name)->fields; }
+
+    // What the reads so far had to warn about (text read without its code page, a missing memo file,
+    // values cut), each warning once per open database; taking them empties the list.
+    QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
+
+protected:
+    void warn(const QString& text)
+    {
+        if (m_warned.contains(text)) return;
+        m_warned.append(text);
+        m_warnings.append(text);
+    }
+
+private:
+    QStringList m_warnings, m_warned;
 };
 
 class Database {
@@ -124,6 +140,8 @@ public:
     void Close();
     bool IsClosed() const { return !m_driver; }
     Driver* driver() { return m_driver.get(); }
+    // Warnings of the reads since the last call, for the caller to show (see Driver::takeWarnings).
+    QStringList TakeWarnings() { return m_driver ? m_driver->takeWarnings() : QStringList(); }
 
 private:
     QString m_name, m_connect;

@@ -61,7 +61,10 @@ QString cellText(const biff::Cell& c, bool date1904)
 
 class ExcelDriver : public Driver {
 public:
-    ExcelDriver(const QString& path) : m_path(path), m_book(path) {}
+    ExcelDriver(const QString& path) : m_path(path), m_book(path)
+    {
+        for (const QString& w : m_book.warnings()) warn(w);
+    }
 
     QStringList tableNames() override
     {

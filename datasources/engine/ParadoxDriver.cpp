@@ -1,6 +1,7 @@
 #include "datasources/engine/ParadoxDriver.h"
 
 #include "datasources/engine/BiffReader.h"
+#include "datasources/engine/CodePages.h"
 #include "datasources/engine/Drivers.h"
 
 #include <QDateTime>
@@ -233,7 +234,11 @@ private:
             fail(path, errors.isEmpty() ? QStringLiteral("pxlib cannot open it") : errors.join(QLatin1String("; ")));
 
         pxhead_t* ph = doc->px_head;
-        const int codepage = ph->px_doscodepage > 0 ? ph->px_doscodepage : 437;
+        int codepage = ph->px_doscodepage > 0 ? ph->px_doscodepage : 437;
+        if (!codePageKnown(codepage)) {
+            warn(unknownCodePageMessage(QDir::toNativeSeparators(path), codepage));
+            codepage = 1252;
+        }
         const int nf = PX_get_num_fields(doc);
         pxfield_t* pf = PX_get_fields(doc);
         const int recordSize = PX_get_recordsize(doc);
@@ -255,11 +260,17 @@ private:
         if (total != recordSize) fail(path, QStringLiteral("the field lengths do not match the record size"));
 
         QByteArray mb;
+        QString mbPath;
         if (hasBlob) {
-            const QString mbPath = companion(path, QStringLiteral(".mb"));
+            mbPath = companion(path, QStringLiteral(".mb"));
             QFile mf(mbPath);
             if (!mbPath.isEmpty() && mf.open(QIODevice::ReadOnly)) mb = mf.readAll();
+            if (mbPath.isEmpty()) {
+                const QFileInfo fi(path);
+                mbPath = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".MB");
+            }
         }
+        bool lost = false; // a memo value not read whole
 
         const qint64 blobBudget = 2 * qint64(mb.size()) + qint64(recordSize) * PX_get_num_records(doc) + (qint64(16) << 20);
         qint64 blobBytes = 0;
@@ -276,7 +287,7 @@ private:
             QVector<QVariant> row(nf);
             int off = 0;
             for (int i = 0; i < nf; ++i) {
-                row[i] = value(doc, pf[i], reinterpret_cast<const uchar*>(record.constData()) + off, codepage, mb);
+                row[i] = value(doc, pf[i], reinterpret_cast<const uchar*>(record.constData()) + off, codepage, mb, lost);
                 off += pf[i].px_flen;
                 // Each record has blob blocks of its own; records pointing at the same long text over
                 // and over are damage, and would make a small file fill any memory.
@@ -287,10 +298,20 @@ private:
             }
             data->rows.push_back(std::move(row));
         }
+        // The record holds only the first bytes of a long memo; shown as the value they would look
+        // complete on an envelope, so such values are Null and the user is told once.
+        if (lost)
+            warn(mb.isEmpty() ? QStringLiteral("The memo file '%1' of the Paradox table '%2' is missing; its long memo "
+                                               "values are left empty.")
+                                    .arg(QDir::toNativeSeparators(mbPath), QDir::toNativeSeparators(path))
+                              : QStringLiteral("The memo file '%1' of the Paradox table '%2' is damaged; the memo "
+                                               "values it cannot give whole are left empty.")
+                                    .arg(QDir::toNativeSeparators(mbPath), QDir::toNativeSeparators(path)));
         return data;
     }
 
-    static QVariant value(pxdoc_t* doc, const pxfield_t& fd, const uchar* p, int codepage, const QByteArray& mb)
+    static QVariant value(pxdoc_t* doc, const pxfield_t& fd, const uchar* p, int codepage, const QByteArray& mb,
+                          bool& lost)
     {
         const int len = fd.px_flen;
         switch (fd.px_ftype) {
@@ -357,7 +378,11 @@ private:
         case pxfGraphic: {
             QByteArray bytes;
             bool complete = false;
-            if (!readParadoxBlob(reinterpret_cast<const char*>(p), len, mb, bytes, complete) || bytes.isEmpty()) return {};
+            if (!readParadoxBlob(reinterpret_cast<const char*>(p), len, mb, bytes, complete) || !complete) {
+                lost = true;
+                return {};
+            }
+            if (bytes.isEmpty()) return {};
             if (fd.px_ftype == pxfMemoBLOb || fd.px_ftype == pxfFmtMemoBLOb) {
                 while (bytes.endsWith('\0')) bytes.chop(1);
                 return decodeCodepage(bytes, codepage);

@@ -1,22 +1,24 @@
 #include "datasources/engine/SchemaIni.h"
 
+#include "datasources/engine/CodePages.h"
 #include "datasources/engine/Drivers.h"
 #include "foundation/VbCompat.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
 #include <QMap>
-#include <QStringDecoder>
 #include <QStringList>
 
 namespace engine {
 
 namespace {
 
-bool isValidUtf8WithNonAscii(const QByteArray& b)
+// Checks bytes as UTF-8: false at an invalid sequence. A sequence cut by the end of the bytes is not
+// judged; *complete tells how many bytes were checked, so a reader in chunks carries the rest over.
+bool scanUtf8(const uchar* p, qsizetype n, qsizetype* complete, bool* nonAscii)
 {
-    bool nonAscii = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(b.constData());
-    const qsizetype n = b.size();
+    *complete = n;
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = p[i];
         if (c < 0x80) {
@@ -29,7 +31,10 @@ bool isValidUtf8WithNonAscii(const QByteArray& b)
         else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
         else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
         else return false;
-        if (i + extra >= n) return false;
+        if (i + extra >= n) {
+            *complete = i;
+            return true;
+        }
         for (int k = 1; k <= extra; ++k) {
             if ((p[i + k] & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (p[i + k] & 0x3F);
@@ -37,42 +42,91 @@ bool isValidUtf8WithNonAscii(const QByteArray& b)
         if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
             return false;
-        nonAscii = true;
+        *nonAscii = true;
         i += extra + 1;
     }
-    return nonAscii;
+    return true;
 }
 
-QString decodeWith(const char* codec, const QByteArray& bytes)
+// The code page a schema.ini CharacterSet names; 0 when it names none this program knows by name.
+int namedCodePage(const QString& characterSet)
 {
-    QStringDecoder d(codec, QStringConverter::Flag::Stateless);
-    if (!d.isValid()) return vb::fromCp1252(bytes);
-    return d.decode(bytes);
+    const QString cs = characterSet.trimmed().toUpper();
+    if (cs.isEmpty()) return 0;
+    if (cs == QLatin1String("ANSI")) return 1252;
+    if (cs == QLatin1String("OEM")) return 437;
+    if (cs == QLatin1String("UNICODE")) return 1200;
+    if (cs == QLatin1String("UTF-8") || cs == QLatin1String("UTF8")) return 65001;
+    bool numeric = false;
+    const int cp = cs.toInt(&numeric);
+    return numeric && cp > 0 ? cp : 0;
+}
+
+// The decision every text path shares, given the first bytes and a way to learn whether the whole
+// text is UTF-8 with at least one non-ASCII character.
+template <typename IsUtf8>
+TextDecoding choose(QByteArrayView head, const QString& characterSet, IsUtf8 isUtf8)
+{
+    TextDecoding d;
+    if (head.startsWith("\xEF\xBB\xBF")) return d.codePage = 65001, d.bomLength = 3, d;
+    if (head.startsWith("\xFF\xFE")) return d.codePage = 1200, d.bomLength = 2, d;
+    if (head.startsWith("\xFE\xFF")) return d.codePage = 1201, d.bomLength = 2, d;
+    if (const int cp = namedCodePage(characterSet)) {
+        d.codePage = cp;
+        d.known = codePageKnown(cp);
+        if (!d.known) d.codePage = 1252;
+        return d;
+    }
+    d.codePage = isUtf8() ? 65001 : 1252;
+    return d;
 }
 
 } // namespace
 
+QString TextDecoding::decode(QByteArrayView bytes) const { return decodeCodePage(bytes, codePage); }
+
+TextDecoding decodingOf(QByteArrayView bytes, const QString& characterSet)
+{
+    return choose(bytes, characterSet, [&] {
+        qsizetype complete = 0;
+        bool nonAscii = false;
+        return scanUtf8(reinterpret_cast<const uchar*>(bytes.data()), bytes.size(), &complete, &nonAscii) &&
+               complete == bytes.size() && nonAscii;
+    });
+}
+
+TextDecoding decodingOf(QIODevice& in, const QString& characterSet)
+{
+    const qint64 at = in.pos();
+    in.seek(0);
+    const QByteArray head = in.peek(4);
+    const TextDecoding d = choose(head, characterSet, [&] {
+        QByteArray carry;
+        bool nonAscii = false;
+        for (;;) {
+            QByteArray chunk = carry + in.read(1 << 20);
+            if (chunk.size() == carry.size()) return carry.isEmpty() && nonAscii; // a cut sequence at the end
+            qsizetype complete = 0;
+            if (!scanUtf8(reinterpret_cast<const uchar*>(chunk.constData()), chunk.size(), &complete, &nonAscii))
+                return false;
+            carry = chunk.mid(complete);
+        }
+    });
+    in.seek(at);
+    return d;
+}
+
+QString schemaCharacterSet(const QString& path)
+{
+    const QFileInfo fi(path);
+    const auto section = readSchemaSection(fi.absolutePath(), fi.fileName());
+    return section ? section->characterSet : QString();
+}
+
 QString decodeText(const QByteArray& bytes, const QString& characterSet)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
-    if (bytes.startsWith("\xFF\xFE")) return decodeWith("UTF-16LE", bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF")) return decodeWith("UTF-16BE", bytes.mid(2));
-    const QString cs = characterSet.trimmed().toUpper();
-    if (cs == QLatin1String("ANSI") || cs == QLatin1String("1252")) return vb::fromCp1252(bytes);
-    if (cs == QLatin1String("65001") || cs == QLatin1String("UTF-8") || cs == QLatin1String("UTF8"))
-        return QString::fromUtf8(bytes);
-    if (cs == QLatin1String("OEM") || cs == QLatin1String("437")) return decodeWith("IBM437", bytes);
-    if (cs == QLatin1String("850")) return decodeWith("IBM850", bytes);
-    if (cs == QLatin1String("UNICODE") || cs == QLatin1String("1200")) return decodeWith("UTF-16LE", bytes);
-    bool numeric = false;
-    const int cp = cs.toInt(&numeric);
-    if (numeric && cp > 0) {
-        const QByteArray name = (cp >= 1250 && cp <= 1258) ? "windows-" + QByteArray::number(cp)
-                                                            : "IBM" + QByteArray::number(cp);
-        return decodeWith(name.constData(), bytes);
-    }
-    if (isValidUtf8WithNonAscii(bytes)) return QString::fromUtf8(bytes);
-    return vb::fromCp1252(bytes);
+    const TextDecoding d = decodingOf(bytes, characterSet);
+    return d.decode(QByteArrayView(bytes).sliced(d.bomLength));
 }
 
 SchemaColumn parseSchemaColumn(const QString& value)

@@ -2,10 +2,13 @@
 // Reading the section of a folder's schema.ini that describes one text file. Only what the text
 // driver needs is interpreted; every other key is kept by name for whoever wants it.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVector>
 #include <optional>
+
+class QIODevice;
 
 namespace engine {
 
@@ -37,9 +40,26 @@ std::optional<SchemaSection> readSchemaSection(const QString& folder, const QStr
 // One "ColN=" value: the name may hold blanks, so type and width are taken from the right.
 SchemaColumn parseSchemaColumn(const QString& value);
 
-// Decoding shared by the text driver and the schema reader: a UTF-8 or UTF-16 byte-order mark wins;
-// then an explicit character set; otherwise text that is valid UTF-8 with non-ASCII characters is
-// read as UTF-8, anything else as Windows-1252.
+// How the bytes of a text file become characters, decided once for the whole file so that every
+// path reading it (the text driver, the label import, the fixed-length layout and the previews)
+// agrees: a UTF-8 or UTF-16 byte-order mark wins; then the CharacterSet of the file's schema.ini
+// section ("ANSI", "OEM", "UNICODE", "UTF-8" or a code page number); otherwise text that is valid
+// UTF-8 with non-ASCII characters is UTF-8, and anything else Windows-1252.
+struct TextDecoding {
+    int codePage = 1252;  // 65001 for UTF-8, 1200/1201 for UTF-16 LE/BE
+    int bomLength = 0;    // bytes of byte-order mark to skip
+    bool known = true;    // false: the CharacterSet names a code page that cannot be converted
+    // Bytes after the mark (a whole file or any piece of it) as text.
+    QString decode(QByteArrayView bytes) const;
+};
+TextDecoding decodingOf(QByteArrayView bytes, const QString& characterSet = {});
+// Reads the device in chunks from its start (a large file costs no memory) and restores its position.
+TextDecoding decodingOf(QIODevice& in, const QString& characterSet);
+
+// The CharacterSet of the file's section in the schema.ini beside it; empty without one.
+QString schemaCharacterSet(const QString& path);
+
+// Bytes as text, decided as above.
 QString decodeText(const QByteArray& bytes, const QString& characterSet = {});
 
 } // namespace engine

@@ -14,6 +14,7 @@ namespace {
 constexpr qint64 kMaxTextFile = qint64(1) << 31; // 2 GB: beyond that the file is not a merge list
 
 bool isLineEnd(QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+bool isBlank(QChar c, QChar delim) { return c != delim && (c == QLatin1Char(' ') || c == QLatin1Char('\t')); }
 
 QString columnName(const QString& raw, int k)
 {
@@ -21,6 +22,24 @@ QString columnName(const QString& raw, int k)
     QString n = raw;
     n.replace(QLatin1Char('.'), QLatin1Char('#'));
     return n;
+}
+
+// A header may name two columns alike; each later one gets the next free number ("Name", "Name1"),
+// so every column can still be merged by its name. Names compare as the field lookup does.
+void makeNamesUnique(QVector<Field>& fields)
+{
+    QSet<QString> used;
+    for (const Field& f : fields) used.insert(f.Name.toLower());
+    QSet<QString> seen;
+    for (Field& f : fields) {
+        if (seen.contains(f.Name.toLower())) {
+            int k = 1;
+            while (used.contains((f.Name + QString::number(k)).toLower())) ++k;
+            f.Name += QString::number(k);
+            used.insert(f.Name.toLower());
+        }
+        seen.insert(f.Name.toLower());
+    }
 }
 
 // Splits delimited text into records of fields; empty fields are Null.
@@ -35,6 +54,13 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
         QVector<QVariant> rec;
         bool sawDelimiter = false;
         for (;;) {
+            // Blanks written between a separator and an opening quote are layout, not data
+            // ('1, "x"'); blanks that begin an unquoted value stay part of it.
+            if (quote) {
+                qsizetype j = i;
+                while (j < n && isBlank(p[j], delim)) ++j;
+                if (j < n && p[j] == *quote) i = j;
+            }
             if (quote && i < n && p[i] == *quote) {
                 buf.clear();
                 ++i;
@@ -50,10 +76,13 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
                     }
                     buf += p[i++];
                 }
-                // Characters after the closing quote belong to the field, as written.
+                // Characters after the closing quote belong to the field, as written; blanks alone
+                // before the next separator are layout, like those before the opening quote.
                 const qsizetype start = i;
-                while (i < n && p[i] != delim && !isLineEnd(p[i])) ++i;
-                if (i > start) buf.append(p + start, i - start);
+                bool onlyBlanks = true;
+                for (; i < n && p[i] != delim && !isLineEnd(p[i]); ++i)
+                    if (!isBlank(p[i], delim)) onlyBlanks = false;
+                if (i > start && !onlyBlanks) buf.append(p + start, i - start);
                 rec.append(buf.isEmpty() ? QVariant() : QVariant(buf));
             } else {
                 const qsizetype start = i;
@@ -170,6 +199,7 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
         f.Name = columnName(raw, static_cast<int>(k + 1));
         table->fields.append(f);
     }
+    makeNamesUnique(table->fields);
     for (auto& row : table->rows)
         if (row.size() != count) row.resize(count);
     return table;

@@ -220,31 +220,55 @@ TEST_F(SourcesTest, DatabasesWithTheirTableChoice)
     }
 }
 
-TEST_F(SourcesTest, CancelledTextFormatKeepsTheDesignsFieldsAndSaysTheSourceIsClosed)
+// Cancelling the import of a second source, in either text dialog, or a second source that fails to
+// open, changes nothing: the source in use stays with its current record, the status bar still
+// names it, and the design goes on merging it.
+TEST_F(SourcesTest, CancelledOrFailedSecondImportKeepsTheOpenSource)
 {
     SKIP_WITHOUT_FIXTURES();
-    importDatabase(testsupport::fixture("dbf/people.dbf"));
+    const QString people = testsupport::fixture("dbf/people.dbf");
+    importDatabase(people);
     ASSERT_TRUE(state->MergeRecordset);
     insertFieldBox("NAME");
-
+    const QString second = shownText(0, 2);
+    ASSERT_FALSE(second.isEmpty());
     const QString text = write("other.txt", "A\tB\r\n1\t2\r\n");
-    whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) { d->cmdCancel->click(); });
-    dialogs.fileAnswers.push_back(platform::FileChoice{text, 1});
-    window->action("mnuFileOpen")->trigger();
-
-    // The old source was closed before the dialog came up: the status bar says so, and the design
-    // keeps its fields for the next source.
-    EXPECT_FALSE(state->MergeRecordset);
-    EXPECT_TRUE(state->MergeFileName.isEmpty());
-    EXPECT_EQ(window->statusPanel("dbstatus"), state->res().frmMorvelant_statusBar_Panel4());
-    EXPECT_TRUE(window->statusPanel("dbname").isEmpty());
-    window->document()->displayDocument();
-    EXPECT_EQ(state->designWindow->rtBoxPlainText(0).trimmed(), "<<NAME>>");
-
-    // The same source opened again merges as before.
-    importDatabase(testsupport::fixture("dbf/people.dbf"));
-    ASSERT_TRUE(state->MergeRecordset);
-    EXPECT_EQ(shownText(0, 1), "Alice");
+    const QString fixed = write("fixed.txt", QByteArray("NAME1     CITY1     \r\n").repeated(20));
+    const QString corrupt = write("corrupt.dbf", QByteArray("\x03\x7c\x01\x01\xff\xff\xff\x7f", 8) + QByteArray(40, 'x'));
+    struct Case {
+        const char* what;
+        QString file;
+        std::function<void()> answer;
+    } cases[] = {
+        {"Cancel in the text-format dialog", text,
+         [] { whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) { d->cmdCancel->click(); }); }},
+        {"Cancel in the fixed-length dialog", fixed,
+         [] {
+             whenShown<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+                 d->optFixedLength->click();
+                 whenShown<frmFixedLength>([](frmFixedLength* f) { f->cmdCancel->click(); });
+                 d->cmdContinue->click();
+             });
+         }},
+        {"a damaged file", corrupt, [] {}},
+    };
+    for (const Case& c : cases) {
+        c.answer();
+        dialogs.fileAnswers.push_back(platform::FileChoice{c.file, 1});
+        window->action("mnuFileOpen")->trigger();
+        ASSERT_TRUE(state->MergeRecordset) << c.what;
+        EXPECT_EQ(state->MergeRecordset->AbsolutePosition(), 1) << c.what; // still on the second record
+        EXPECT_EQ(state->MergeFileName, people) << c.what;
+        EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open") << c.what;
+        EXPECT_EQ(window->statusPanel("dbname"), people) << c.what;
+        state->DocumentState.TemplateMode = false;
+        window->document()->displayDocument();
+        EXPECT_EQ(state->designWindow->rtBoxPlainText(0).trimmed(), second) << c.what;
+    }
+    // The failed open said why.
+    EXPECT_TRUE(dialogs.lastMessage().contains("Error")) << dialogs.lastMessage().toStdString();
+    // The text layout chosen in a cancelled dialog is not kept for the source in use.
+    EXPECT_EQ(state->SchemaRecord.DELIMITTYPE, 0);
 }
 
 TEST_F(SourcesTest, SecondSourceReplacesTheFirst)

@@ -278,6 +278,63 @@ TEST_F(DbaseTest, WrittenFiles)
     }
 }
 
+TEST_F(DbaseTest, EveryLanguageDriverByteReadsItsCodePage)
+{
+    // One accented value per code page, in the bytes that code page gives it.
+    struct Case {
+        unsigned char mark;
+        QByteArray bytes;
+        const char* text; // UTF-8
+    } cases[] = {
+        {0x01, "\x81", "\u00fc"},                      // 437
+        {0x69, "\x86\x92\xA7", "\u0105\u0142\u017c"},  // 620 Mazovia
+        {0x6A, "\x80\x98", "\u0391\u03b1"},            // 737
+        {0x02, "\x9B", "\u00f8"},                      // 850
+        {0x64, "\xA5\x86\x9F", "\u0105\u0107\u010d"},  // 852
+        {0x6B, "\xA7", "\u011f"},                      // 857
+        {0x67, "\x8C", "\u00f0"},                      // 861
+        {0x66, "\x9B", "\u00f8"},                      // 865
+        {0x65, "\x88\xA2", "\u0418\u0432"},            // 866
+        {0x68, "\x80\xA9\x9E", "\u010c\u0159\u0158"},  // 895 Kamenicky
+        {0x7C, "\xA1", "\u0e01"},                      // 874
+        {0x7B, "\x82\xA0", "\u3042"},                  // 932
+        {0x7A, "\xD6\xD0", "\u4e2d"},                  // 936
+        {0x79, "\xB0\xA1", "\uac00"},                  // 949
+        {0x78, "\xA4\xA4", "\u4e2d"},                  // 950
+        {0xC8, "\x9A\xE8", "\u0161\u010d"},            // 1250
+        {0xC9, "\xC8", "\u0418"},                      // 1251
+        {0x03, "\x80", "\u20ac"},                      // 1252
+        {0xCB, "\xE1", "\u03b1"},                      // 1253
+        {0xCA, "\xF0", "\u011f"},                      // 1254
+        {0x7D, "\xE0", "\u05d0"},                      // 1255
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        testsupport::writeAll(dir.filePath("t.dbf"), makeDbf(0x03, c.mark, {{"C", 'C', 4}}, {" " + pad(c.bytes, 4)}));
+        auto db = OpenDatabase(dir.path(), false, true, "Dbase IV;");
+        auto rs = db->OpenRecordset("t");
+        EXPECT_EQ(rs->Value(0).toString(), QString::fromUtf8(c.text)) << "mark 0x" << std::hex << int(c.mark);
+        EXPECT_TRUE(db->TakeWarnings().isEmpty()) << "mark 0x" << std::hex << int(c.mark);
+    }
+}
+
+TEST_F(DbaseTest, TextWithoutAKnownCodePageIsReadAsWindows1252AndSaidOnce)
+{
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.filePath("t.dbf"), makeDbf(0x03, 0xEE, {{"C", 'C', 4}}, {" M\xFC  ", " \xE9   "}));
+    testsupport::writeAll(dir.filePath("plain.dbf"), makeDbf(0x03, 0xEE, {{"C", 'C', 4}}, {" Ann "}));
+    auto db = OpenDatabase(dir.path(), false, true, "Dbase IV;");
+    auto rs = db->OpenRecordset("t");
+    EXPECT_EQ(rs->Value(0).toString(), QString::fromUtf8("M\u00fc"));
+    const QStringList w = db->TakeWarnings();
+    ASSERT_EQ(w.size(), 1);
+    EXPECT_TRUE(w[0].contains(QDir::toNativeSeparators(dir.filePath("t.dbf"))) && w[0].contains("0xee")) << w[0].toStdString();
+    db->OpenRecordset("t");
+    EXPECT_TRUE(db->TakeWarnings().isEmpty()); // once per open
+    db->OpenRecordset("plain"); // nothing to convert, nothing to say
+    EXPECT_TRUE(db->TakeWarnings().isEmpty());
+}
+
 TEST_F(DbaseTest, DamagedFilesAreErrorsNamingTheFile)
 {
     const QByteArray good = makeDbf(0x03, 0, {{"NAME", 'C', 10}}, {" " + pad("Ann", 10), " " + pad("Bob", 10)});

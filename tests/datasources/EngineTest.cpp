@@ -10,9 +10,13 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -174,6 +178,63 @@ TEST(ParseConnect, KindAndOptions)
     EXPECT_EQ(c.options.value("hdr"), "No");
     EXPECT_EQ(parseConnect(";pwd=secret").options.value("pwd"), "secret");
     EXPECT_TRUE(parseConnect(";pwd=secret").kind.isEmpty());
+}
+
+namespace {
+
+// Started again as a child with MORVELANT_MERGED_DATES set, this program prints the merge text of a
+// few dates under the locale its environment names, and ends: the desktop's locale is read once per
+// process, so each locale needs a process of its own.
+const bool kMergedDatesChild = [] {
+    if (qEnvironmentVariableIsEmpty("MORVELANT_MERGED_DATES")) return false;
+    const QStringList texts = {
+        MergeText(QDate(1987, 3, 1), FieldType::Date).toString(),
+        MergeText(QDateTime(QDate(1963, 4, 8), QTime(0, 0), QTimeZone::utc()), FieldType::Date).toString(),
+        MergeText(QDateTime(QDate(1994, 11, 21), QTime(13, 35, 39), QTimeZone::utc()), FieldType::Date).toString(),
+        MergeText(QDate(2024, 12, 9), FieldType::Text).toString(),
+    };
+    std::printf("MERGED|%s|\n", texts.join('|').toUtf8().constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+} // namespace
+
+TEST(MergeText, DatesInTheDesktopsShortFormatWithFourDigitYears)
+{
+    struct Case {
+        const char* locale;
+        QString merged;
+    } cases[] = {
+        {"en_US.UTF-8", "3/1/1987|4/8/1963|11/21/1994 1:35:39 PM|12/9/2024"},
+        {"de_DE.UTF-8", "01.03.1987|08.04.1963|21.11.1994 13:35:39|09.12.2024"},
+        {"fr_FR.UTF-8", "01/03/1987|08/04/1963|21/11/1994 13:35:39|09/12/2024"},
+    };
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    for (const Case& c : cases) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MORVELANT_MERGED_DATES", "1");
+        for (const char* v : {"LC_ALL", "LC_TIME", "LANG"}) env.insert(v, c.locale);
+        child.setProcessEnvironment(env);
+        child.start(self, {"--gtest_list_tests"});
+        ASSERT_TRUE(child.waitForFinished(30000)) << c.locale;
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf("MERGED|");
+        ASSERT_GE(at, 0) << c.locale << ": " << out.toStdString();
+        const QString merged = out.mid(at + 7).section('\n', 0, 0).chopped(1).replace(QChar(0x202F), ' ');
+        EXPECT_EQ(merged.toStdString(), c.merged.toStdString()) << c.locale;
+    }
+}
+
+TEST(MergeText, ShortFormatsGetFourDigitYears)
+{
+    struct Case {
+        const char* locale;
+        const char* format;
+    } cases[] = {{"en_US", "M/d/yyyy"}, {"de_DE", "dd.MM.yyyy"}, {"fr_FR", "dd/MM/yyyy"}, {"en_GB", "dd/MM/yyyy"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::Locale::shortDateFormat(QLocale(c.locale)).toStdString(), c.format) << c.locale;
 }
 
 TEST(MergeText, RuleTable)

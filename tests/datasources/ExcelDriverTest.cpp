@@ -271,6 +271,77 @@ INSTANTIATE_TEST_SUITE_P(Xls, ExcelErrors,
                                            BadXls{"looping allocation table", ErrUnrecognizedFormat},
                                            BadXls{"no workbook stream", ErrUnrecognizedFormat}));
 
+// A BIFF5 workbook of one sheet whose cell A1 holds text in the workbook's code page; extra records
+// follow the first record of the globals.
+QByteArray makeBiff5Book(const QByteArray& globalsExtra, const QByteArray& text)
+{
+    const QByteArray globals = rec(0x0809, u16(0x0500) + u16(0x0005) + QByteArray(4, '\0')) + globalsExtra;
+    auto boundsheet = [](quint32 offset) { return rec(0x0085, u32(offset) + u16(0) + QByteArray(1, '\5') + "Sheet"); };
+    const QByteArray eof = rec(0x000A, {});
+    QByteArray s = globals + boundsheet(quint32(globals.size() + boundsheet(0).size() + eof.size())) + eof;
+    s += rec(0x0809, u16(0x0500) + u16(0x0010) + QByteArray(4, '\0'));
+    s += rec(0x0204, cell(0, 0, 0) + u16(quint16(text.size())) + text);
+    return s + eof;
+}
+
+TEST(ExcelDriver, ByteStringsAreReadInTheWorkbooksCodePage)
+{
+    struct Case {
+        quint16 codePage;
+        QByteArray bytes;
+        QString text;
+        bool warned;
+    } cases[] = {
+        {1252, "M\xFCller", QString::fromUtf8("M\u00fcller"), false},
+        {1250, "\x8A\xE8", QString::fromUtf8("\u0160\u010d"), false},
+        {1251, "\xC8\xE2\xE0\xED", QString::fromUtf8("\u0418\u0432\u0430\u043d"), false},
+        {852, "\xA5\x86", QString::fromUtf8("\u0105\u0107"), false},
+        {866, "\x88\xA2\xA0\xAD", QString::fromUtf8("\u0418\u0432\u0430\u043d"), false},
+        {936, "\xD6\xD0\xCE\xC4", QString::fromUtf8("\u4e2d\u6587"), false},
+        {0x8000, "\x8A", QString::fromUtf8("\u00e4"), false},
+        {9999, "M\xFCller", QString::fromUtf8("M\u00fcller"), true}, // unknown: Windows-1252, and said so
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("cp%1.xls").arg(c.codePage));
+        ASSERT_TRUE(testsupport::writeAll(path, makeBiff5Book(rec(0x0042, u16(c.codePage)), c.bytes)));
+        auto d = makeExcelDriver(path, QStringLiteral("Excel 5.0;IMEX=1;"));
+        const auto t = d->readTable(QStringLiteral("Sheet$"));
+        ASSERT_EQ(t->fields.size(), 1) << c.codePage;
+        EXPECT_EQ(t->fields[0].Name, c.text) << c.codePage; // the only row is the header
+        const QStringList warnings = d->takeWarnings();
+        EXPECT_EQ(warnings.size(), c.warned ? 1 : 0) << c.codePage;
+        if (c.warned) {
+            EXPECT_TRUE(warnings[0].contains(path) && warnings[0].contains("9999")) << warnings[0].toStdString();
+            EXPECT_TRUE(d->takeWarnings().isEmpty()); // once per open
+        }
+    }
+}
+
+TEST(ExcelDriver, AnEncryptedWorkbookIsRefusedNamingTheFile)
+{
+    QTemporaryDir dir;
+    // FILEPASS with an RC4 header, as a workbook protected by a password to open begins.
+    const QByteArray filepass = rec(0x002F, u16(1) + u16(1) + u16(1) + QByteArray(48, '\x5A'));
+    const QString biff5 = dir.filePath(QStringLiteral("locked5.xls"));
+    const QString biff8 = dir.filePath(QStringLiteral("locked8.xls"));
+    QByteArray book8 = makeWorkbookStream();
+    book8.insert(rec(0x0809, u16(0x0600) + u16(0x0005) + QByteArray(12, '\0')).size(), filepass);
+    ASSERT_TRUE(testsupport::writeAll(biff5, makeBiff5Book(filepass, "garbage")));
+    ASSERT_TRUE(testsupport::writeAll(biff8, book8));
+    for (const QString& path : {biff5, biff8}) {
+        try {
+            auto d = makeExcelDriver(path, QStringLiteral("Excel 5.0;IMEX=1;"));
+            d->readTable(d->tableNames().value(0, QStringLiteral("x")));
+            ADD_FAILURE() << "an encrypted workbook was read: " << path.toStdString();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Number, ErrInvalidPassword);
+            EXPECT_TRUE(e.Description.contains(path) && e.Description.contains("is protected by a password"))
+                << e.Description.toStdString();
+        }
+    }
+}
+
 TEST(ExcelDriver, UnknownSheetIsNamedInTheError)
 {
     SKIP_WITHOUT_FIXTURES();

@@ -1,4 +1,5 @@
 #include "datasources/FixedLengthLayout.h"
+#include "datasources/engine/TextDriver.h"
 #include "foundation/clsResources.h"
 #include "TestSupport.h"
 
@@ -285,6 +286,35 @@ TEST(FixedLengthLayout, LineEndsAndEncodings)
     FixedLengthLayout l;
     l.Detect(QByteArray("M\xFCller  K\xF6ln\r\n").repeated(60));
     EXPECT_EQ(values(l), (QList<int>{1, 9, 13}));
+}
+
+TEST(FixedLengthLayout, Utf8ColumnsCountCharactersAsTheReaderSlicesThem)
+{
+    // Every other record holds two-byte letters before a column; counted in bytes, those records
+    // would propose columns one or two places further right and split "Straße" and "Köln".
+    QByteArray file;
+    for (int i = 0; i < 60; ++i)
+        file += i % 2 ? "M\xC3\xBCller    K\xC3\xB6ln      Stra\xC3\x9F" "e 1  \r\n" : "Meyer     Bonn      Weg 2     \r\n";
+    for (const QByteArray& bytes : {file, QByteArray("\xEF\xBB\xBF") + file}) {
+        FixedLengthLayout l;
+        l.Detect(bytes);
+        EXPECT_EQ(values(l), (QList<int>{1, 11, 21, 31}));
+        EXPECT_EQ(l.recordLength, 30);
+        EXPECT_EQ(l.previewLines[1], QString::fromUtf8("M\u00fcller    K\u00f6ln      Stra\u00dfe 1  "));
+        // The text driver, given the proposed widths, reads the same characters.
+        engine::SchemaSection section;
+        section.format = engine::SchemaSection::Format::FixedLength;
+        section.colNameHeader = false;
+        for (int k = 1; k < l.count(); ++k) section.columns.append({QString("F%1").arg(k), "Text", l.Val(k) - l.Val(k - 1)});
+        const auto table = engine::parseTextTable(bytes, "t", section, false);
+        ASSERT_EQ(table->rows.size(), 60u);
+        EXPECT_EQ(table->rows[1], (QVector<QVariant>{QString::fromUtf8("M\u00fcller"), QString::fromUtf8("K\u00f6ln"),
+                                                     QString::fromUtf8("Stra\u00dfe 1")}));
+    }
+    // The schema's character set decides over the bytes' look.
+    FixedLengthLayout l;
+    l.Detect(file, "ANSI");
+    EXPECT_EQ(l.previewLines[1].left(7), QString::fromUtf8("M\u00c3\u00bcller"));
 }
 
 TEST(FixedLengthLayout, SpreadsheetPrintFileWithCarriageReturnsOnly)

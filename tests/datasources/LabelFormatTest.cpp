@@ -81,8 +81,23 @@ TEST(LabelFormat, ParseTable)
 TEST(LabelFormat, LinesEndAtCrLfLfOrCr)
 {
     EXPECT_EQ(lines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
-    EXPECT_EQ(ReadLines("\xEF\xBB\xBFK\xC3\xB8ln\n"), QStringList{QString::fromUtf8("K\u00f8ln")});
-    EXPECT_EQ(ReadLines("K\xF8ln\n"), QStringList{QString::fromUtf8("K\u00f8ln")});
+}
+
+TEST(LabelFormat, LinesAreDecodedAsTheTextDriverDecodes)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString characterSet;
+        QString line;
+    } cases[] = {
+        {"UTF-8 after a byte-order mark", "\xEF\xBB\xBFK\xC3\xB8ln\n", {}, QString::fromUtf8("K\u00f8ln")},
+        {"UTF-8 without a mark", "Zo\xC3\xAB M\xC3\xBCller\n", {}, QString::fromUtf8("Zo\u00eb M\u00fcller")},
+        {"Windows-1252", "K\xF8ln\n", {}, QString::fromUtf8("K\u00f8ln")},
+        {"the schema's character set wins", "Zo\xC3\xAB\n", "ANSI", QString::fromUtf8("Zo\u00c3\u00ab")},
+        {"a DOS code page named by number", "M\x81nchen\n", "850", QString::fromUtf8("M\u00fcnchen")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadLines(c.bytes, c.characterSet), QStringList{c.line}) << c.name;
 }
 
 TEST(LabelFormat, TempNamesAreUniqueWithinOneSecond)
@@ -140,6 +155,20 @@ TEST_F(LabelConvert, HeaderNamesTheFields)
     auto rs = open(db);
     EXPECT_EQ(namesOf(*rs), (QStringList{"NAME", "CITY", "F3"}));
     EXPECT_EQ(rowsOf(*rs), (QStringList{"Ann|Oslo|NO", "<null>|<null>|<null>", "Bob|<null>|<null>"}));
+}
+
+TEST_F(LabelConvert, AccentedNamesArriveAsWritten)
+{
+    // A UTF-8 file without a byte-order mark, and a DOS file whose schema.ini section names its code page.
+    const QString utf8 = file("utf8.txt", "Zo\xC3\xAB M\xC3\xBCller\nK\xC3\xB6ln\n");
+    const QString dos = file("dos.txt", "M\x81nchen\n");
+    ASSERT_TRUE(writeBytes(QFileInfo(dos).absolutePath() + "/schema.ini", "[dos.txt]\r\nCharacterSet=OEM\r\n"));
+    const QString a = ConvertLabelFile(ctx, utf8, "2", false);
+    ASSERT_FALSE(a.isEmpty()) << ctx.fake.lastMessage().toStdString();
+    EXPECT_EQ(rowsOf(*open(a)), QStringList{QString::fromUtf8("Zo\u00eb M\u00fcller|K\u00f6ln")});
+    const QString b = ConvertLabelFile(ctx, dos, "1", false);
+    ASSERT_FALSE(b.isEmpty()) << ctx.fake.lastMessage().toStdString();
+    EXPECT_EQ(rowsOf(*open(b)), QStringList{QString::fromUtf8("M\u00fcnchen")});
 }
 
 TEST_F(LabelConvert, TwoConversionsInOneSecondGetTheirOwnDatabases)

@@ -394,3 +394,20 @@ TEST(MergeSource, ConvertedLabelFileOpensAsTableLabel)
     EXPECT_EQ(ctx.MergeRecordset->Value("F2").toString(), "Oslo");
     qunsetenv("MORVELANT_PROGRAM_DIR");
 }
+
+// What a reader could not read as written reaches the user as a message naming the file, and the
+// source still opens.
+TEST(MergeSource, ReaderWarningsAreShownOnceWhenTheTableOpens)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    writeBytes(dir.path() + "/memo.db", testsupport::readAll(testsupport::fixture("paradox/memo.db")));
+    MergeTestContext ctx;
+    const Opened o = openThroughTable(ctx, dir.path() + "/memo.db", 1);
+    EXPECT_TRUE(o.ok);
+    ASSERT_EQ(ctx.fake.messages.size(), 1u);
+    EXPECT_TRUE(ctx.fake.lastMessage().contains(QDir::toNativeSeparators(dir.path() + "/memo.MB")))
+        << ctx.fake.lastMessage().toStdString();
+    EXPECT_EQ(ctx.fake.messages[0].buttonsAndIcon, int(platform::Msg::OKOnly) | int(platform::Msg::Exclamation));
+    EXPECT_EQ(ctx.MergeRecordset->RecordCount(), 2);
+}

@@ -146,13 +146,6 @@ TEST(ParadoxDriver, BlobPointersAreBoundsChecked)
     EXPECT_FALSE(complete);
 }
 
-TEST(ParadoxDriver, DecodesDosAndWindowsCodePages)
-{
-    EXPECT_EQ(decodeCodepage(QByteArray("M\x81nchen"), 437), QString::fromUtf8("München"));
-    EXPECT_EQ(decodeCodepage(QByteArray("\x9b"), 850), QString::fromUtf8("ø"));
-    EXPECT_EQ(decodeCodepage(QByteArray("\x80"), 1252), QString::fromUtf8("€"));
-}
-
 struct BadPx {
     const char* what;
     int error;
@@ -211,10 +204,63 @@ TEST(ParadoxDriver, DamagedBlobFileLeavesTheMemoNull)
     QTemporaryDir dir;
     testsupport::writeAll(dir.filePath(QStringLiteral("memo.db")), testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/memo.db"))));
     testsupport::writeAll(dir.filePath(QStringLiteral("MEMO.MB")), testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/memo.mb"))).left(4200));
-    const auto t = makeParadoxDriver(dir.path())->readTable(QStringLiteral("memo"));
+    const auto d = makeParadoxDriver(dir.path());
+    const auto t = d->readTable(QStringLiteral("memo"));
     ASSERT_EQ(t->rows.size(), 2u);
     EXPECT_FALSE(t->rows[0][1].isValid());
     EXPECT_EQ(t->rows[1][1].toString(), QStringLiteral("01234567890\n"));
+    const QStringList w = d->takeWarnings();
+    ASSERT_EQ(w.size(), 1);
+    EXPECT_TRUE(w[0].contains("damaged") && w[0].contains(QDir::toNativeSeparators(dir.filePath("MEMO.MB")))) << w[0].toStdString();
+}
+
+// Without its .MB a long memo would read as the first bytes the record keeps, which look whole on an
+// envelope; it is Null instead, and the missing file is named once.
+TEST(ParadoxDriver, MissingBlobFileLeavesLongMemosNullWithOneWarning)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    testsupport::writeAll(dir.filePath(QStringLiteral("memo.db")), testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/memo.db"))));
+    const auto d = makeParadoxDriver(dir.path());
+    for (int round = 0; round < 2; ++round) {
+        const auto t = d->readTable(QStringLiteral("memo"));
+        ASSERT_EQ(t->rows.size(), 2u);
+        EXPECT_FALSE(t->rows[0][1].isValid()) << t->rows[0][1].toString().toStdString();
+        EXPECT_EQ(t->rows[1][1].toString(), QStringLiteral("01234567890\n")); // whole in the record
+    }
+    const QStringList w = d->takeWarnings();
+    ASSERT_EQ(w.size(), 1);
+    EXPECT_TRUE(w[0].contains("missing") && w[0].contains(QDir::toNativeSeparators(dir.filePath("memo.MB")))) << w[0].toStdString();
+}
+
+// A table in a code page this program cannot convert is read as Windows-1252 and said so, naming
+// the file and the code page.
+TEST(ParadoxDriver, UnknownCodePageIsReported)
+{
+    SKIP_WITHOUT_FIXTURES();
+    QTemporaryDir dir;
+    QByteArray bytes = testsupport::readAll(testsupport::fixture(QStringLiteral("paradox/AREACODE.DB")));
+    bytes.replace(0x6A, 2, QByteArray("\x0f\x27", 2)); // 9999
+    testsupport::writeAll(dir.filePath(QStringLiteral("AREACODE.DB")), bytes);
+    const auto d = makeParadoxDriver(dir.path());
+    EXPECT_GT(d->readTable(QStringLiteral("AREACODE"))->rows.size(), 0u);
+    const QStringList w = d->takeWarnings();
+    ASSERT_EQ(w.size(), 1);
+    EXPECT_TRUE(w[0].contains("9999") && w[0].contains(QDir::toNativeSeparators(dir.filePath("AREACODE.DB")))) << w[0].toStdString();
+}
+
+TEST(ParadoxDriver, DecodesDosAndWindowsCodePages)
+{
+    struct Case {
+        int codePage;
+        QByteArray bytes;
+        const char* text;
+    } cases[] = {
+        {437, "M\x81nchen", "M\u00fcnchen"}, {850, "\x9b", "\u00f8"},  {1252, "\x80", "\u20ac"},
+        {852, "\xA5\x86", "\u0105\u0107"},  {866, "\x88", "\u0418"},   {1250, "\x8A", "\u0160"},
+        {1251, "\xC8", "\u0418"},          {936, "\xD6\xD0", "\u4e2d"}, {10000, "\x8A", "\u00e4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decodeCodepage(c.bytes, c.codePage), QString::fromUtf8(c.text)) << c.codePage;
 }
 
 } // namespace

@@ -37,6 +37,31 @@ TEST_F(SchemaTest, FileNameIsWrittenInWindows1252)
     EXPECT_TRUE(schema().startsWith(QByteArray("[adr\xE9\x80.txt]\r\n")));
 }
 
+TEST_F(SchemaTest, NamesWindows1252CannotHoldMakeTheFileUtf8)
+{
+    const QString lodz = QString::fromUtf8("\u0141\u00f3d\u017a.txt");
+    const QByteArray ascii = "[plain.txt]\r\nFormat=TabDelimited\r\n";
+    writeBytes(dir.path() + "/schema.ini", ascii + "[adr\xE9.txt]\r\nFormat=Delimited(;)\r\nColNameHeader=False\r\n");
+    writeBytes(dir.path() + "/" + lodz, "a\tb\r\n");
+    writeBytes(dir.path() + QString::fromUtf8("/adr\u00e9.txt"), "x;y\r\n");
+    ASSERT_TRUE(WriteTabSchema(ctx, lodz, dir.path(), false)) << ctx.fake.lastMessage().toStdString();
+    // UTF-8 after a mark; the ASCII section keeps its bytes, the accented one its characters.
+    EXPECT_TRUE(schema().startsWith("\xEF\xBB\xBF" + ascii + "[adr\xC3\xA9.txt]\r\n")) << schema().toStdString();
+    EXPECT_TRUE(schema().contains("[\xC5\x81\xC3\xB3" "d\xC5\xBA.txt]\r\nFormat=TabDelimited\r\n"));
+    // A later plain section keeps the file as it is now.
+    ASSERT_TRUE(WriteTabSchema(ctx, "later.txt", dir.path(), true));
+    EXPECT_TRUE(schema().startsWith("\xEF\xBB\xBF" + ascii));
+    EXPECT_EQ(schema().count("\xEF\xBB\xBF"), 1);
+    // Every file is read by its own section.
+    auto db = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=yes;");
+    auto a = db->OpenRecordset(lodz);
+    ASSERT_EQ(a->FieldCount(), 2);
+    EXPECT_EQ(a->Value(1).toString(), "b");
+    auto b = db->OpenRecordset(QString::fromUtf8("adr\u00e9.txt"));
+    ASSERT_EQ(b->FieldCount(), 2);
+    EXPECT_EQ(b->Value(0).toString(), "x");
+}
+
 TEST_F(SchemaTest, FixedLengthFromSeparators)
 {
     struct Case {

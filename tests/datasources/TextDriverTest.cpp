@@ -192,6 +192,14 @@ TEST(TextDriver, OddShapes)
         {"only a header", {}, "Text;HDR=yes;", "a,b\n", {"a", "b"}, {}},
         {"empty file", {}, "Text;HDR=yes;", "", {}, {}},
         {"unterminated quote runs to the end", {}, "Text;HDR=no;", "\"abc,def\n", {"F1"}, {{"abc,def\n"}}},
+        {"blank before an opening quote is layout; blanks inside quotes and unquoted are data", {}, "Text;HDR=no;",
+         "67159, \"12465\", \"2020-01-28 14:56\",  \" HbA1c \" , x y\n", {"F1", "F2", "F3", "F4", "F5"},
+         {{"67159", "12465", "2020-01-28 14:56", " HbA1c ", " x y"}}},
+        {"blank-quote row with too few fields", {}, "Text;HDR=yes;", "a, \"b\", c\n1, \"2\"\n", {"a", "b", " c"},
+         {{"1", "2", N}}},
+        {"text after a closing quote stays", {}, "Text;HDR=no;", "\"ab\" c,d\n", {"F1", "F2"}, {{"ab c", "d"}}},
+        {"duplicate header names get the next free number", {}, "Text;HDR=yes;", "Name,name,Name1,NAME,,F5\n1,2,3,4,5,6\n",
+         {"Name", "name2", "Name1", "NAME3", "F5", "F51"}, {{"1", "2", "3", "4", "5", "6"}}},
     };
     for (const Case& c : cases) {
         QTemporaryDir dir;

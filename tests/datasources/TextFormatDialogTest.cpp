@@ -724,6 +724,36 @@ TEST_F(DialogTest, TextFormatPreviewShowsABoundedHead)
     EXPECT_LT(timer.elapsed(), 2000);
 }
 
+TEST_F(DialogTest, TextFormatPreviewDecodesAsTheReaderDoes)
+{
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QByteArray schema;
+        QString shown;
+    } cases[] = {
+        {"UTF-8 without a mark", "name\r\nZo\xC3\xAB M\xC3\xBCller\r\n", {}, QString::fromUtf8("name\nZo\u00eb M\u00fcller")},
+        {"Windows-1252", "name\r\nZo\xEB\r\n", {}, QString::fromUtf8("name\nZo\u00eb")},
+        {"code page from schema.ini", "name\r\nM\x81nchen\r\n", "[data.txt]\r\nCharacterSet=850\r\n",
+         QString::fromUtf8("name\nM\u00fcnchen")},
+    };
+    for (const Case& c : cases) {
+        dataFile(c.bytes, "data.txt");
+        QFile::remove(path("schema.ini"));
+        if (!c.schema.isEmpty()) writeBytes(path("schema.ini"), c.schema);
+        ScriptedTextFormat dlg(ctx);
+        QString shown;
+        dlg.user = [&](ScriptedTextFormat& d) {
+            shown = d.rtbPreview->toPlainText();
+            d.cmdCancel->click();
+        };
+        TextFormatChoice choice;
+        bool header = false;
+        dlg.DoSelect("data.txt", dir.path(), header, choice);
+        EXPECT_TRUE(shown.startsWith(c.shown)) << c.what << ": " << shown.toStdString();
+    }
+}
+
 TEST_F(DialogTest, TextFormatMissingFileIsReported)
 {
     ScriptedTextFormat dlg(ctx);

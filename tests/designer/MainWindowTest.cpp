@@ -826,7 +826,8 @@ TEST(OpenDatabase, AJobReopensItsTextFileByItsHeaderRowWithoutTheDialog)
     }
 }
 
-TEST(OpenDatabase, FailuresLeaveNoDatabaseAndKeepTheDesignsFields)
+// An import that fails or is cancelled changes nothing: the source in use stays open and named.
+TEST(OpenDatabase, FailuresKeepTheOpenSourceAndTheDesignsFields)
 {
     enum class Way { NoTable, TextDialogCancelled, EngineError, WrongPassword };
     for (Way way : {Way::NoTable, Way::TextDialogCancelled, Way::EngineError, Way::WrongPassword}) {
@@ -837,6 +838,7 @@ TEST(OpenDatabase, FailuresLeaveNoDatabaseAndKeepTheDesignsFields)
         world.state.TextBoxes[0].Units = std::vector<TextUnit>{};
         InsertTextUnit(world.state, QStringLiteral("<<CITY>>"), 0, 0, 1);
         world.state.MergeRecordset = mainwintest::recordsetWith({QStringLiteral("CITY")});
+        const engine::Recordset* before = world.state.MergeRecordset.get();
         world.state.MergeFileName = world.savePath(QStringLiteral("before.csv"));
         world.w().setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
         world.w().setStatusPanel(QStringLiteral("dbname"), world.state.MergeFileName);
@@ -852,10 +854,11 @@ TEST(OpenDatabase, FailuresLeaveNoDatabaseAndKeepTheDesignsFields)
             return false;
         };
         EXPECT_FALSE(world.importFile(world.savePath(QStringLiteral("after.csv")), 1));
-        EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbstatus")), QStringLiteral("No Database"));
-        EXPECT_TRUE(world.w().statusPanel(QStringLiteral("dbname")).isEmpty());
-        EXPECT_TRUE(world.state.MergeFileName.isEmpty());
-        EXPECT_EQ(world.state.MergeRecordset, nullptr);
+        EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbstatus")), QStringLiteral("Database Open"));
+        EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbname")), world.savePath(QStringLiteral("before.csv")));
+        EXPECT_EQ(world.state.MergeFileName, world.savePath(QStringLiteral("before.csv")));
+        EXPECT_EQ(world.state.MergeRecordset.get(), before);
+        EXPECT_FALSE(world.state.MergeRecordset->IsClosed());
         ASSERT_TRUE(world.state.TextBoxes[0].Units.has_value());
         EXPECT_EQ(world.state.TextBoxes[0].Units->size(), 1u); // the field survives
         EXPECT_EQ(passwords, way == Way::WrongPassword ? 1 : 0);
