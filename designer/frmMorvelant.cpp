@@ -424,7 +424,14 @@ frmDocument* frmMorvelant::document()
     if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
     if (services.unloadViewDatabase) ds.unloadViewDatabase = services.unloadViewDatabase;
     ds.showGoto = [this] { mnuGoto_Click(); };
-    ds.showTextPopup = [this](bool templateView) { showTextPopup(templateView); };
+    ds.PopupMenu = [this](const QString& name) {
+        if (name == QLatin1String("mnuTextPopup")) {
+            showTextPopup(m_document->txtRecNum() == QLatin1String("Template"));
+            return;
+        }
+        updateCommandStates();
+        if (QMenu* m = menu(name)) m->exec(QCursor::pos());
+    };
     // Inside a text box Ctrl+A, Ctrl+X and Ctrl+V select, cut and paste, whatever the menu binds them to.
     for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
     documentSubWindow = mdiArea->addSubWindow(m_document);

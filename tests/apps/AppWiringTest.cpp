@@ -129,7 +129,9 @@ TEST_F(AppWiringTest, RightPressOnATextBoxMakesItCurrentAndOffersTheItemsOfTheVi
     window->services.commands.value("mnuAddRichTextBox")();
     frmDocument* doc = window->document();
     std::vector<bool> popups;
-    doc->services.showTextPopup = [&](bool templateView) {
+    doc->services.PopupMenu = [&](const QString& name) {
+        ASSERT_EQ(name, QStringLiteral("mnuTextPopup"));
+        const bool templateView = doc->txtRecNum() == QLatin1String("Template");
         popups.push_back(templateView);
         window->prepareTextPopup(templateView); // the menu itself would wait for the user
     };
