@@ -167,8 +167,9 @@ public:
     // ---- selecting, moving and resizing on the page ---------------------------------------------------
     // Pointer positions X, Y are in the receiving control's own coordinates, in the design unit; for the
     // text boxes and graphic texts in twips.
-    float GrabX = 0;
-    float GrabY = 0;
+    // The grab offset is kept in double precision, so that a plain click is a drop exactly in place.
+    double GrabX = 0;
+    double GrabY = 0;
     int MousePointer() const { return m_mousePointer; }
     void setMousePointer(int pointer); // 0 default, 15 size-all, 6-9 the sizing shapes
 
@@ -330,5 +331,6 @@ private:
     int m_handleIndex = 0;
     designmath::Rect m_handleRect; // the page rectangle the handles surround
     bool m_queueRefusal = false;
+    bool m_refusalPending = false; // a refusal message waits in the queue
 };
 

@@ -229,7 +229,10 @@ void frmDocument::dropAt(QWidget* target, const QPoint& globalPos)
         }
         for (int i = 0; i < 4; ++i) {
             if (w == m_picNonePrintable[i]) {
-                local(m_picNonePrintable[i], x, y);
+                // The strip keeps its own scale; its pixels are measured in the page's unit.
+                const QPoint p = m_picNonePrintable[i]->mapFromGlobal(globalPos);
+                x = Picture1->fromPixels(p.x());
+                y = Picture1->fromPixels(p.y());
                 picNonePrintable_DragDrop(i, x, y);
                 return;
             }
@@ -352,8 +355,9 @@ bool frmDocument::canvasEvent(QObject* watched, QEvent* event)
 
     auto* surface = qobject_cast<PictureSurface*>(watched);
     if (!surface) return false;
-    const double X = surface->fromPixels(me->position().x());
-    const double Y = surface->fromPixels(me->position().y());
+    // The strips keep their own scale; every pointer position is read in the page's unit.
+    const double X = Picture1->fromPixels(me->position().x());
+    const double Y = Picture1->fromPixels(me->position().y());
     const Qt::MouseButton button = me->button();
     if (press) applyPendingPosition();
 
@@ -421,8 +425,8 @@ void frmDocument::pBarcode_MouseDown(int index, Qt::MouseButton button, double X
     DrawResizeHandles(ControlKind::pBarcode, index);
     ShowPosition(ControlKind::pBarcode, index);
     SelectedKind = 10;
-    GrabX = static_cast<float>(X);
-    GrabY = static_cast<float>(Y);
+    GrabX = X;
+    GrabY = Y;
     beginDrag(m_pBarcode[index], ControlKind::pBarcode, index);
 }
 
@@ -436,8 +440,8 @@ void frmDocument::pbGraphic_MouseDown(int index, Qt::MouseButton button, double 
     ShowPosition(ControlKind::pbGraphic, index);
     DrawResizeHandles(ControlKind::pbGraphic, index);
     SelectedKind = 13;
-    GrabX = static_cast<float>(X);
-    GrabY = static_cast<float>(Y);
+    GrabX = X;
+    GrabY = Y;
     beginDrag(m_pbGraphic[index], ControlKind::pbGraphic, index);
 }
 
@@ -449,8 +453,8 @@ void frmDocument::pbRotateText_MouseDown(int index, Qt::MouseButton button, doub
         return;
     }
     SelectedKind = 14;
-    GrabX = static_cast<float>(X);
-    GrabY = static_cast<float>(Y);
+    GrabX = X;
+    GrabY = Y;
     beginDrag(m_pbRotateText[index], ControlKind::pbRotateText, index);
 }
 
@@ -462,8 +466,8 @@ void frmDocument::pbPermit_MouseDown(Qt::MouseButton button, double X, double Y)
     }
     DrawResizeHandles(ControlKind::pbPermit, 0);
     SelectedKind = 16;
-    GrabX = static_cast<float>(X);
-    GrabY = static_cast<float>(Y);
+    GrabX = X;
+    GrabY = Y;
     beginDrag(pbPermit, ControlKind::pbPermit, 0);
 }
 
@@ -475,8 +479,8 @@ void frmDocument::pbIndicia_MouseDown(Qt::MouseButton button, double X, double Y
     }
     DrawResizeHandles(ControlKind::pbIndicia, 0);
     SelectedKind = 18;
-    GrabX = static_cast<float>(X);
-    GrabY = static_cast<float>(Y);
+    GrabX = X;
+    GrabY = Y;
     beginDrag(pbIndicia, ControlKind::pbIndicia, 0);
 }
 
@@ -489,8 +493,8 @@ void frmDocument::picCluster_MouseDown(int index, Qt::MouseButton button, double
     ClusterIndex_ = static_cast<qint16>(index);
     HideHandles();
     SelectedKind = 15;
-    GrabX = static_cast<float>(X);
-    GrabY = static_cast<float>(Y);
+    GrabX = X;
+    GrabY = Y;
     beginDrag(m_picCluster[index], ControlKind::picCluster, index);
 }
 
@@ -848,9 +852,8 @@ void frmDocument::rtBox_MouseDown(int index, Qt::MouseButton button, double X, d
     }
     SelectedKind = 11;
     DrawResizeHandles(ControlKind::rtBox, index);
-    const float t = Convert();
-    GrabX = static_cast<float>(t * X);
-    GrabY = static_cast<float>(t * Y);
+    GrabX = units(X);
+    GrabY = units(Y);
     ShowPosition(ControlKind::rtBox, index);
 }
 
@@ -870,8 +873,7 @@ void frmDocument::rtBox_MouseMove(int index, Qt::MouseButtons buttons, double X,
 void frmDocument::rtBox_DragDrop(int index, double X, double Y)
 {
     const ObjectRect r = geometry(ControlKind::rtBox, index);
-    const float t = Convert();
-    Picture1_DragDrop(r.Left + t * X, r.Top + t * Y);
+    Picture1_DragDrop(r.Left + units(X), r.Top + units(Y));
 }
 
 bool frmDocument::rtBox_KeyDown(int index, int code, Qt::KeyboardModifiers shift)
@@ -890,9 +892,8 @@ void frmDocument::rtGraphic_MouseDown(int index, Qt::MouseButton button, double 
         return;
     }
     DrawResizeHandles(ControlKind::rtGraphic, index);
-    const float t = Convert();
-    GrabX = static_cast<float>(t * X);
-    GrabY = static_cast<float>(t * Y);
+    GrabX = units(X);
+    GrabY = units(Y);
     ShowPosition(ControlKind::rtGraphic, index);
 }
 
@@ -910,8 +911,7 @@ void frmDocument::rtGraphic_DragDrop(int index, double X, double Y)
 {
     const ObjectRect p = geometry(ControlKind::pbGraphic, index);
     const ObjectRect g = geometry(ControlKind::rtGraphic, index);
-    const float t = Convert();
-    Picture1_DragDrop(p.Left + g.Left + t * X, p.Top + g.Top + t * Y);
+    Picture1_DragDrop(p.Left + g.Left + units(X), p.Top + g.Top + units(Y));
 }
 
 void frmDocument::rtGraphic_KeyDown(int index, int code)
@@ -948,8 +948,15 @@ void frmDocument::refusePosition(QLineEdit* field, const QString& text)
         if (m_ctx.dialogs) m_ctx.dialogs->messageBox(text, platform::Msg::OKOnly, AppName());
         field->setFocus();
     };
-    if (m_queueRefusal) QTimer::singleShot(0, this, show);
-    else show();
+    if (m_queueRefusal) {
+        m_refusalPending = true;
+        QTimer::singleShot(0, this, [this, show] {
+            m_refusalPending = false;
+            show();
+        });
+    } else {
+        show();
+    }
 }
 
 void frmDocument::moveSelectedAxis(bool left, double value)
@@ -1023,7 +1030,7 @@ int frmDocument::txtTop_KeyPress(int keyAscii)
 // rounded, and applying it again would move the object.
 void frmDocument::txtLeft_LostFocus()
 {
-    if (!txtLeft->isModified()) return;
+    if (!txtLeft->isModified() || m_refusalPending) return;
     bool accepted = true;
     m_queueRefusal = true;
     MoveControlLeft(accepted);
@@ -1032,7 +1039,7 @@ void frmDocument::txtLeft_LostFocus()
 
 void frmDocument::txtTop_LostFocus()
 {
-    if (!txtTop->isModified()) return;
+    if (!txtTop->isModified() || m_refusalPending) return;
     bool accepted = true;
     m_queueRefusal = true;
     MoveControlTop(accepted);
@@ -1043,6 +1050,6 @@ void frmDocument::txtTop_LostFocus()
 // the press does not take the focus out of the field.
 void frmDocument::applyPendingPosition()
 {
-    if (txtLeft->hasFocus()) txtLeft_LostFocus();
-    if (txtTop->hasFocus()) txtTop_LostFocus();
+    txtLeft_LostFocus();
+    txtTop_LostFocus();
 }
