@@ -554,7 +554,9 @@ bool frmDocument::Form_Unload()
         // A cancelled or failed save keeps the design and the window.
         if (!services.saveJob || !services.saveJob()) return false;
     }
-    if (services.ClearDocument) {
+    if (services.resetToNewJob) {
+        services.resetToNewJob();
+    } else if (services.ClearDocument) {
         services.ClearDocument();
     } else {
         for (int i = 0; i < 12; ++i) { clearRtBox(i); m_rtBox[i]->hide(); }

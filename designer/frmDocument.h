@@ -57,6 +57,9 @@ struct DesignServices {
     std::function<void(bool layoutBands)> ApplyEnvelopeSize;
     std::function<bool()> saveJob; // the main window's Save Job: False when cancelled or failed
     std::function<void()> ClearDocument;
+    // After the close's Yes or No: the program as New Job leaves it (clears the design and the source,
+    // resets the status bar, the caption and the job name). Unset: ClearDocument.
+    std::function<void()> resetToNewJob;
     std::function<bool()> DocumentHasObjects;
     std::function<void()> unloadViewDatabase;
     std::function<void()> showGoto; // the main window's Go To command
