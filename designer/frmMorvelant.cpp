@@ -462,6 +462,10 @@ void frmMorvelant::showDesignWindow()
 // What the design window's own close leaves after its Yes or No: the program as New Job leaves it.
 void frmMorvelant::resetToNewJob()
 {
+    if (m_programClosing) {
+        if (services.ClearDocument) services.ClearDocument();
+        return;
+    }
     if (services.NewDocument) services.NewDocument();
     else if (services.ClearDocument) services.ClearDocument();
     setCaption(AppName());
@@ -646,7 +650,13 @@ void frmMorvelant::set_language()
 
 bool frmMorvelant::requestClose()
 {
-    if (m_document && !m_document->Form_Unload()) return false;
+    if (m_document) {
+        // Closed with the program, the design window only clears the design, as its own close did.
+        m_programClosing = true;
+        const bool closed = m_document->Form_Unload();
+        m_programClosing = false;
+        if (!closed) return false;
+    }
     if (services.unloadOtherWindows) services.unloadOtherWindows();
     const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects()
                                                      : (m_document && m_document->hasObjects());

@@ -142,6 +142,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_programClosing = false; // the design window closes as part of the program's close
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
