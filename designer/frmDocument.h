@@ -286,6 +286,7 @@ protected:
 private:
     void popup(const char* menu);
     void beginDrag(QWidget* grabber, ControlKind kind, int index);
+    void startObjectDrag(float kindCode, QWidget* control, ControlKind kind, int index, double X, double Y);
     void moveDragOutline(const QPoint& globalPos);
     void endDrag(const QPoint& globalPos);
     void dropAt(QWidget* target, const QPoint& globalPos);

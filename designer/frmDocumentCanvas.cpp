@@ -414,6 +414,15 @@ bool frmDocument::canvasEvent(QObject* watched, QEvent* event)
 
 // ---- presses ---------------------------------------------------------------------------------------------
 
+// The end of every selecting press: the kind code, the grab offset, and the drag begins.
+void frmDocument::startObjectDrag(float kindCode, QWidget* control, ControlKind kind, int index, double X, double Y)
+{
+    SelectedKind = kindCode;
+    GrabX = X;
+    GrabY = Y;
+    beginDrag(control, kind, index);
+}
+
 void frmDocument::pBarcode_MouseDown(int index, Qt::MouseButton button, double X, double Y)
 {
     BarcodeIndex = static_cast<qint16>(index);
@@ -424,10 +433,7 @@ void frmDocument::pBarcode_MouseDown(int index, Qt::MouseButton button, double X
     }
     DrawResizeHandles(ControlKind::pBarcode, index);
     ShowPosition(ControlKind::pBarcode, index);
-    SelectedKind = 10;
-    GrabX = X;
-    GrabY = Y;
-    beginDrag(m_pBarcode[index], ControlKind::pBarcode, index);
+    startObjectDrag(10, m_pBarcode[index], ControlKind::pBarcode, index, X, Y);
 }
 
 void frmDocument::pbGraphic_MouseDown(int index, Qt::MouseButton button, double X, double Y)
@@ -439,10 +445,7 @@ void frmDocument::pbGraphic_MouseDown(int index, Qt::MouseButton button, double 
     }
     ShowPosition(ControlKind::pbGraphic, index);
     DrawResizeHandles(ControlKind::pbGraphic, index);
-    SelectedKind = 13;
-    GrabX = X;
-    GrabY = Y;
-    beginDrag(m_pbGraphic[index], ControlKind::pbGraphic, index);
+    startObjectDrag(13, m_pbGraphic[index], ControlKind::pbGraphic, index, X, Y);
 }
 
 void frmDocument::pbRotateText_MouseDown(int index, Qt::MouseButton button, double X, double Y)
@@ -452,10 +455,7 @@ void frmDocument::pbRotateText_MouseDown(int index, Qt::MouseButton button, doub
         popup("mnuRotateTextPopup");
         return;
     }
-    SelectedKind = 14;
-    GrabX = X;
-    GrabY = Y;
-    beginDrag(m_pbRotateText[index], ControlKind::pbRotateText, index);
+    startObjectDrag(14, m_pbRotateText[index], ControlKind::pbRotateText, index, X, Y);
 }
 
 void frmDocument::pbPermit_MouseDown(Qt::MouseButton button, double X, double Y)
@@ -465,10 +465,7 @@ void frmDocument::pbPermit_MouseDown(Qt::MouseButton button, double X, double Y)
         return;
     }
     DrawResizeHandles(ControlKind::pbPermit, 0);
-    SelectedKind = 16;
-    GrabX = X;
-    GrabY = Y;
-    beginDrag(pbPermit, ControlKind::pbPermit, 0);
+    startObjectDrag(16, pbPermit, ControlKind::pbPermit, 0, X, Y);
 }
 
 void frmDocument::pbIndicia_MouseDown(Qt::MouseButton button, double X, double Y)
@@ -478,10 +475,7 @@ void frmDocument::pbIndicia_MouseDown(Qt::MouseButton button, double X, double Y
         return;
     }
     DrawResizeHandles(ControlKind::pbIndicia, 0);
-    SelectedKind = 18;
-    GrabX = X;
-    GrabY = Y;
-    beginDrag(pbIndicia, ControlKind::pbIndicia, 0);
+    startObjectDrag(18, pbIndicia, ControlKind::pbIndicia, 0, X, Y);
 }
 
 void frmDocument::picCluster_MouseDown(int index, Qt::MouseButton button, double X, double Y)
@@ -492,10 +486,7 @@ void frmDocument::picCluster_MouseDown(int index, Qt::MouseButton button, double
     }
     ClusterIndex_ = static_cast<qint16>(index);
     HideHandles();
-    SelectedKind = 15;
-    GrabX = X;
-    GrabY = Y;
-    beginDrag(m_picCluster[index], ControlKind::picCluster, index);
+    startObjectDrag(15, m_picCluster[index], ControlKind::picCluster, index, X, Y);
 }
 
 void frmDocument::picNonePrintable_MouseDown(int)
