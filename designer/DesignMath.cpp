@@ -3,22 +3,13 @@
 #include "datasources/ConnectStrings.h"
 
 #include "foundation/VbCompat.h"
+#include "foundation/modUtils.h"
+#include "platform/Locale.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace designmath {
-
-double twipsPerUnit(int scaleMode)
-{
-    switch (scaleMode) {
-    case Twips: return 1.0;
-    case Inches: return 1440.0;
-    case Millimeters: return 56.7;
-    case Centimeters: return 567.0;
-    default: return 0.0;
-    }
-}
 
 float twipSize(int scaleMode)
 {
@@ -265,6 +256,202 @@ QStringList helpFileCandidates(int language, const QString& country)
     for (const QString& n : {QStringLiteral("Help.chm"), QStringLiteral("KelbrandorHelp.chm")})
         if (!names.contains(n)) names << n;
     return names;
+}
+
+
+// ---- Moving and resizing ---------------------------------------------------------------------------
+
+double dropCorner(double point, double grab, bool snap, float gridSize, int scaleMode)
+{
+    const double corner = point - grab;
+    if (!snap) return corner;
+    // The single-precision step read back as the decimal it was written as (0.01, not 0.0099999998).
+    const double step = QString::number(static_cast<double>(gridStep(gridSize, scaleMode)), 'g', 7).toDouble();
+    // nearbyint rounds halves to even in the default rounding mode.
+    return std::nearbyint(corner / step) * step;
+}
+
+double bandDropTop(double top, double bandHeight, double pageHeight)
+{
+    if (top < 0) return 0;
+    if (static_cast<float>(top + bandHeight) > static_cast<float>(pageHeight)) return pageHeight - bandHeight;
+    return top;
+}
+
+std::vector<double> markerTops(const std::array<double, 4>& bandTops, const ClusterTable& clusters, double factor,
+                               int markers)
+{
+    std::vector<double> tops;
+    for (int b = 0; b < 4; ++b) {
+        double y = bandTops[b];
+        for (int s = 0; s < 7; ++s) {
+            const ClusterStrip& strip = clusters[b][s];
+            if (!(strip.Height > 0)) continue;
+            if (strip.Printable && int(tops.size()) < markers) tops.push_back(y);
+            y += factor * strip.Height;
+        }
+    }
+    return tops;
+}
+
+double inchFactor(int scaleMode)
+{
+    if (scaleMode == Centimeters) return 2.54;
+    if (scaleMode == Millimeters) return 25.4;
+    return 1.0;
+}
+
+std::array<Point, 8> handlePlaces(const Rect& r, double hw, double hh)
+{
+    const double L = r.Left, T = r.Top, W = r.Width, H = r.Height;
+    return {{{L - hw, T - hh},
+             {L + W / 2 - hw / 2, T - hh},
+             {L + W, T - hh},
+             {L + W, T + H / 2 - hw / 2},
+             {L + W, T + H},
+             {L + W / 2 - hw / 2, T + H},
+             {L - hw, T + H},
+             {L - hw, T + H / 2 - hw / 2}}};
+}
+
+int handlePointer(int index)
+{
+    switch (index) {
+    case 0: case 4: return 8;
+    case 1: case 5: return 7;
+    case 2: case 6: return 6;
+    case 3: case 7: return 9;
+    default: return 0;
+    }
+}
+
+Rect dragRect(const Rect& r, int index, double x, double y)
+{
+    const double L = r.Left, T = r.Top, W = r.Width, H = r.Height;
+    // The proportional height: for the corners the new height is H * newWidth / W.
+    const double rr = W != 0 ? x * H / W : 0;
+    switch (index) {
+    case 0: return {L + x, T + rr, W - x, H - rr};
+    case 1: return {L, T + y, W, H - y};
+    case 2: return {L, T - rr, W + x, H + rr};
+    case 3: return {L, T, W + x, H};
+    case 4: return {L, T, W + x, H + rr};
+    case 5: return {L, T, W, H + y};
+    case 6: return {L + x, T, W - x, H - rr};
+    case 7: return {L + x, T, W - x, H};
+    default: return r;
+    }
+}
+
+std::optional<Rect> outlineRect(const Rect& r, int index, double x, double y, double minSize)
+{
+    const Rect n = dragRect(r, index, x, y);
+    const bool widthChanges = index != 1 && index != 5;
+    const bool heightChanges = index != 3 && index != 7;
+    if (widthChanges && n.Width < minSize) return std::nullopt;
+    if (heightChanges && n.Height < minSize) return std::nullopt;
+    return n;
+}
+
+Rect resizedRect(const Rect& r, int index, double x, double y)
+{
+    Rect n = dragRect(r, index, x, y);
+    if (n.Width < 0.1) n.Width = 0.1;
+    if (n.Height < 0.1) n.Height = 0.1;
+    return n;
+}
+
+IndiciaLimits indiciaLimits(int scaleMode)
+{
+    if (scaleMode == Inches) {
+        auto inch = [](double mm) { return std::round(mm / 25.4 * 1000.0) / 1000.0; };
+        return {inch(36), inch(19), inch(73), inch(39)};
+    }
+    if (scaleMode == Centimeters) return {3.6, 1.9, 7.3, 3.9};
+    return {36, 19, 73, 39};
+}
+
+static QString plainNumber(double value)
+{
+    QString text = vb::CStr(value);
+    text.replace(QLatin1Char('.'), platform::Locale::decimalSeparator());
+    return text;
+}
+
+QString indiciaQuestion(const IndiciaLimits& l, bool maximums)
+{
+    return QStringLiteral("The indicia must conform to Canada Post indicia size formats.\r\nMinimum ")
+           + plainNumber(l.minHeight) + QStringLiteral(" X ") + plainNumber(l.minWidth) + QStringLiteral("\r\nMaximum ")
+           + plainNumber(l.maxHeight) + QStringLiteral(" X ") + plainNumber(l.maxWidth) + QStringLiteral("\r\n")
+           + (maximums ? QStringLiteral("Resize to maximums?") : QStringLiteral("Resize to minimums?"));
+}
+
+Size limitIndicia(Size s, const IndiciaLimits& l, const std::function<bool(bool maximums)>& ask)
+{
+    if (s.width > l.maxWidth && s.height > l.maxHeight) {
+        if (ask(true)) {
+            s.width = l.maxWidth;
+            s.height = l.maxHeight;
+        }
+    } else {
+        if (s.width > l.maxWidth && ask(true)) s.width = l.maxWidth;
+        if (s.height > l.maxHeight && ask(true)) s.height = l.maxHeight;
+    }
+    if (s.width < l.minWidth && s.height < l.minHeight) {
+        if (ask(false)) {
+            s.height = l.minHeight;
+            s.width = l.minWidth;
+        }
+    } else {
+        if (s.width < l.minWidth && ask(false)) s.width = l.minWidth;
+        if (s.height < l.minHeight && ask(false)) s.height = l.minHeight;
+    }
+    return s;
+}
+
+std::optional<Point> nudged(Point p, int keyCode)
+{
+    switch (keyCode) {
+    case 37: p.x -= NudgeStep; return p;
+    case 38: p.y -= NudgeStep; return p;
+    case 39: p.x += NudgeStep; return p;
+    case 40: p.y += NudgeStep; return p;
+    default: return std::nullopt;
+    }
+}
+
+QString measureText(double value)
+{
+    return plainNumber(FormatMeasure(value));
+}
+
+double readPosition(const QString& text)
+{
+    const QChar mark = platform::Locale::decimalSeparator();
+    int i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
+    QString number;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) number += text[i++];
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            number += c;
+        } else if (!point && (c == QLatin1Char('.') || c == mark)) {
+            point = true;
+            number += QLatin1Char('.');
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+bool onTextBoxBorder(bool firstColumn, bool firstRow, double x, double y, double w, double h)
+{
+    return firstColumn || firstRow || std::abs(x - w) < 50 || std::abs(y - h) < 50;
 }
 
 } // namespace designmath

@@ -3,19 +3,24 @@
 // conversion, the scroll and layout rules of the design window, the record counter and navigation
 // buttons, the record steps, the grid and ruler positions, Go To, the path helpers and the mapping of
 // the open dialog's file type to the engine's connect string.
+#include "document/AppState.h"
+#include "render/RenderUnits.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace designmath {
 
-// Scale modes of the original: 1 twips, 5 inches, 6 millimetres, 7 centimetres.
-enum ScaleModes : int { Twips = 1, Inches = 5, Millimeters = 6, Centimeters = 7 };
-
-// Twips in one unit (1, 1440, 56.7, 567); 0 for a mode the designer does not handle.
-double twipsPerUnit(int scaleMode);
+using render::ScaleModes;
+using render::Twips;
+using render::Inches;
+using render::Millimeters;
+using render::Centimeters;
+using render::twipsPerUnit;
 // Size of one twip in the unit, as the single-precision value callers multiply by; 0 when unsupported.
 float twipSize(int scaleMode);
 
@@ -141,6 +146,76 @@ struct SourceChoice {
 // The connect prefix, location and table for the chosen filter index (1-based) and file; nullopt for an
 // "All Data Files" pick with an ending the program does not read, or an index out of range.
 std::optional<SourceChoice> sourceFor(int filterIndex, const QString& path);
+
+
+// ---- Moving and resizing objects on the page (lengths in the design unit) --------------------------
+
+// The corner a drop gives for the drop point and the grab offset. With snap the corner is rounded to the
+// grid step (the grid drawing's step: GridSize, times 10 in millimetres, clamped), halves to even; the
+// quotient is rounded in double precision so no grid is too fine for it.
+double dropCorner(double point, double grab, bool snap, float gridSize, int scaleMode);
+
+// The top of a dropped band: held on the page (not above 0, not below the page's bottom).
+double bandDropTop(double top, double bandHeight, double pageHeight);
+
+// Markers of the address-cluster bands: a line at the top edge of every printable strip of clusters 0-3,
+// strips 0-6, from each band's top, a strip of height 0 or less taking no room; at most `markers` lines.
+// factor converts the table's inches into the unit (1, 2.54, 25.4).
+std::vector<double> markerTops(const std::array<double, 4>& bandTops, const ClusterTable& clusters, double factor,
+                               int markers = 9);
+// 2.54 in centimetres, 25.4 in millimetres, else 1.
+double inchFactor(int scaleMode);
+
+struct Rect {
+    double Left = 0, Top = 0, Width = 0, Height = 0;
+};
+struct Point {
+    double x = 0, y = 0;
+};
+
+// Handle i (0 top-left, clockwise to 7 left-middle) placed outside the rectangle, touching it, for a
+// handle of width hw and height hh.
+std::array<Point, 8> handlePlaces(const Rect& r, double hw, double hh);
+// The pointer shape over handle i: 8, 7, 6, 9 (the four sizing shapes), 0 for any other index.
+int handlePointer(int index);
+// The rectangle a drag of handle i by (x, y) asks for: corner handles follow x only and keep the
+// proportions, middle handles one axis, the opposite side or corner stays.
+Rect dragRect(const Rect& r, int index, double x, double y);
+// The live outline for that drag, or nullopt when the changing width or height is under minSize (10
+// twips in the unit): the outline then stays as it was.
+std::optional<Rect> outlineRect(const Rect& r, int index, double x, double y, double minSize);
+// The rectangle a release applies: dragRect's position (from the unlimited size) with the width and the
+// height each at least 0.1.
+Rect resizedRect(const Rect& r, int index, double x, double y);
+
+struct IndiciaLimits {
+    double minWidth, minHeight, maxWidth, maxHeight;
+};
+// The Canadian indicia's size limits in its unit (inches rounded to 3 decimals, centimetres, else mm).
+IndiciaLimits indiciaLimits(int scaleMode);
+// The question before a size is corrected to the limits (untranslated; heights first; numbers with the
+// locale's decimal mark).
+QString indiciaQuestion(const IndiciaLimits& limits, bool maximums);
+// The size after the limit questions: ask(maximums) is asked once for both sides beyond a limit, else
+// once per side; each Yes sets that side to its limit.
+struct Size {
+    double width = 0, height = 0;
+};
+Size limitIndicia(Size size, const IndiciaLimits& limits, const std::function<bool(bool maximums)>& ask);
+
+// The nudge step and the moved position for key code 37-40; nullopt for any other key.
+inline constexpr double NudgeStep = 0.01;
+std::optional<Point> nudged(Point position, int keyCode);
+
+// The readout of a measure: rounded to two decimals, no trailing zeros, the locale's decimal mark.
+QString measureText(double value);
+// A typed position: leading blanks, an optional sign, digits and one decimal mark ("." or the
+// locale's) up to the first other character; 0 when no number is there.
+double readPosition(const QString& text);
+
+// Whether a pointer at (x, y) twips in a text box of w by h twips is on its move border: the first
+// pixel column or row, or within 50 twips of the right or bottom edge (either side).
+bool onTextBoxBorder(bool firstColumn, bool firstRow, double x, double y, double w, double h);
 
 // ---- Help --------------------------------------------------------------------------------------------
 

@@ -254,6 +254,7 @@ void frmDocument::build()
                                                       cmdAdvance5Percent, cmdMoveLast, Picture2, HScroll1, VScroll1})
         w->raise();
     placeTopStrip();
+    installCanvasFilters();
 }
 
 double frmDocument::twips(double u) const
@@ -553,7 +554,9 @@ bool frmDocument::Form_Unload()
         // A cancelled or failed save keeps the design and the window.
         if (!services.saveJob || !services.saveJob()) return false;
     }
-    if (services.ClearDocument) {
+    if (services.resetToNewJob) {
+        services.resetToNewJob();
+    } else if (services.ClearDocument) {
         services.ClearDocument();
     } else {
         for (int i = 0; i < 12; ++i) { clearRtBox(i); m_rtBox[i]->hide(); }
@@ -594,12 +597,6 @@ void frmDocument::set_language()
 void frmDocument::ShowBox(bool visible)
 {
     for (auto* b : {picTopBox, picRightBox, picBottomBox, picLeftBox}) b->setVisible(visible);
-}
-
-void frmDocument::HideHandles()
-{
-    for (auto* h : m_picHandle) h->hide();
-    ShowBox(false);
 }
 
 QString frmDocument::txtRecNum() const
@@ -700,26 +697,8 @@ void frmDocument::drawDocumentOnce()
 
 bool frmDocument::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        for (int i = 0; i < int(m_rtBox.size()); ++i) {
-            if (watched != m_rtBox[i]->viewport()) continue;
-            const auto button = static_cast<QMouseEvent*>(event)->button();
-            rtBox_MouseDown(i, button);
-            // The pop-up replaces the text control's own context menu; a left press still places the caret.
-            return button == Qt::RightButton;
-        }
-    }
+    if (canvasEvent(watched, event)) return true;
     return QWidget::eventFilter(watched, event);
-}
-
-void frmDocument::rtBox_MouseDown(int index, Qt::MouseButton button)
-{
-    TextBoxIndex = static_cast<qint16>(index);
-    if (button == Qt::RightButton) {
-        if (services.showTextPopup) services.showTextPopup(txtRecNum() == QLatin1String("Template"));
-        return;
-    }
-    SelectedKind = 11;
 }
 
 void frmDocument::templateSelected()

@@ -57,11 +57,26 @@ struct DesignServices {
     std::function<void(bool layoutBands)> ApplyEnvelopeSize;
     std::function<bool()> saveJob; // the main window's Save Job: False when cancelled or failed
     std::function<void()> ClearDocument;
+    // After the close's Yes or No: the program as New Job leaves it (clears the design and the source,
+    // resets the status bar, the caption and the job name). Unset: ClearDocument.
+    std::function<void()> resetToNewJob;
     std::function<bool()> DocumentHasObjects;
     std::function<void()> unloadViewDatabase;
     std::function<void()> showGoto; // the main window's Go To command
-    // The main window's text box pop-up at the pointer; templateView chooses which items may be used.
-    std::function<void(bool templateView)> showTextPopup;
+    // Opens a pop-up menu of the main window at the pointer, by its name ("mnuTextPopup", "mnuLayout",
+    // ...). The main window prepares the text box pop-up's items from the window's view.
+    std::function<void(const QString& menu)> PopupMenu;
+    // The permit and indicia dialogs, shown modally; unset while the program has none.
+    std::function<void()> showPermit;
+    std::function<void()> showIndicia;
+};
+
+// The design window's own drag: the press that starts it grabs the mouse, an outline of the object's
+// rectangle follows the pointer, and the release drops on whatever control lies under the pointer.
+struct CanvasDrag {
+    bool active = false;
+    QWidget* grabber = nullptr;
+    double width = 0, height = 0; // the dragged object's size, design unit
 };
 
 class frmDocument : public QWidget, public IDesignWindow {
@@ -129,9 +144,6 @@ public:
     void DrawGrid() override;
     void DrawRulers() override;
     void templateSelected();
-    // A press on text box index: it becomes the current box; the right button opens the box's pop-up,
-    // any other selects the box.
-    void rtBox_MouseDown(int index, Qt::MouseButton button);
     void HideHandles() override;
     void displayDocument() override;
     void doShowGrid();
@@ -154,6 +166,77 @@ public:
     PrintRunRequest currentRecordPrint() const;
     void HScroll1_Change();
     void VScroll1_Change();
+
+    // ---- selecting, moving and resizing on the page ---------------------------------------------------
+    // Pointer positions X, Y are in the receiving control's own coordinates, in the design unit; for the
+    // text boxes and graphic texts in twips.
+    // The grab offset is kept in double precision, so that a plain click is a drop exactly in place.
+    double GrabX = 0;
+    double GrabY = 0;
+    int MousePointer() const { return m_mousePointer; }
+    void setMousePointer(int pointer); // 0 default, 15 size-all, 6-9 the sizing shapes
+
+    void pBarcode_MouseDown(int index, Qt::MouseButton button, double X, double Y);
+    void pbGraphic_MouseDown(int index, Qt::MouseButton button, double X, double Y);
+    void pbRotateText_MouseDown(int index, Qt::MouseButton button, double X, double Y);
+    void pbPermit_MouseDown(Qt::MouseButton button, double X, double Y);
+    void pbIndicia_MouseDown(Qt::MouseButton button, double X, double Y);
+    void picCluster_MouseDown(int index, Qt::MouseButton button, double X, double Y);
+    void picNonePrintable_MouseDown(int index);
+    void Picture1_MouseDown(Qt::MouseButton button);
+    void Picture1_Click();
+    void pBarcode_DblClick(int index);
+    void pbPermit_DblClick();
+    void pbIndicia_DblClick();
+    // Delete, then the nudge while snapping is off, for a picture-box object.
+    void objectKeyDown(ControlKind kind, int index, int keyCode);
+    void objectMouseMove();
+    void Picture1_MouseMove(double X, double Y);
+    void picCluster_MouseMove(int index, double X, double Y);
+    void picNonePrintable_MouseMove(int index, double X, double Y);
+
+    void Picture1_DragDrop(double X, double Y);
+    void pBarcode_DragDrop(int index, double X, double Y);
+    void pbGraphic_DragDrop(int index, double X, double Y);
+    void pbRotateText_DragDrop(int index, double X, double Y);
+    void pbPermit_DragDrop(double X, double Y);
+    void pbIndicia_DragDrop(double X, double Y);
+    void picCluster_DragDrop(int index, double X, double Y);
+    void picNonePrintable_DragDrop(int index, double X, double Y);
+    // The markers of the address-cluster bands at the printable strips of the printer definition, from
+    // each band's current top; exactly those lines are shown.
+    void placeMarkers();
+
+    void picHandle_MouseMove(int index, bool leftHeld, double X, double Y);
+    void picHandle_MouseUp(int index, double X, double Y);
+    void DrawResizeHandles(ControlKind kind, int index) override;
+    void doDrawResizeHandles(double top, double left, double height, double width) override;
+    // The object the visible handles were drawn around; the handle events act on it.
+    ControlKind handleKind() const { return m_handleKind; }
+    int handleIndex() const { return m_handleIndex; }
+
+    void rtBox_MouseDown(int index, Qt::MouseButton button, double X = 0, double Y = 0);
+    void rtBox_MouseMove(int index, Qt::MouseButtons buttons, double X, double Y, bool firstColumn, bool firstRow);
+    void rtBox_DragDrop(int index, double X, double Y);
+    // True when the key is swallowed.
+    bool rtBox_KeyDown(int index, int keyCode, Qt::KeyboardModifiers shift);
+    void rtGraphic_MouseDown(int index, Qt::MouseButton button, double X, double Y);
+    void rtGraphic_MouseMove(int index, Qt::MouseButtons buttons, double X, double Y, bool firstColumn, bool firstRow);
+    void rtGraphic_DragDrop(int index, double X, double Y);
+    void rtGraphic_KeyDown(int index, int keyCode);
+
+    void ShowPosition(ControlKind kind, int index);
+    void NudgeObject(ControlKind kind, int index, int keyCode);
+    void MoveControlLeft(bool& accepted);
+    void MoveControlTop(bool& accepted);
+    // The typed character: Enter applies the field (0 when accepted, 13 when refused); other keys pass
+    // through the numeric filter.
+    int txtLeft_KeyPress(int keyAscii);
+    int txtTop_KeyPress(int keyAscii);
+    void txtLeft_LostFocus();
+    void txtTop_LostFocus();
+    // The drag in progress, for the window's own pointer handling.
+    const CanvasDrag& drag() const { return m_drag; }
 
     // ---- IDesignWindow --------------------------------------------------------------------------------
     bool Visible() const override { return !isHidden(); }
@@ -201,6 +284,25 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void popup(const char* menu);
+    void beginDrag(QWidget* grabber, ControlKind kind, int index);
+    void startObjectDrag(float kindCode, QWidget* control, ControlKind kind, int index, double X, double Y);
+    void moveDragOutline(const QPoint& globalPos);
+    void endDrag(const QPoint& globalPos);
+    void dropAt(QWidget* target, const QPoint& globalPos);
+    void applyPendingPosition();
+    void refusePosition(QLineEdit* field, const QString& text);
+    void moveSelectedAxis(bool left, double value);
+    bool selectedControl(ControlKind& kind, int& index) const;
+    void pageRect(ControlKind kind, int index, designmath::Rect& rect) const;
+    void moveTo(ControlKind kind, int index, double left, double top);
+    void DrawResizeFrame(int handle, double X, double Y);
+    void FinishResize(int handle, double X, double Y);
+    void ApplyResize(double& newTop, double& newLeft, int handle, double X, double Y);
+    void SetHandlePointer(int index);
+    bool canvasEvent(QObject* watched, QEvent* event);
+    void installCanvasFilters();
+
     void build();
     void placeTopStrip();
     void focusPage();
@@ -226,5 +328,13 @@ private:
     std::array<PictureSurface*, 8> m_picHandle{};
     std::array<PictureSurface*, 9> m_picLine{};
     std::array<QImage, 5> m_pictures{};
+    int m_mousePointer = 0;
+    CanvasDrag m_drag;
+    QFrame* m_dragOutline = nullptr;
+    ControlKind m_handleKind = ControlKind::pbGraphic;
+    int m_handleIndex = 0;
+    designmath::Rect m_handleRect; // the page rectangle the handles surround
+    bool m_queueRefusal = false;
+    bool m_refusalPending = false; // a refusal message waits in the queue
 };
 

@@ -181,6 +181,7 @@ QAction* frmMorvelant::addItem(QMenu* menu, const QString& name, const QString& 
 
 void frmMorvelant::runCommand(const QString& name)
 {
+    showDesignWindow();
     auto it = services.commands.find(name);
     if (it != services.commands.end() && *it) (*it)();
 }
@@ -422,11 +423,19 @@ frmDocument* frmMorvelant::document()
     DesignServices& ds = m_document->services;
     ds.ApplyEnvelopeSize = [this](bool bands) { applyEnvelopeSize(bands); };
     ds.saveJob = [this] { return mnuSaveJob_Click(); };
+    ds.resetToNewJob = [this] { resetToNewJob(); };
     if (services.ClearDocument) ds.ClearDocument = services.ClearDocument;
     if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
     if (services.unloadViewDatabase) ds.unloadViewDatabase = services.unloadViewDatabase;
     ds.showGoto = [this] { mnuGoto_Click(); };
-    ds.showTextPopup = [this](bool templateView) { showTextPopup(templateView); };
+    ds.PopupMenu = [this](const QString& name) {
+        if (name == QLatin1String("mnuTextPopup")) {
+            showTextPopup(m_document->txtRecNum() == QLatin1String("Template"));
+            return;
+        }
+        updateCommandStates();
+        if (QMenu* m = menu(name)) m->exec(QCursor::pos());
+    };
     // Inside a text box Ctrl+A, Ctrl+X and Ctrl+V select, cut and paste, whatever the menu binds them to.
     for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
     documentSubWindow = mdiArea->addSubWindow(m_document);
@@ -440,6 +449,32 @@ frmDocument* frmMorvelant::document()
     m_document->Form_Load();
     documentSubWindow->showMaximized();
     return m_document;
+}
+
+// The design window lives as long as the program; closed on its own it comes back, redrawn as an
+// activation redraws it, at the next command that works on it.
+void frmMorvelant::showDesignWindow()
+{
+    frmDocument* doc = document();
+    if (!doc->isHidden() && !documentSubWindow->isHidden()) return;
+    documentSubWindow->showMaximized();
+    doc->setVisible(true);
+}
+
+// What the design window's own close leaves after its Yes or No: the program as New Job leaves it.
+void frmMorvelant::resetToNewJob()
+{
+    if (m_programClosing) {
+        if (services.ClearDocument) services.ClearDocument();
+        return;
+    }
+    if (services.NewDocument) services.NewDocument();
+    else if (services.ClearDocument) services.ClearDocument();
+    setCaption(AppName());
+    m_ctx.DocumentState.DocumentOpen = true;
+    m_ctx.DocumentState.JobFileName.clear();
+    m_ctx.DocumentState.TemplateMode = true;
+    if (m_document) m_document->setTxtRecNum(QStringLiteral("Template"));
 }
 
 void frmMorvelant::applyEnvelopeSize(bool layoutBands)
@@ -617,7 +652,13 @@ void frmMorvelant::set_language()
 
 bool frmMorvelant::requestClose()
 {
-    if (m_document && !m_document->Form_Unload()) return false;
+    if (m_document) {
+        // Closed with the program, the design window only clears the design, as its own close did.
+        m_programClosing = true;
+        const bool closed = m_document->Form_Unload();
+        m_programClosing = false;
+        if (!closed) return false;
+    }
     if (services.unloadOtherWindows) services.unloadOtherWindows();
     const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects()
                                                      : (m_document && m_document->hasObjects());
@@ -682,7 +723,10 @@ void frmMorvelant::Toolbar1_ButtonClick(const QString& key)
     else if (key == QLatin1String("permit")) runCommand(QStringLiteral("mnuInsertPermit"));
     else if (key == QLatin1String("rotate")) runCommand(QStringLiteral("mnuRotateText"));
     else if (key == QLatin1String("help")) mnuHelpHelp_Click();
-    else if (key == QLatin1String("template")) document()->templateSelected();
+    else if (key == QLatin1String("template")) {
+        showDesignWindow();
+        document()->templateSelected();
+    }
 }
 
 // ---- status bar ------------------------------------------------------------------------------------
@@ -714,6 +758,7 @@ bool frmMorvelant::AnyDesignObjectVisible()
 
 void frmMorvelant::mnuFileClose_Click()
 {
+    showDesignWindow();
     try {
         auto& r = m_ctx.res();
         if (AnyDesignObjectVisible() && m_ctx.DocumentState.DocumentOpen && m_ctx.dialogs) {
@@ -736,6 +781,7 @@ void frmMorvelant::mnuFileClose_Click()
 
 void frmMorvelant::mnuOpenJob_Click()
 {
+    showDesignWindow();
     auto& r = m_ctx.res();
     try {
         const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects() : document()->hasObjects();
@@ -844,6 +890,7 @@ void frmMorvelant::mnuFile_Click()
 
 void frmMorvelant::mnuFileRecentFile_Click(int index)
 {
+    showDesignWindow();
     QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(index));
     if (!a) return;
     const QString path = a->data().toString();
@@ -1069,6 +1116,7 @@ bool frmMorvelant::openDBSucceeded()
 
 void frmMorvelant::mnuFileOpen_Click()
 {
+    showDesignWindow();
     // The header answer goes with the job, so reopening it reads the file the same way.
     QString path;
     if (openDB(path, m_ctx.DocumentState.HeaderRow)) {
@@ -1079,6 +1127,7 @@ void frmMorvelant::mnuFileOpen_Click()
 
 void frmMorvelant::mnuViewDatabase_Click()
 {
+    showDesignWindow();
     if (services.showViewDatabase) services.showViewDatabase();
     document()->displayDocument();
     document()->update();
@@ -1092,11 +1141,13 @@ void frmMorvelant::mnuViewDocument_Click()
 
 void frmMorvelant::mnuSearch2()
 {
+    showDesignWindow();
     if (services.showSearch) services.showSearch();
 }
 
 void frmMorvelant::mnuGoto_Click()
 {
+    showDesignWindow();
     frmGoto dialog(m_ctx, *document(), this);
     dialog.exec();
 }

@@ -132,6 +132,9 @@ public:
     // The text box pop-up: in the template view every item but Design View may be used, in the record
     // view only Design View. prepareTextPopup sets the items; showTextPopup also opens the menu.
     void prepareTextPopup(bool templateView);
+    // Shows the design window again when the user closed it.
+    void showDesignWindow();
+    void resetToNewJob();
     void showTextPopup(bool templateView);
 
 protected:
@@ -139,6 +142,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_programClosing = false; // the design window closes as part of the program's close
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();

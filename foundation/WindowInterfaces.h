@@ -99,6 +99,14 @@ public:
     virtual void DrawGrid() {}
     virtual void DrawRulers() {}
     virtual void Form_Resize() {}
+
+    // The eight sizing handles around an object (graphic text on the page, inside its picture), or
+    // around a page rectangle in the design unit.
+    virtual void DrawResizeHandles(ControlKind kind, int index) { (void)kind; (void)index; }
+    virtual void doDrawResizeHandles(double top, double left, double height, double width)
+    {
+        (void)top; (void)left; (void)height; (void)width;
+    }
 };
 
 class IObjectEditors {

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -129,7 +130,9 @@ TEST_F(AppWiringTest, RightPressOnATextBoxMakesItCurrentAndOffersTheItemsOfTheVi
     window->services.commands.value("mnuAddRichTextBox")();
     frmDocument* doc = window->document();
     std::vector<bool> popups;
-    doc->services.showTextPopup = [&](bool templateView) {
+    doc->services.PopupMenu = [&](const QString& name) {
+        ASSERT_EQ(name, QStringLiteral("mnuTextPopup"));
+        const bool templateView = doc->txtRecNum() == QLatin1String("Template");
         popups.push_back(templateView);
         window->prepareTextPopup(templateView); // the menu itself would wait for the user
     };
@@ -154,4 +157,51 @@ TEST_F(AppWiringTest, RightPressOnATextBoxMakesItCurrentAndOffersTheItemsOfTheVi
     EXPECT_EQ(doc->TextBoxIndex, 0);
     EXPECT_EQ(doc->SelectedKind, 11);
     EXPECT_EQ(popups.size(), before);
+}
+
+TEST_F(AppWiringTest, ClosingTheDesignWindowLeavesTheProgramAsNewJobDoes)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_TRUE(openData(testsupport::fixture("dbf/people.dbf")));
+    insertNameBox();
+    frmDocument* doc = window->document();
+    dialogs.messages.clear();
+    dialogs.messageAnswers = {platform::Msg::No}; // do not save
+    window->documentSubWindow->close();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(doc->isHidden());
+    EXPECT_EQ(window->statusPanel("dbstatus"), "No Database");
+    EXPECT_EQ(window->statusPanel("dbname"), "");
+    EXPECT_EQ(window->Caption(), "Morvelant");
+    EXPECT_TRUE(state.DocumentState.DocumentOpen);
+    EXPECT_TRUE(state.DocumentState.JobFileName.isEmpty());
+    EXPECT_FALSE(state.RecordsetOpen);
+
+    // Ctrl+T brings the window back, with the new box on it.
+    window->action("mnuAddRichTextBox")->trigger();
+    EXPECT_FALSE(doc->isHidden());
+    EXPECT_FALSE(window->documentSubWindow->isHidden());
+    EXPECT_TRUE(doc->isObjectVisible(ControlKind::rtBox, 0));
+
+    // New Job asks before discarding it.
+    dialogs.messages.clear();
+    dialogs.messageAnswers = {platform::Msg::No};
+    window->mnuFileClose_Click();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(doc->isObjectVisible(ControlKind::rtBox, 0));
+}
+
+TEST_F(AppWiringTest, ClosingAnEmptyDesignWindowKeepsTheSourceOpen)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_TRUE(openData(testsupport::fixture("dbf/people.dbf")));
+    frmDocument* doc = window->document();
+    dialogs.messages.clear();
+    window->documentSubWindow->close();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(doc->isHidden());
+    EXPECT_TRUE(state.RecordsetOpen);
+    EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+    window->Toolbar1_ButtonClick(QStringLiteral("template")); // a command on the design window shows it again
+    EXPECT_FALSE(doc->isHidden());
 }

@@ -108,7 +108,9 @@ struct UserFlowTest : ::testing::Test {
     // Right press on the box makes it current; the pop-up's Formatter item opens the formatter.
     frmTextBox* openFormatter(int box)
     {
-        doc()->services.showTextPopup = [this](bool templateView) { window->prepareTextPopup(templateView); };
+        doc()->services.PopupMenu = [this](const QString& name) {
+            if (name == QLatin1String("mnuTextPopup")) window->prepareTextPopup(doc()->txtRecNum() == QLatin1String("Template"));
+        };
         QTest::mouseClick(doc()->rtBox(box)->viewport(), Qt::RightButton);
         EXPECT_EQ(doc()->TextBoxIndex, box);
         window->services.commands.value("mnuTextFormatter")();
