@@ -52,6 +52,11 @@ QStringList JobRows(AppState& state, const JobServices& services = {});
 // DocumentOpen, JobFileName and the caption keep their values.
 bool loadJob(AppState& state, const QString& path, const JobServices& services = {});
 
+// Reads and checks the whole job file at path without touching the design: a damaged file (a row
+// cut short, a quote never closed, a unit the file promises but does not hold) or a value the loaders
+// cannot take is reported, naming the file and the line, and gives nothing.
+std::optional<jobfile::JobTable> readJob(AppState& state, const QString& path);
+
 // The state the loaders share while one job is read.
 struct JobReader {
     AppState& state;
