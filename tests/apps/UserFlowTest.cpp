@@ -6,6 +6,7 @@
 #include "datasources/frmSelectTextFormat.h"
 #include "datasources/frmViewDatabase.h"
 #include "designer/AppWiring.h"
+#include "designer/DesignerCommon.h"
 #include "designer/frmDocument.h"
 #include "designer/frmGoto.h"
 #include "designer/frmMorvelant.h"
@@ -484,4 +485,66 @@ TEST_F(UserFlowTest, ChosenDelimiterHoldsWhenTheJobIsReopenedAfterARestart)
     EXPECT_EQ(state.MergeRecordset->RecordCount(), 2);
     doc()->cmdMoveNext->click();
     EXPECT_EQ(shown(0), first);
+}
+
+// The data file loses a column the design merges while the design is open (the export was redone).
+// Whatever the user then does, the program keeps running with the design as it was and says what went
+// wrong; an error that no command traps is reported at the event dispatch.
+TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
+{
+    designer::GuardEventDispatch(state);
+    importPeople();
+    ASSERT_TRUE(columnLines({"NAME", "CITY"}));
+    doc()->cmdMoveNext->click();
+    ASSERT_EQ(shown(0), "Alice Smith\nSpringfield");
+
+    const QString other = dir.filePath("nocity.csv");
+    ASSERT_TRUE(testsupport::writeAll(other, "NAME,ZIP\r\nDan Brown,10001\r\nEve Black,10002\r\n"));
+    // A record of the full source is shown; then the source is the one without CITY.
+    auto showRecordThenLoseTheColumn = [this] {
+        state.MergeDatabase = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=yes;");
+        state.MergeRecordset = state.MergeDatabase->OpenRecordset("people#csv");
+        if (doc()->txtRecNum() == QLatin1String("Template")) doc()->templateSelected();
+        doc()->cmdMoveFirst->click();
+        EXPECT_NE(shown(0).find("Springfield"), std::string::npos);
+        state.MergeRecordset = state.MergeDatabase->OpenRecordset("nocity#csv");
+    };
+
+    // Each command is started by a timer, as a click or a key would start it from the event loop.
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"next record", [this] { doc()->cmdMoveNext->click(); }},
+        {"template button", [this] { window->toolButton("template")->trigger(); }},
+        {"view database", [this] {
+             answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+             window->action("mnuViewDatabase")->trigger();
+         }},
+        {"add comma", [this] { window->services.commands.value("mnuTextAddComma")(); }},
+        {"formatter comma button", [this] { wiring->textBoxHost().formatter->cmdComma->click(); }},
+        {"formatter new line button", [this] { wiring->textBoxHost().formatter->cmdNewLine->click(); }},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        showRecordThenLoseTheColumn();
+        dialogs.messages.clear();
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&ran, command = command] {
+            ran = true;
+            command();
+        });
+        QTest::qWait(50);
+        QApplication::processEvents();
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+        ASSERT_TRUE(state.TextBoxes[0].Units);
+        // The field units are all still there (a comma or a new line may have been added).
+        int fields = 0;
+        for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
+        EXPECT_EQ(fields, 2);
+        // Each failure is said, naming the column; switching to the template needs no record.
+        if (QLatin1String(what) != QLatin1String("template button")) {
+            ASSERT_FALSE(dialogs.messages.empty());
+            EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
+        }
+    }
 }
