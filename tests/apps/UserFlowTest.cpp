@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -547,4 +549,51 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
             EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
         }
     }
+}
+
+// A right press on a text box brings the program's pop-up and nothing else: the text widget's own
+// "Copy / Select All" menu never follows it.
+TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
+{
+    importPeople();
+    insertNameBox();
+    QStringList popups;
+    std::function<void(int)> watch = [&](int left) {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            popups << m->objectName();
+            m->close();
+        }
+        if (left > 0) QTimer::singleShot(10, [&, left] { watch(left - 1); });
+    };
+    watch(60);
+    QWidget* viewport = doc()->rtBox(0)->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(5, 5));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QTest::qWait(700);
+    EXPECT_EQ(popups, QStringList{"mnuTextPopup"});
+}
+
+// The formatter opens beside the design, wholly on the screen that shows the main window, and keeps the
+// place the user moves it to when it is opened again.
+TEST_F(UserFlowTest, TheFormatterOpensOnTheScreenBesideTheDesignAndKeepsItsPlace)
+{
+    importPeople();
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    QApplication::processEvents();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->frameGeometry().x() << "," << f->frameGeometry().y() << " " << f->frameGeometry().width() << "x" << f->frameGeometry().height() << " screen " << screen.width() << "x" << screen.height() << " main " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    const QRect box(doc()->rtBox(0)->mapToGlobal(QPoint(0, 0)), doc()->rtBox(0)->size());
+    EXPECT_FALSE(f->frameGeometry().intersects(box));
+    EXPECT_NE(f->frameGeometry().topLeft(), screen.topLeft());
+
+    const QPoint chosen = screen.topLeft() + QPoint(40, 60);
+    f->move(chosen);
+    f->cmdClose->click();
+    window->services.commands.value("mnuTextFormatter")();
+    ASSERT_EQ(wiring->textBoxHost().formatter, f);
+    EXPECT_EQ(f->pos(), chosen);
 }

@@ -1227,3 +1227,28 @@ TEST(MainWindowClose, ClosingTheDesignWindowAloneAsksAndClearsTheDesign)
     EXPECT_TRUE(world.w().close());
     EXPECT_EQ(world.dialogs.messages.size(), asked);
 }
+
+// The formatter opens beside the design, fully on the screen, off the box being worked on.
+TEST(FormatterPlace, BesideTheDesignAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize frame(300, 400);
+    struct Case {
+        const char* what;
+        QRect design, box;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", {100, 100, 600, 500}, {150, 150, 200, 80}, {700, 100}},
+        {"room on the left only", {500, 50, 700, 500}, {550, 150, 200, 80}, {200, 50}},
+        {"no room beside: against the right edge, off the box", {0, 0, 1280, 1024}, {100, 100, 200, 80}, {980, 0}},
+        {"the box on the right: against the left edge", {0, 0, 1280, 1024}, {1000, 100, 200, 80}, {0, 0}},
+        {"a design low on the screen: the top is kept on it", {100, 900, 600, 100}, {}, {700, 624}},
+        {"a design above the screen's top", {100, -200, 600, 500}, {}, {700, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint p = designmath::besideDesign(c.design, c.box, frame, screen);
+        EXPECT_EQ(p, c.expected);
+        EXPECT_TRUE(screen.contains(QRect(p, frame)));
+    }
+}
