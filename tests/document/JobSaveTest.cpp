@@ -205,9 +205,12 @@ TEST(JobSave, FailedSaveKeepsTheOldFileAndReports)
     EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("MRV:2008"));
     EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), QStringList{"keep.mvl"}); // no temporary left
 
-    // A folder that does not exist: reported, nothing written.
+    // A folder that does not exist: reported naming the file, nothing written.
+    failing.failAfter = 1000000;
     EXPECT_FALSE(modJobs::SaveJob(h.state, h.path("no/such/folder/x.mvl")));
     EXPECT_EQ(h.dialogs.messages.size(), 2u);
+    EXPECT_TRUE(h.dialogs.messages[1].text.contains(h.path("no/such/folder/x.mvl"))) // which file, said
+        << h.dialogs.messages[1].text.toStdString();
 
     failing.failAfter = 1000000;
     EXPECT_TRUE(modJobs::SaveJob(h.state, file));
