@@ -1014,7 +1014,13 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         state.DocumentState.DocumentOpen = true;
         state.DocumentState.JobFileName = path;
         mainWindow(state).setCaption(path + QStringLiteral(" - ") + AppName());
-        d.displayDocument();
+        // The job is read whole by now: a record that cannot be shown (a column the data file lacks)
+        // is reported, but the job stays open under its name.
+        try {
+            d.displayDocument();
+        } catch (const std::exception& e) {
+            report(state, e, QStringLiteral("XMRV:2619"));
+        }
         mainWindow(state).setMousePointer(0);
         return true;
     } catch (const std::exception& e) {

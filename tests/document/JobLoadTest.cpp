@@ -645,3 +645,31 @@ TEST(JobLoad, AJobCutShortOpensAsItsCompleteRowsOrIsRefused)
     EXPECT_GT(opened, 100);
     EXPECT_GT(refused, 30);
 }
+
+namespace {
+class UnshowableRecordWindow : public fakes::FakeDesignWindow {
+public:
+    void displayDocument() override
+    {
+        throw VbError(3265, "Item not found in this collection: CITY");
+    }
+};
+} // namespace
+
+// A job read whole whose record cannot be shown (a column its data file has lost) is open under its
+// name: the failure is said, and a save goes to the job, not to a nameless design.
+TEST(JobLoad, ARecordThatCannotBeShownDoesNotUnnameTheJob)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    UnshowableRecordWindow window;
+    h.state.designWindow = &window;
+    const QString file = h.path("city.mvl");
+    testsupport::writeAll(file, job({{"TEXTBOX", "0", "-1", "ACTIVE", "True"}}));
+    EXPECT_TRUE(h.load(file));
+    EXPECT_EQ(h.state.DocumentState.JobFileName, file);
+    EXPECT_EQ(h.main.caption, file + " - Morvelant");
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.contains("CITY"));
+    EXPECT_TRUE(window.visible);
+}
