@@ -2,7 +2,8 @@
 // The job file's rows: how one row is written, and a reader that turns a job file back into rows
 // and answers the loaders' queries.
 //
-// A job file is delimited text in Windows-1252: a header row naming the five columns, then one row
+// A job file is delimited text in Windows-1252 (UTF-8 behind its byte-order mark when the design holds
+// a character Windows-1252 lacks): a header row naming the five columns, then one row
 // per property, every field in double quotes, rows ending with CR LF. A field may hold a line break
 // (a new-line text unit), so a row can take more than one physical line. A double quote inside a
 // value is written doubled; older files wrote it bare, which the reader recovers where it can.
