@@ -295,7 +295,7 @@ void frmFixedLength::cmdSaveTemplate_Click()
         reportError(VbError(VbErr::PermissionDenied, out.errorString() + QStringLiteral(": ") + choice->path));
         return;
     }
-    mergereport::message(m_ctx, QStringLiteral("Template saved"), platform::Msg::OKOnly, QStringLiteral("Saved"));
+    mergereport::message(m_ctx, m_ctx.res().TemplateSaved(), platform::Msg::OKOnly, QStringLiteral("Saved"));
 }
 
 void frmFixedLength::cmdLoadTemplate_Click()

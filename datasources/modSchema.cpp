@@ -170,11 +170,31 @@ QString SchemaPath(const QString& folder)
     return plain;
 }
 
+namespace {
+void writeSectionIn(const QString& folder, const QString& fileName, const QString& sectionText);
+}
+
 void WriteSection(const QString& folderIn, const QString& fileName, const QString& sectionText)
 {
     const QString folder = NativeFolder(folderIn);
     if (!folder.isEmpty() && !QFileInfo(folder).isDir())
         throw VbError(VbErr::PathNotFound, QStringLiteral("Path not found: %1").arg(folderIn));
+    try {
+        writeSectionIn(folder, fileName, sectionText);
+    } catch (const VbError&) {
+        // A data folder the user cannot write keeps its layout in the program's own schema.ini for
+        // that folder, which the engine reads when the folder's file has no section.
+        const QFileInfo info(folder.isEmpty() ? QStringLiteral(".") : folder);
+        if (info.isWritable()) throw;
+        const QString own = engine::ownSchemaFolder(folder);
+        if (!QDir().mkpath(own)) throw;
+        writeSectionIn(own, fileName, sectionText);
+    }
+}
+
+namespace {
+void writeSectionIn(const QString& folder, const QString& fileName, const QString& sectionText)
+{
     const QString path = SchemaPath(folder);
     QByteArray existing;
     QFile in(path);
@@ -191,6 +211,7 @@ void WriteSection(const QString& folderIn, const QString& fileName, const QStrin
     if (out.write(bytes) != bytes.size() || !out.commit())
         throw VbError(VbErr::PermissionDenied, QStringLiteral("Could not write %1: %2").arg(path, out.errorString()));
 }
+} // namespace
 
 bool TableMatchesFile(const QString& tableName, const QString& fileName)
 {

@@ -6,6 +6,9 @@
 #include "foundation/modUtils.h"
 #include "platform/Locale.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
 
@@ -211,6 +214,29 @@ QString StripPath(const QString& path)
     const int dot = name.indexOf(QLatin1Char('.'));
     if (dot < 0) return name;
     return name.left(dot).trimmed();
+}
+
+QPoint besideDesign(const QRect& design, const QRect& box, const QSize& frame, const QRect& screen)
+{
+    const int top = std::clamp(design.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - frame.height()));
+    const int xs[] = {design.right() + 1, design.left() - frame.width(), screen.right() + 1 - frame.width(), screen.left()};
+    std::optional<QPoint> onScreen;
+    for (int x : xs) {
+        const QRect r(QPoint(x, top), frame);
+        if (!screen.contains(r)) continue;
+        if (!r.intersects(box)) return r.topLeft();
+        if (!onScreen) onScreen = r.topLeft();
+    }
+    return onScreen ? *onScreen : screen.topLeft();
+}
+
+QString dialogStartFolder(const QString& named, const QString& lastUsed)
+{
+    for (const QString& folder : {named, lastUsed})
+        if (!folder.trimmed().isEmpty() && QFileInfo(folder.trimmed()).isDir()) return folder.trimmed();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
 }
 
 bool hasJobExtension(const QString& name)

@@ -6,6 +6,7 @@
 #include "document/AppState.h"
 #include "render/RenderUnits.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -118,8 +119,17 @@ RulerMarks rulerMarks(float edge, const RulerSpec& spec);
 // A number as a numeric Print writes it: a leading blank for the sign of a positive value.
 QString printNumber(double value);
 
+// Where a tool window of the given size (its frame, title bar included) opens beside the design: right
+// of the design, else left of it, else against the screen's right or left edge; the first of those that
+// lies fully on the screen and leaves the box being worked on uncovered, else the first fully on the
+// screen. The top follows the design's top, kept on the screen.
+QPoint besideDesign(const QRect& design, const QRect& box, const QSize& frame, const QRect& screen);
+
 // ---- Paths and files ----------------------------------------------------------------------------------
 
+// The folder a file dialog starts in: the named folder when it exists, else the folder last used,
+// else the user's documents folder (the home folder when there is none). Never the program's folder.
+QString dialogStartFolder(const QString& named, const QString& lastUsed);
 // Folder part: everything before the last separator ("\" or "/"); "" without one.
 QString StripFileName(const QString& path);
 // File name without extension: the part behind the last separator, cut before its first "." and then

@@ -1,6 +1,7 @@
 #include "designer/DesignerCommon.h"
 
 #include "foundation/AppContext.h"
+#include "platform/GuardedApplication.h"
 
 namespace designer {
 
@@ -23,6 +24,15 @@ void ShowError(AppContext& ctx, const VbError& error, const QString& tag)
     ctx.dialogs->messageBox(tag + QStringLiteral("\nError number: ") + QString::number(error.Number)
                                 + QStringLiteral("\nError description: ") + error.Description,
                             platform::Msg::OKOnly | platform::Msg::Critical, QStringLiteral("Error"));
+}
+
+void GuardEventDispatch(AppContext& ctx)
+{
+    AppContext* c = &ctx;
+    platform::GuardedApplication::setErrorReport([c](const std::exception& e) {
+        if (const auto* vb = dynamic_cast<const VbError*>(&e)) ShowError(*c, *vb, QStringLiteral("XMRV:2990"));
+        else ShowError(*c, VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(e.what())), QStringLiteral("XMRV:2990"));
+    });
 }
 
 void CommandErrorBox(AppContext& ctx, const QString& description)

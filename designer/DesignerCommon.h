@@ -20,6 +20,10 @@ void ShowError(AppContext& ctx, const VbError& error, const QString& tag);
 // The main window's command error box: "Error occured!", a line break, "DESCRIPTION:" and the error.
 void CommandErrorBox(AppContext& ctx, const QString& description);
 
+// An error no command caught reaches the user through ShowError with the tag "XMRV:2990", and the
+// program keeps running with the design as it was.
+void GuardEventDispatch(AppContext& ctx);
+
 // A text of the string table by key name, or the fallback when the table has no such key.
 QString resText(AppContext& ctx, const char* key, const QString& fallback);
 

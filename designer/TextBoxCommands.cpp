@@ -1,5 +1,6 @@
 #include "designer/TextBoxCommands.h"
 
+#include "designer/DesignMath.h"
 #include "designer/DesignerCommon.h"
 #include "designer/DrawingSurface.h"
 #include "document/AppState.h"
@@ -13,6 +14,10 @@
 #include "objects/frmVariableData.h"
 
 #include <QFont>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
 #include <memory>
 
 namespace TextBoxCommands {
@@ -329,11 +334,42 @@ TextBoxFormatterHost FormatterHost(AppState& state, Host& host)
     return f;
 }
 
+namespace {
+// The first opening puts the formatter beside the design, on the screen that shows the main window;
+// after that it stays where the user puts it.
+void placeFormatter(AppState& state, Host& host)
+{
+    QWidget* main = host.dialogParent;
+    if (!main) return;
+    auto* designWidget = dynamic_cast<QWidget*>(state.designWindow);
+    QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect design = designWidget && designWidget->isVisible()
+        ? QRect(designWidget->mapToGlobal(QPoint(0, 0)), designWidget->size())
+        : main->frameGeometry();
+    QRect box;
+    if (designWidget) {
+        const int index = currentBox(host);
+        if (auto* w = designWidget->findChild<QWidget*>(QStringLiteral("rtBox%1").arg(index)); w && w->isVisible())
+            box = QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    QCoreApplication::sendPostedEvents(host.formatter, QEvent::LayoutRequest);
+    if (QLayout* layout = host.formatter->layout()) layout->activate();
+    // The window frame is not known before the first showing; a title bar's height is allowed for.
+    const int titleBar = std::max(0, main->frameGeometry().height() - main->geometry().height());
+    const QSize frame = host.formatter->frameGeometry().size().expandedTo(host.formatter->size() + QSize(0, titleBar));
+    host.formatter->move(designmath::besideDesign(design, box, frame, screen->availableGeometry()));
+}
+} // namespace
+
 void mnuTextFormatter_Click(AppState& state, Host& host)
 {
-    if (!host.formatter) host.formatter = new frmTextBox(state, FormatterHost(state, host), host.dialogParent);
+    const bool first = !host.formatter;
+    if (first) host.formatter = new frmTextBox(state, FormatterHost(state, host), host.dialogParent);
     SetTopMost(host.formatter, true);
     host.formatter->show();
+    // Placed once its size is final, which is only known once it is shown.
+    if (first) placeFormatter(state, host);
     host.formatter->raise();
     host.formatter->activateWindow();
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTextEdit>
 #include <QFile>
@@ -437,7 +438,13 @@ frmDocument* frmMorvelant::document()
         if (QMenu* m = menu(name)) m->exec(QCursor::pos());
     };
     // Inside a text box Ctrl+A, Ctrl+X and Ctrl+V select, cut and paste, whatever the menu binds them to.
-    for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) edit->installEventFilter(this);
+    // The boxes answer a right press with the program's own pop-up only, never the text widget's
+    // "Copy / Select All" menu on top of it.
+    for (QTextEdit* edit : m_document->findChildren<QTextEdit*>()) {
+        edit->installEventFilter(this);
+        edit->setContextMenuPolicy(Qt::PreventContextMenu);
+        edit->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
+    }
     documentSubWindow = mdiArea->addSubWindow(m_document);
     documentSubWindow->setWindowTitle(QStringLiteral("Document"));
     // Without the program's icon file the maximized child shows no toolkit logo in the menu bar.
@@ -779,41 +786,81 @@ void frmMorvelant::mnuFileClose_Click()
     }
 }
 
+bool frmMorvelant::confirmOpenJob()
+{
+    const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects() : document()->hasObjects();
+    if (!objects || !m_ctx.dialogs) return true;
+    auto& r = m_ctx.res();
+    const int answer = m_ctx.dialogs->messageBox(r.OPENNEWJOB() + QStringLiteral("\n"),
+                                                 buttons(platform::Msg::YesNo, platform::Msg::Question),
+                                                 r.frmMorvelant_menu_File_Open_Job());
+    return answer != platform::Msg::No;
+}
+
+bool frmMorvelant::openJobFile(const QString& path)
+{
+    if (!services.loadJob) return false;
+    // The whole job is read and checked first: a damaged job or a bad value leaves the current design,
+    // its data, its job name and its caption as they were.
+    if (services.checkJob && !services.checkJob(path)) return false;
+    m_lastJobFolder = QFileInfo(path).absolutePath();
+    setMousePointer(11);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (services.NewDocument) services.NewDocument();
+    const bool loaded = services.loadJob(path);
+    if (loaded) {
+        Settings(m_ctx.registry).AddRecentFile(path);
+    } else {
+        // The design was cleared: neither the caption nor the next save may name the old job.
+        setCaption(AppName());
+        m_ctx.DocumentState.JobFileName.clear();
+    }
+    m_ctx.DocumentState.TemplateMode = true;
+    document()->setVisible(true);
+    setMousePointer(0);
+    return loaded;
+}
+
+QString frmMorvelant::dialogFolder(DialogKind kind)
+{
+    // A stored folder counts only when the user chose it: the settings fill it with the program's
+    // folder, where users keep no files and may not write.
+    auto stored = [this](const char* name) {
+        Settings settings(m_ctx.registry);
+        const QString folder = settings.GetPathSetting(QString::fromLatin1(name));
+        if (folder.isEmpty() || QDir(folder) == QDir(settings.GetInstallPath())
+            || QDir(folder) == QDir(platform::AppInfo::programFolder()))
+            return QString();
+        return folder;
+    };
+    QString named;
+    if (kind == DialogKind::Data) named = stored("DBPath");
+    else if (!m_ctx.DocumentState.JobFileName.isEmpty()) named = QFileInfo(m_ctx.DocumentState.JobFileName).absolutePath();
+    else named = stored("SavePath");
+    return designmath::dialogStartFolder(named, kind == DialogKind::Data ? m_lastDataFolder : m_lastJobFolder);
+}
+
 void frmMorvelant::mnuOpenJob_Click()
 {
     showDesignWindow();
     auto& r = m_ctx.res();
     try {
-        const bool objects = services.DocumentHasObjects ? services.DocumentHasObjects() : document()->hasObjects();
-        if (objects && m_ctx.dialogs) {
-            const int answer = m_ctx.dialogs->messageBox(r.OPENNEWJOB() + QStringLiteral("\n"),
-                                                         buttons(platform::Msg::YesNo, platform::Msg::Question),
-                                                         r.frmMorvelant_menu_File_Open_Job());
-            if (answer == platform::Msg::No) return;
-        }
+        if (!confirmOpenJob()) return;
         if (!m_ctx.dialogs || !services.loadJob) return;
-        Settings settings(m_ctx.registry);
         platform::FileDialogRequest request;
         request.title = r.frmMorvelant_menu_File_Open_Job();
-        request.initialFolder = settings.GetPathSetting(QStringLiteral("SavePath"));
+        request.initialFolder = dialogFolder(DialogKind::Job);
         request.filter = jobFilter();
         request.filterIndex = 1;
         const auto choice = m_ctx.dialogs->openFile(request);
         if (!choice || choice->path.isEmpty()) return;
+        m_lastJobFolder = QFileInfo(choice->path).absolutePath();
         if (!hasJobExtension(choice->path)) {
             m_ctx.dialogs->messageBox(r.FrmMorvelant_mnuOpenJob_msgbox(), platform::Msg::OKOnly,
                                       r.FrmMorvelant_mnuOpenJob_msgbox_Header());
             return;
         }
-        setMousePointer(11);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (services.NewDocument) services.NewDocument();
-        const bool loaded = services.loadJob(choice->path);
-        if (loaded) settings.AddRecentFile(choice->path);
-        else setCaption(AppName()); // the design was cleared: the caption must not name the old job
-        m_ctx.DocumentState.TemplateMode = true;
-        document()->setVisible(true);
-        setMousePointer(0);
+        openJobFile(choice->path);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("XMRV:2006"));
         document()->setVisible(true);
@@ -847,7 +894,7 @@ bool frmMorvelant::doSaveAs(const QString& title)
     auto& r = m_ctx.res();
     try {
         Settings settings(m_ctx.registry);
-        QString folder = settings.GetPathSetting(QStringLiteral("SavePath"));
+        QString folder = dialogFolder(DialogKind::Job);
         QString base = QStringLiteral("Template");
         QString ext = JobFileExt();
         platform::FileDialogRequest request;
@@ -859,6 +906,7 @@ bool frmMorvelant::doSaveAs(const QString& title)
         const auto choice = m_ctx.dialogs->saveFile(request);
         if (!choice || choice->path.isEmpty()) return false;
         const QString name = withJobExtension(choice->path);
+        m_lastJobFolder = QFileInfo(name).absolutePath();
         if (QFileInfo::exists(name)) {
             const int answer = m_ctx.dialogs->messageBox(r.OVERWRITEFILE(), platform::Msg::YesNo,
                                                          r.frmMorvelant_menu_File_Save_Job());
@@ -902,15 +950,15 @@ void frmMorvelant::mnuFileRecentFile_Click(int index)
         return;
     }
     if (!services.loadJob) return;
-    if (services.NewDocument) services.NewDocument();
-    const bool loaded = services.loadJob(path);
-    Settings settings(m_ctx.registry);
-    if (loaded) settings.AddRecentFile(path);
-    else setCaption(AppName());
-    m_ctx.DocumentState.TemplateMode = true;
+    try {
+        if (!confirmOpenJob()) return;
+        openJobFile(path);
+    } catch (const VbError& e) {
+        designer::StandardError(m_ctx, e, QStringLiteral("XMRV:2006"));
+        setMousePointer(0);
+    }
     document()->setVisible(true);
     documentSubWindow->showMaximized();
-    setMousePointer(0);
 }
 
 QString frmMorvelant::StripFileName(const QString& path)
@@ -997,13 +1045,14 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
             Settings settings(m_ctx.registry);
             platform::FileDialogRequest request;
             request.title = r.frmMorvelant_menu_File_Import_Database();
-            request.initialFolder = settings.GetPathSetting(QStringLiteral("DBPath"));
+            request.initialFolder = dialogFolder(DialogKind::Data);
             request.filter = dataFileFilter();
             request.filterIndex = 1;
             const auto choice = m_ctx.dialogs->openFile(request);
             if (!choice || choice->path.isEmpty()) return false;
             chosen = choice->path;
             filterIndex = choice->filterIndex;
+            m_lastDataFolder = QFileInfo(chosen).absolutePath();
         }
         const auto source = sourceFor(filterIndex, chosen);
         if (!source) {

@@ -28,6 +28,9 @@ struct MainServices {
     std::function<bool()> DocumentHasObjects;
     std::function<bool(const QString& path)> SaveJob; // True when written; the old file survives a failure
     std::function<bool(const QString& path)> loadJob; // True when read
+    // Reads and checks a whole job without touching the design; False (already reported) when the
+    // job cannot be opened.
+    std::function<bool(const QString& path)> checkJob;
     std::function<void()> CheckFieldMarkers;
     // Data sources.
     std::function<bool(const QString& location, const QString& table, const QString& connect)> openfile;
@@ -94,6 +97,14 @@ public:
     bool doSaveAs(const QString& title);
     void mnuFile_Click(); // the File menu opens: refresh the recent list
     void mnuFileRecentFile_Click(int index);
+    // Opens a job in place of the current design (the question about the current design asked
+    // before); True when the job was read.
+    bool openJobFile(const QString& path);
+    // Where the file dialogs start: the folder the settings or the current job name (for jobs the
+    // current job's folder, else "SavePath"; for data "DBPath"), else the folder last used for that kind
+    // of file in this run, else the user's documents; never the program's folder.
+    enum class DialogKind { Job, Data };
+    QString dialogFolder(DialogKind kind);
     void mnuFileExit_Click();
     void mnuHelpAbout_Click();
     bool openDB(QString& path, bool& headerRow) override;
@@ -153,6 +164,7 @@ private:
     void unitCommand(int scaleMode, const QString& labelText, const QString& panelText, const QString& settingsText,
                      const QString& actionName);
     void hideForEurope();
+    bool confirmOpenJob();
     void openDBFailed();
     bool openDBSucceeded();
 
@@ -165,6 +177,8 @@ private:
     QActionGroup* m_unitGroup = nullptr;
     FontAttributes m_font;
     int m_cursorDepth = 0;
+    QString m_lastJobFolder;
+    QString m_lastDataFolder;
 };
 
 // The caption of the About item: "About Morvelant", in French without the blank after the apostrophe.

@@ -100,6 +100,10 @@ public:
     Splitter(QStringView text, QChar sep) : m_t(text), m_sep(sep) {}
 
     bool atEnd() const { return m_i >= m_t.size(); }
+    // The physical line the next record starts on (1-based).
+    int line() const { return m_line; }
+    // Whether the record last read ended with a line end and closed every quote it opened.
+    bool complete() const { return m_ended && !m_unclosed; }
 
     // Reads one record; empty physical lines give an empty list.
     std::vector<QString> next()
@@ -107,6 +111,8 @@ public:
         std::vector<QString> fields;
         QString field;
         bool any = false;
+        m_ended = false;
+        m_unclosed = false;
         while (m_i < m_t.size()) {
             const QChar c = m_t[m_i];
             if (c == '"') {
@@ -123,10 +129,14 @@ public:
             }
             if (c == '\n') {
                 ++m_i;
+                ++m_line;
+                m_ended = true;
                 break;
             }
             if (c == '\r' && m_i + 1 < m_t.size() && m_t[m_i + 1] == '\n') {
                 m_i += 2;
+                ++m_line;
+                m_ended = true;
                 break;
             }
             field += c;
@@ -165,15 +175,19 @@ private:
                 ++m_i;
                 continue;
             }
+            if (c == '\n') ++m_line;
             field += c;
             ++m_i;
         }
-        // An unclosed quote takes the rest of the file.
+        m_unclosed = true; // the file ends inside the value
     }
 
     QStringView m_t;
     QChar m_sep;
     qsizetype m_i = 0;
+    int m_line = 1;
+    bool m_ended = false;
+    bool m_unclosed = false;
 };
 
 QString decode(const QByteArray& bytes)
@@ -230,9 +244,14 @@ JobTable JobTable::parse(const QByteArray& bytes)
 
     table.m_rows.reserve(512);
     while (!split.atEnd()) {
+        const int line = split.line();
         std::vector<QString> fields = split.next();
         if (fields.empty()) continue;
+        // Every row the program writes has as many fields as the header and ends with a line end; a
+        // copy cut short or a damaged row would otherwise read as a different design.
+        if (!split.complete() || fields.size() != header.size()) throw DamagedJob(line);
         JobRow row;
+        row.LINE = line;
         auto take = [&](int c) -> QString {
             return pos[c] < int(fields.size()) ? std::move(fields[pos[c]]) : QString();
         };

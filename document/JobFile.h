@@ -2,10 +2,13 @@
 // The job file's rows: how one row is written, and a reader that turns a job file back into rows
 // and answers the loaders' queries.
 //
-// A job file is delimited text in Windows-1252: a header row naming the five columns, then one row
+// A job file is delimited text in Windows-1252 (UTF-8 behind its byte-order mark when the design holds
+// a character Windows-1252 lacks): a header row naming the five columns, then one row
 // per property, every field in double quotes, rows ending with CR LF. A field may hold a line break
 // (a new-line text unit), so a row can take more than one physical line. A double quote inside a
 // value is written doubled; older files wrote it bare, which the reader recovers where it can.
+#include "foundation/Errors.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -67,6 +70,17 @@ struct JobRow {
     QString UNIT_NUM;
     QString CONTROL_MEMBER;
     QString VALUE;
+    int LINE = 0; // the physical line the row starts on, the header row being line 1
+};
+
+// A job file that cannot be what the program wrote: a row with the wrong number of fields, a quoted
+// value that never ends, or a file that ends inside a row (a copy cut short). Such a file is refused
+// as a whole, never read as a different design.
+class DamagedJob : public VbError {
+public:
+    explicit DamagedJob(int line)
+        : VbError(321, QStringLiteral("Invalid file format (line %1)").arg(line)), Line(line) {}
+    int Line;
 };
 
 // The condition of a query: each given column must equal its text. The object type and member are
@@ -86,7 +100,7 @@ public:
     // Reads a whole job file. Windows-1252 (UTF-8 when the file starts with its byte-order mark);
     // CR LF or LF line ends; the field separator is the character after "CONTROL_TYPE" in the header
     // row, else the locale's list separator. Throws VbError when the header row does not name the
-    // five columns.
+    // five columns, DamagedJob when a row is damaged.
     static JobTable parse(const QByteArray& bytes);
 
     QChar separator() const { return m_separator; }

@@ -3,6 +3,9 @@
 #include "document/FieldText.h"
 #include "document/modDocument.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,6 +119,46 @@ int boundedCount(double room, double blankWidth)
     return static_cast<int>(std::min<double>(n, kMaxBlanks));
 }
 
+// A merged value may hold line breaks (a memo field of several lines). Each physical line is a line of
+// its own, so the right and centre parts are placed by the width of the line they stand on. The parts
+// keep their order: a line starts in the part where the previous one broke.
+std::vector<Line> splitAtBreaks(Line line)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));
+    bool any = false;
+    for (const auto* part : {&line.left, &line.centre, &line.right})
+        for (const Run& r : *part) any = any || r.text.contains(breaks);
+    if (!any) return {std::move(line)};
+
+    std::vector<Line> out(1);
+    int startPart = 0;
+    auto close = [&](int part) {
+        Line& l = out.back();
+        l.blank = line.blank;
+        l.hasCentre = line.hasCentre && startPart <= 1 && part >= 1;
+        l.hasRight = line.hasRight && part >= 2;
+    };
+    std::vector<Run>* parts[3] = {&line.left, &line.centre, &line.right};
+    for (int p = 0; p < 3; ++p) {
+        for (const Run& r : *parts[p]) {
+            const QStringList pieces = r.text.split(breaks);
+            for (qsizetype k = 0; k < pieces.size(); ++k) {
+                if (k > 0) {
+                    close(p);
+                    out.emplace_back();
+                    startPart = p;
+                }
+                if (pieces[k].isEmpty()) continue;
+                std::vector<Run>* to[3] = {&out.back().left, &out.back().centre, &out.back().right};
+                to[p]->push_back(Run{pieces[k], r.font, r.blank});
+            }
+        }
+    }
+    close(2);
+    out.back().newLine = line.newLine;
+    return out;
+}
+
 } // namespace
 
 QFont toQFont(const RunFont& f)
@@ -150,7 +193,7 @@ BoxModel BuildBoxModel(const AppState& state, int n, bool mergeFlag, const SizeS
         Line line = buildLine(state, box, lineStart, i, mergeFlag, scale);
         lineStart = i + 1;
         if (!mergeFlag || !line.blank) {
-            model.lines.push_back(std::move(line));
+            for (Line& physical : splitAtBreaks(std::move(line))) model.lines.push_back(std::move(physical));
             continue;
         }
         switch (box.BLANKLINE) {

@@ -10,6 +10,9 @@
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -164,7 +167,11 @@ void writeObjects(AppState& state, RowWriter& w)
     }
     for (int i = 0; i < 5; ++i) {
         const GraphicTextProps p = dw.graphicText(i);
-        w.add("GRAPHICTEXT", i, "", "TEXT", p.Text);
+        // The window hands its lines back with LF; the job keeps the CR LF every text line ends with.
+        QString lines = p.Text;
+        lines.replace(kCrLf, QStringLiteral("\n"));
+        lines.replace(QLatin1Char('\n'), kCrLf);
+        w.add("GRAPHICTEXT", i, "", "TEXT", lines);
         w.add("GRAPHICTEXT", i, "", "FONTBOLD", p.Font.FontBold);
         w.add("GRAPHICTEXT", i, "", "FONTITALIC", p.Font.FontItalic);
         w.add("GRAPHICTEXT", i, "", "FONTNAME", p.Font.FontName);
@@ -252,6 +259,57 @@ QStringList JobRows(AppState& state, const JobServices& services)
     return w.rows;
 }
 
+namespace {
+
+// The job's bytes: Windows-1252 as always when every character fits, so such a job stays byte for
+// byte what it was; otherwise UTF-8 behind its byte-order mark, which the reader takes, rather than
+// turning a Polish or Greek name into question marks.
+QByteArray jobBytes(const QString& text)
+{
+    const QByteArray ansi = vb::toCp1252(text);
+    if (vb::fromCp1252(ansi) == text) return ansi;
+    return QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+VbError fileError(int number, const QString& why, const QString& path)
+{
+    return VbError(number, (why.isEmpty() ? QStringLiteral("Path not found") : why) + QStringLiteral(": ") + path);
+}
+
+// Writes over the file itself, for a writable job in a folder that takes no new file. The old
+// contents go aside into the program's own data folder first and come back when the write fails.
+void writeInPlace(const QString& path, const QByteArray& bytes)
+{
+    const QString asideFolder = platform::AppInfo::dataFolder();
+    QDir().mkpath(asideFolder);
+    const QString aside =
+        QDir(asideFolder).filePath(QStringLiteral("job-%1-%2.bak").arg(QCoreApplication::applicationPid()).arg(
+            QDateTime::currentMSecsSinceEpoch()));
+    QFile::remove(aside);
+    if (!QFile::copy(path, aside))
+        throw fileError(VbErr::PermissionDenied, QStringLiteral("Could not keep a copy in %1").arg(asideFolder), path);
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    ok = ok && file.write(bytes) == bytes.size();
+    ok = file.flush() && ok;
+    const QString why = file.errorString();
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (!ok) {
+        // Put the old job back byte for byte.
+        QFile restore(path);
+        QFile old(aside);
+        if (restore.open(QIODevice::WriteOnly | QIODevice::Truncate) && old.open(QIODevice::ReadOnly)) {
+            restore.write(old.readAll());
+            if (restore.flush()) QFile::remove(aside);
+        }
+        throw fileError(VbErr::PermissionDenied, why, path);
+    }
+    QFile::remove(aside);
+}
+
+} // namespace
+
 bool SaveJob(AppState& state, const QString& path, const JobServices& services)
 {
     try {
@@ -264,19 +322,26 @@ bool SaveJob(AppState& state, const QString& path, const JobServices& services)
             text += row;
             text += kCrLf;
         }
-        const QByteArray bytes = vb::toCp1252(text);
+        const QByteArray bytes = jobBytes(text);
 
         // The old job stays in place until the new one is complete.
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw VbError(VbErr::PathNotFound, file.errorString().isEmpty() ? QStringLiteral("Path not found")
-                                                                            : file.errorString());
+        if (!file.open(QIODevice::WriteOnly)) {
+            const QFileInfo info(path);
+            const QFileInfo folder(info.absolutePath());
+            // The folder refuses the temporary file, but the job itself may be written.
+            if (info.isFile() && info.isWritable() && folder.isDir() && !folder.isWritable()) {
+                writeInPlace(path, bytes);
+                return true;
+            }
+            throw fileError(VbErr::PathNotFound, file.errorString(), path);
+        }
         if (file.write(bytes) != bytes.size()) {
             const QString why = file.errorString();
             file.cancelWriting();
-            throw VbError(VbErr::PermissionDenied, why);
+            throw fileError(VbErr::PermissionDenied, why, path);
         }
-        if (!file.commit()) throw VbError(VbErr::PermissionDenied, file.errorString());
+        if (!file.commit()) throw fileError(VbErr::PermissionDenied, file.errorString(), path);
         return true;
     } catch (const std::exception& e) {
         report(state, e, QStringLiteral("MRV:2008"));
@@ -338,6 +403,103 @@ JobQuery typeOnly(const char* type)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the loaders take this row's value. A job is checked whole before anything of the current
+// design is touched, so one bad value refuses the job instead of leaving half a design.
+void checkValue(const JobRow& row)
+{
+    const QString type = row.CONTROL_TYPE.toUpper();
+    const QString& m = row.CONTROL_MEMBER;
+    const QString& v = row.VALUE;
+    static const QStringList bools = {"ACTIVE", "HEADER_ROW", "FONTBOLD", "FONTITALIC", "FONTSTRIKETHRU",
+                                      "FONTUNDERLINE", "CALCHECKDIGIT"};
+    static const QStringList ints = {"TYPE", "BLANKLINE", "NUMUNITS", "SCALEMODE", "ENVELOPE_SIZE", "PAPER_SIZE",
+                                     "PAPER_ORIENTATION", "PAPER_BIN", "JUSTIFICATION", "POSITION",
+                                     "TEXTBOXINDEX", "DELIMITTYPE", "COLWIDTH"};
+    if (bools.contains(m)) jobfile::jobBool(v);
+    else if (isGeometry(m)) locSingle(v);
+    else if (ints.contains(m)) jobfile::leadingInt(v);
+    else if (m == QLatin1String("ENVELOPE_HEIGHT") || m == QLatin1String("ENVELOPE_WIDTH")) locNumber(v);
+    else if (m == QLatin1String("UPPERCASE")) vb::CInt(locNumber(v));
+    else if (m == QLatin1String("PRINT_QUALITY")) jobfile::leadingLong(v);
+    else if (m == QLatin1String("FONTSIZE")) {
+        if (type == QLatin1String("GRAPHICTEXT")) locNumber(v);
+        else if (type == QLatin1String("TEXTBOX")) jobfile::leadingLong(v);
+        else if (type == QLatin1String("BARCODE") || type == QLatin1String("ROTATETEXT")) jobfile::leadingInt(v);
+    }
+}
+
+// A text box names how many units it has; each of them must be there with its text and its kind, or a
+// unit would be built from the rows of the one before it.
+const JobRow* missingUnit(const jobfile::JobTable& table)
+{
+    for (int n = 0; n < design::TextBoxCount; ++n) {
+        JobQuery q = typeAndNum("TEXTBOX", n);
+        q.UNIT_NUM = QStringLiteral("-1");
+        q.CONTROL_MEMBER = QStringLiteral("NUMUNITS");
+        for (const JobRow* count : table.select(q)) {
+            const int last = jobfile::leadingInt(count->VALUE);
+            for (int u = 0; u <= last; ++u) {
+                JobQuery unit = typeAndNum("TEXTBOX", n);
+                unit.UNIT_NUM = QString::number(u);
+                bool text = false, kind = false;
+                for (const JobRow* row : table.select(unit)) {
+                    text = text || row->CONTROL_MEMBER.compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0;
+                    kind = kind || row->CONTROL_MEMBER.compare(QLatin1String("TYPE"), Qt::CaseInsensitive) == 0;
+                }
+                if (!text || !kind) return count;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<jobfile::JobTable> readJob(AppState& state, const QString& path)
+{
+    auto refuse = [&](const QString& why, const QString& detail) {
+        if (state.dialogs)
+            state.dialogs->messageBox(why + kCrLf + path + kCrLf + detail,
+                                      platform::Msg::OKOnly | platform::Msg::Exclamation, AppName());
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(state, VbError(VbErr::PermissionDenied, file.errorString() + QStringLiteral(": ") + path),
+               QStringLiteral("XMRV:2619"));
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto& res = state.res();
+    try {
+        jobfile::JobTable table = jobfile::JobTable::parse(bytes);
+        for (const JobRow& row : table.rows()) {
+            try {
+                checkValue(row);
+            } catch (const std::exception&) {
+                refuse(res.JobFileBadValue(), res.JobFileLine() + QStringLiteral(" %1: %2 \"%3\"")
+                                                                       .arg(row.LINE)
+                                                                       .arg(row.CONTROL_MEMBER, row.VALUE));
+                return std::nullopt;
+            }
+        }
+        if (const JobRow* count = missingUnit(table)) {
+            refuse(res.JobFileDamaged(), res.JobFileLine() + QStringLiteral(" %1").arg(count->LINE));
+            return std::nullopt;
+        }
+        return table;
+    } catch (const jobfile::DamagedJob& e) {
+        refuse(res.JobFileDamaged(), res.JobFileLine() + QStringLiteral(" %1").arg(e.Line));
+    } catch (const std::exception& e) {
+        VbError err = asVbError(e);
+        err.Description += QStringLiteral(": ") + path;
+        report(state, err, QStringLiteral("XMRV:2619"));
+    }
+    return std::nullopt;
+}
 
 void LoadGlobalRows(JobReader& r)
 {
@@ -795,11 +957,13 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
             return false;
         }
 
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw VbError(VbErr::PermissionDenied, file.errorString());
-        const jobfile::JobTable table = jobfile::JobTable::parse(file.readAll());
-        file.close();
+        const std::optional<jobfile::JobTable> read = readJob(state, path);
+        if (!read) {
+            if (main) main->setMousePointer(0);
+            if (dw) dw->setVisible(true);
+            return false;
+        }
+        const jobfile::JobTable& table = *read;
 
         // A slot without an ACTIVE row is hidden, whatever the job opened before showed.
         state.TextBoxActive.fill(false);
@@ -850,7 +1014,13 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         state.DocumentState.DocumentOpen = true;
         state.DocumentState.JobFileName = path;
         mainWindow(state).setCaption(path + QStringLiteral(" - ") + AppName());
-        d.displayDocument();
+        // The job is read whole by now: a record that cannot be shown (a column the data file lacks)
+        // is reported, but the job stays open under its name.
+        try {
+            d.displayDocument();
+        } catch (const std::exception& e) {
+            report(state, e, QStringLiteral("XMRV:2619"));
+        }
         mainWindow(state).setMousePointer(0);
         return true;
     } catch (const std::exception& e) {

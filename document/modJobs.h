@@ -3,9 +3,11 @@
 //
 // Saving writes the whole design, every slot of every object kind, one row per property, to a
 // temporary file beside the job and renames it over the job only when every byte was written, so a
-// failed save keeps the old file. Opening reads the job file directly and runs one loader per object
-// type in a fixed order; the design unit is switched at the end of the GLOBAL rows, before any
-// position is set, so every geometry value is taken in the job's unit.
+// failed save keeps the old file; a writable job in a folder that takes no new file is written in
+// place, its old bytes kept aside until the write is complete. Opening reads and checks the whole
+// job file first (readJob), then runs one loader per object type in a fixed order; the design unit is
+// switched at the end of the GLOBAL rows, before any position is set, so every geometry value is
+// taken in the job's unit.
 #include "document/AppState.h"
 #include "document/JobFile.h"
 
@@ -48,9 +50,15 @@ bool SaveJob(AppState& state, const QString& path, const JobServices& services =
 QStringList JobRows(AppState& state, const JobServices& services = {});
 
 // Opens the job file at path into the current (cleared) design. Returns true when the job was read;
-// false when the file is missing or reading failed (both reported to the user). On failure
-// DocumentOpen, JobFileName and the caption keep their values.
+// false when the file is missing or reading failed (both reported to the user). A job refused by
+// readJob leaves the state untouched; on any failure DocumentOpen, JobFileName and the caption keep
+// their values.
 bool loadJob(AppState& state, const QString& path, const JobServices& services = {});
+
+// Reads and checks the whole job file at path without touching the design: a damaged file (a row
+// cut short, a quote never closed, a unit the file promises but does not hold) or a value the loaders
+// cannot take is reported, naming the file and the line, and gives nothing.
+std::optional<jobfile::JobTable> readJob(AppState& state, const QString& path);
 
 // The state the loaders share while one job is read.
 struct JobReader {

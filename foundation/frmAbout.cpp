@@ -114,6 +114,8 @@ bool frmAbout::eventFilter(QObject* watched, QEvent* event)
 void frmAbout::Timer1_Timer() { handOver(); }
 void frmAbout::Frame1_Click() { handOver(); }
 
+void frmAbout::reject() { handOver(); }
+
 void frmAbout::handOver()
 {
     if (m_handedOver) return;

@@ -36,6 +36,9 @@ public slots:
     void Timer1_Timer();
     void Frame1_Click();
 
+    // Escape and the window's close button close the splash like a click: it still hands over.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

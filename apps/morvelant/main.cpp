@@ -4,6 +4,8 @@
 #include "document/AppState.h"
 #include "document/modAutomate.h"
 #include "foundation/modStartUp.h"
+#include "designer/DesignerCommon.h"
+#include "platform/GuardedApplication.h"
 #include "platform/Launcher.h"
 #include "platform/UserDialogs.h"
 
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     // Qt adopts the desktop's C locale; numbers in files and settings are converted by our own rules,
     // so no C library conversion may follow the desktop's decimal comma.
     std::setlocale(LC_NUMERIC, "C");
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     platform::ProcessLauncher launcher;
     state.dialogs = &dialogs;
     state.launcher = &launcher;
+    designer::GuardEventDispatch(state);
 
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;

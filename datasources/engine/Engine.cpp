@@ -103,7 +103,7 @@ QVariant Recordset::Value(const QString& field) const
 {
     requireCurrent();
     const int i = FieldIndex(field);
-    if (i < 0) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection."));
+    if (i < 0) throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(field));
     return Value(i);
 }
 

@@ -78,8 +78,26 @@ QVariant MergeText(const QVariant& value, FieldType type)
     return vb::CStr(d);
 }
 
-QVariant GetFieldValue(const Recordset& rs, const QString& field) { return rs.Value(field); }
-QVariant GetFieldValue(const Recordset& rs, int index) { return rs.Value(index); }
+// The print run reads fields through these while it walks the records: a missing field or record
+// prints as nothing rather than ending the run.
+QString GetFieldValue(const Recordset& rs, const QString& field)
+{
+    try {
+        return GetFieldText(rs, field).toString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString GetFieldValue(const Recordset& rs, int index)
+{
+    try {
+        if (index < 0 || index >= int(rs.Fields().size())) return {};
+        return GetFieldText(rs, index).toString();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
 
 QVariant GetFieldText(const Recordset& rs, int index)
 {

@@ -4,9 +4,10 @@
 
 namespace engine {
 
-// The raw value of a field of the current record (Null as an invalid QVariant).
-QVariant GetFieldValue(const Recordset& rs, const QString& field);
-QVariant GetFieldValue(const Recordset& rs, int index);
+// The merge text of a field of the current record; empty text for Null and for any error (a field the
+// source lacks, no current record). Never raises.
+QString GetFieldValue(const Recordset& rs, const QString& field);
+QString GetFieldValue(const Recordset& rs, int index);
 
 // The merge text of a field of the current record: a QString, or Null (invalid QVariant).
 QVariant GetFieldText(const Recordset& rs, const QString& field);

@@ -3,7 +3,10 @@
 #include "datasources/engine/CodePages.h"
 #include "datasources/engine/Drivers.h"
 #include "foundation/VbCompat.h"
+#include "platform/AppInfo.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
@@ -233,7 +236,8 @@ std::optional<SchemaSection> parseSchemaSection(const QByteArray& schemaIni, con
     return section;
 }
 
-std::optional<SchemaSection> readSchemaSection(const QString& folder, const QString& fileName)
+namespace {
+std::optional<SchemaSection> sectionIn(const QString& folder, const QString& fileName)
 {
     const QString path = findFileNoCase(folder, QStringLiteral("schema.ini"));
     if (path.isEmpty()) return std::nullopt;
@@ -242,6 +246,23 @@ std::optional<SchemaSection> readSchemaSection(const QString& folder, const QStr
     // A schema.ini is a small settings file; a huge one is not read.
     if (f.size() > 16 * 1024 * 1024) return std::nullopt;
     return parseSchemaSection(f.readAll(), fileName);
+}
+} // namespace
+
+QString ownSchemaFolder(const QString& sourceFolder)
+{
+    const QString full = QDir::cleanPath(QFileInfo(sourceFolder.isEmpty() ? QStringLiteral(".") : sourceFolder)
+                                             .absoluteFilePath());
+    const QByteArray key = QCryptographicHash::hash(full.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return platform::AppInfo::dataFolder() + QStringLiteral("/schema/") + QString::fromLatin1(key);
+}
+
+std::optional<SchemaSection> readSchemaSection(const QString& folder, const QString& fileName)
+{
+    if (auto own = sectionIn(folder, fileName)) return own;
+    const QString kept = ownSchemaFolder(folder);
+    if (!QFileInfo(kept).isDir()) return std::nullopt;
+    return sectionIn(kept, fileName);
 }
 
 } // namespace engine

@@ -34,8 +34,13 @@ struct SchemaSection {
 // The section for fileName (matched case-insensitively) in the schema.ini text given.
 std::optional<SchemaSection> parseSchemaSection(const QByteArray& schemaIni, const QString& fileName);
 
-// The section for fileName in folder/schema.ini (found case-insensitively); nullopt without one.
+// The section for fileName in folder/schema.ini (found case-insensitively), else in the program's own
+// schema.ini kept for that folder (see ownSchemaFolder); nullopt without one. The folder's own file wins.
 std::optional<SchemaSection> readSchemaSection(const QString& folder, const QString& fileName);
+
+// Where the program keeps the schema.ini of a data folder the user cannot write: a folder of its own
+// under the program's data folder, one per source folder, named after that folder's full path.
+QString ownSchemaFolder(const QString& sourceFolder);
 
 // One "ColN=" value: the name may hold blanks, so type and width are taken from the right.
 SchemaColumn parseSchemaColumn(const QString& value);

@@ -6,6 +6,7 @@
 #include "datasources/frmSelectTextFormat.h"
 #include "datasources/frmViewDatabase.h"
 #include "designer/AppWiring.h"
+#include "designer/DesignerCommon.h"
 #include "designer/frmDocument.h"
 #include "designer/frmGoto.h"
 #include "designer/frmMorvelant.h"
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -486,4 +489,113 @@ TEST_F(UserFlowTest, ChosenDelimiterHoldsWhenTheJobIsReopenedAfterARestart)
     EXPECT_EQ(state.MergeRecordset->RecordCount(), 2);
     doc()->cmdMoveNext->click();
     EXPECT_EQ(shown(0), first);
+}
+
+// The data file loses a column the design merges while the design is open (the export was redone).
+// Whatever the user then does, the program keeps running with the design as it was and says what went
+// wrong; an error that no command traps is reported at the event dispatch.
+TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
+{
+    designer::GuardEventDispatch(state);
+    importPeople();
+    ASSERT_TRUE(columnLines({"NAME", "CITY"}));
+    doc()->cmdMoveNext->click();
+    ASSERT_EQ(shown(0), "Alice Smith\nSpringfield");
+
+    const QString other = dir.filePath("nocity.csv");
+    ASSERT_TRUE(testsupport::writeAll(other, "NAME,ZIP\r\nDan Brown,10001\r\nEve Black,10002\r\n"));
+    // A record of the full source is shown; then the source is the one without CITY.
+    auto showRecordThenLoseTheColumn = [this] {
+        state.MergeDatabase = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=yes;");
+        state.MergeRecordset = state.MergeDatabase->OpenRecordset("people#csv");
+        if (doc()->txtRecNum() == QLatin1String("Template")) doc()->templateSelected();
+        doc()->cmdMoveFirst->click();
+        EXPECT_NE(shown(0).find("Springfield"), std::string::npos);
+        state.MergeRecordset = state.MergeDatabase->OpenRecordset("nocity#csv");
+    };
+
+    // Each command is started by a timer, as a click or a key would start it from the event loop.
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"next record", [this] { doc()->cmdMoveNext->click(); }},
+        {"template button", [this] { window->toolButton("template")->trigger(); }},
+        {"view database", [this] {
+             answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+             window->action("mnuViewDatabase")->trigger();
+         }},
+        {"add comma", [this] { window->services.commands.value("mnuTextAddComma")(); }},
+        {"formatter comma button", [this] { wiring->textBoxHost().formatter->cmdComma->click(); }},
+        {"formatter new line button", [this] { wiring->textBoxHost().formatter->cmdNewLine->click(); }},
+    };
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        showRecordThenLoseTheColumn();
+        dialogs.messages.clear();
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&ran, command = command] {
+            ran = true;
+            command();
+        });
+        QTest::qWait(50);
+        QApplication::processEvents();
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+        ASSERT_TRUE(state.TextBoxes[0].Units);
+        // The field units are all still there (a comma or a new line may have been added).
+        int fields = 0;
+        for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
+        EXPECT_EQ(fields, 2);
+        // Each failure is said, naming the column; switching to the template needs no record.
+        if (QLatin1String(what) != QLatin1String("template button")) {
+            ASSERT_FALSE(dialogs.messages.empty());
+            EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
+        }
+    }
+}
+
+// A right press on a text box brings the program's pop-up and nothing else: the text widget's own
+// "Copy / Select All" menu never follows it.
+TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
+{
+    importPeople();
+    insertNameBox();
+    QStringList popups;
+    std::function<void(int)> watch = [&](int left) {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            popups << m->objectName();
+            m->close();
+        }
+        if (left > 0) QTimer::singleShot(10, [&, left] { watch(left - 1); });
+    };
+    watch(60);
+    QWidget* viewport = doc()->rtBox(0)->viewport();
+    QTest::mousePress(viewport, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(5, 5));
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &menuEvent);
+    QTest::qWait(700);
+    EXPECT_EQ(popups, QStringList{"mnuTextPopup"});
+}
+
+// The formatter opens beside the design, wholly on the screen that shows the main window, and keeps the
+// place the user moves it to when it is opened again.
+TEST_F(UserFlowTest, TheFormatterOpensOnTheScreenBesideTheDesignAndKeepsItsPlace)
+{
+    importPeople();
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    QApplication::processEvents();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->frameGeometry().x() << "," << f->frameGeometry().y() << " " << f->frameGeometry().width() << "x" << f->frameGeometry().height() << " screen " << screen.width() << "x" << screen.height() << " main " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    const QRect box(doc()->rtBox(0)->mapToGlobal(QPoint(0, 0)), doc()->rtBox(0)->size());
+    EXPECT_FALSE(f->frameGeometry().intersects(box));
+    EXPECT_NE(f->frameGeometry().topLeft(), screen.topLeft());
+
+    const QPoint chosen = screen.topLeft() + QPoint(40, 60);
+    f->move(chosen);
+    f->cmdClose->click();
+    window->services.commands.value("mnuTextFormatter")();
+    ASSERT_EQ(wiring->textBoxHost().formatter, f);
+    EXPECT_EQ(f->pos(), chosen);
 }

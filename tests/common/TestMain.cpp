@@ -1,5 +1,7 @@
 // One main for every test program: Qt runs offscreen, and the registry store and the per-user folders
 // point at a fresh temporary folder, so no test touches the developer's own settings.
+#include "platform/GuardedApplication.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -14,7 +16,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
     qputenv("MORVELANT_TEST_HOME", QFile::encodeName(home.path()));
-    QApplication app(argc, argv);
+    platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -28,6 +28,18 @@ private:
     QByteArray m_old;
 };
 
+// Running a test as a user who cannot write where root can: when this program runs as root, the test
+// named by filter ("Suite.Name") runs again in a child of this program as the user "nobody"
+// (setpriv), and its outcome is handed back. `why` says what stopped the child from starting.
+struct UnprivilegedRun {
+    bool asRoot = false; // false: this process is not root, the caller runs the checks itself
+    bool started = false;
+    int exitCode = -1;
+    QString output;
+    QString why;
+};
+UnprivilegedRun rerunUnprivileged(const QString& filter);
+
 QByteArray readAll(const QString& path);
 bool writeAll(const QString& path, const QByteArray& bytes);
 

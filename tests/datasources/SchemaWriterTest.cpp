@@ -1,7 +1,10 @@
 #include "datasources/modSchema.h"
 #include "MergeTestSupport.h"
 
+#include "TestSupport.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -255,4 +258,57 @@ TEST_F(SchemaTest, StoredFolderWithBackslashesIsTheSameFolder)
     stored.replace('/', '\\');
     ASSERT_TRUE(WriteTabSchema(ctx, "a.txt", stored, true)) << ctx.fake.lastMessage().toStdString();
     EXPECT_TRUE(readBytes(dir.path() + "/sub/data/schema.ini").startsWith("[a.txt]\r\n"));
+}
+
+// A data folder the user cannot write (a shared, read-only export folder): the layout goes into the
+// program's own schema.ini for that folder, kept apart from another folder's file of the same name,
+// and the engine reads it from there. Runs as a user who cannot write the folder.
+TEST(SchemaReadOnlyFolder, TheLayoutIsKeptByTheProgramAndReadBack)
+{
+    const testsupport::UnprivilegedRun run =
+        testsupport::rerunUnprivileged(QStringLiteral("SchemaReadOnlyFolder.TheLayoutIsKeptByTheProgramAndReadBack"));
+    if (run.asRoot) {
+        if (!run.started) GTEST_SKIP() << "SKIPPED: " << run.why.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        return;
+    }
+    QTemporaryDir dir;
+    MergeTestContext ctx;
+    const QString exportA = dir.path() + "/exportA", exportB = dir.path() + "/exportB";
+    for (const QString& folder : {exportA, exportB}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(folder + "/list.txt", "NAME;CITY\r\nAnn;Bonn\r\n");
+    }
+    const auto lock = [](const QString& folder) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    };
+    lock(exportA);
+    lock(exportB);
+
+    // A is semicolon-delimited with a header line; B is read as a plain CSV without one.
+    ASSERT_TRUE(WriteDelimitedSchema(ctx, "list.txt", exportA, true, ";"));
+    ASSERT_TRUE(WriteCSVSchema(ctx, "list.txt", exportB, false));
+    EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(exportA + "/schema.ini"));
+
+    auto a = engine::OpenDatabase(exportA, false, true, "Text;HDR=no;")->OpenRecordset("list.txt");
+    ASSERT_EQ(a->FieldCount(), 2);
+    EXPECT_EQ(a->Fields()[1].Name, "CITY");
+    EXPECT_EQ(a->Value("CITY").toString(), "Bonn");
+    auto b = engine::OpenDatabase(exportB, false, true, "Text;HDR=yes;")->OpenRecordset("list.txt");
+    EXPECT_EQ(b->FieldCount(), 1);
+    EXPECT_EQ(b->RecordCount(), 2);
+
+    // A schema.ini beside the data file wins over the one the program keeps.
+    const QString exportC = dir.path() + "/exportC";
+    ASSERT_TRUE(QDir().mkpath(exportC));
+    writeBytes(exportC + "/list.txt", "NAME;CITY\r\nAnn;Bonn\r\n");
+    writeBytes(exportC + "/schema.ini", "[list.txt]\r\nFormat=Delimited(;)\r\nColNameHeader=True\r\n");
+    lock(exportC);
+    ASSERT_TRUE(WriteCSVSchema(ctx, "list.txt", exportC, false));
+    auto c = engine::OpenDatabase(exportC, false, true, "Text;HDR=no;")->OpenRecordset("list.txt");
+    EXPECT_EQ(c->FieldCount(), 2);
+    for (const QString& folder : {exportA, exportB, exportC})
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

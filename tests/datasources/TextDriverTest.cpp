@@ -2,6 +2,8 @@
 // shapes the corpus lacks, written by the test itself.
 #include "TestSupport.h"
 #include "datasources/engine/Engine.h"
+#include "datasources/engine/FieldText.h"
+#include "foundation/Errors.h"
 #include "datasources/engine/SchemaIni.h"
 #include "datasources/engine/TextDriver.h"
 #include "tools/DumpTable.h"
@@ -281,4 +283,27 @@ TEST(SchemaIni, SectionsByFileNameIgnoringCase)
     EXPECT_EQ(bp->delimiter, QChar('|'));
     EXPECT_EQ(bp->colNameHeader, true);
     EXPECT_FALSE(parseSchemaSection(ini, "absent.txt").has_value());
+}
+
+// The print run's field reader: the merge text of the field, and empty text for Null and for whatever
+// goes wrong (a field the source lacks, no current record), never an error.
+TEST(FieldValue, MergeTextOrEmptyNeverAnError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(testsupport::writeAll(dir.filePath("people.csv"), "NAME,ZIP\r\nAnn,01234\r\nBob,\r\n"));
+    ASSERT_TRUE(testsupport::writeAll(dir.filePath("schema.ini"),
+                                      "[people.csv]\r\nFormat=CSVDelimited\r\nColNameHeader=True\r\n"
+                                      "Col1=NAME Text\r\nCol2=ZIP Text\r\n"));
+    auto rs = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=yes;")->OpenRecordset("people#csv");
+    EXPECT_EQ(engine::GetFieldValue(*rs, "ZIP"), "01234");
+    EXPECT_EQ(engine::GetFieldValue(*rs, 0), "Ann");
+    EXPECT_EQ(engine::GetFieldValue(*rs, "CITY"), "");
+    EXPECT_EQ(engine::GetFieldValue(*rs, 7), "");
+    EXPECT_THROW(engine::GetFieldText(*rs, "CITY"), VbError); // the text reader still raises
+    rs->MoveNext();
+    EXPECT_EQ(engine::GetFieldValue(*rs, "ZIP"), ""); // Null
+    rs->MoveNext();
+    ASSERT_TRUE(rs->EOF());
+    EXPECT_EQ(engine::GetFieldValue(*rs, "NAME"), "");
+    EXPECT_EQ(engine::GetFieldValue(*rs, 0), "");
 }

@@ -765,3 +765,25 @@ TEST_F(DialogTest, TextFormatMissingFileIsReported)
     EXPECT_TRUE(ctx.fake.lastMessage().startsWith("Error :")) << ctx.fake.lastMessage().toStdString();
     EXPECT_TRUE(ctx.fake.lastMessage().endsWith("MRV:1001"));
 }
+
+// The confirmation of a saved layout template speaks the user's language.
+TEST_F(DialogTest, TemplateSavedConfirmationInEachLanguage)
+{
+    const std::pair<qint16, QString> languages[] = {
+        {0, "Template saved"}, {1, QString::fromUtf8("Mod\xC3\xA8le enregistr\xC3\xA9")}, {2, "Vorlage gespeichert"}};
+    for (const auto& [language, text] : languages) {
+        ctx.Language = language;
+        ctx.objResources.reset();
+        dataFile(regularFile());
+        ScriptedFixedLength dlg(ctx);
+        dlg.user = [&, text = text](ScriptedFixedLength& d) {
+            ctx.fake.fileAnswers = {platform::FileChoice{path(QStringLiteral("l%1.tpl").arg(language)), 1}};
+            d.cmdSaveTemplate->click();
+            EXPECT_EQ(ctx.fake.lastMessage(), text);
+            d.cmdCancel->click();
+        };
+        bool header = false;
+        modSchema::WidthList widths;
+        dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
+    }
+}

@@ -5,6 +5,7 @@
 #include "designer/frmGoto.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -1002,7 +1003,9 @@ TEST(DesignWindowGrab, MergedTextBoxOnTheEnvelope)
     EXPECT_EQ(w.doc->txtRecNum(), QStringLiteral(" 2 Of 3"));
 
     const QImage grab = w.doc->grab().toImage();
-    const QString file = QDir::current().absoluteFilePath(QStringLiteral("DesignWindowGrab.png"));
+    QTemporaryDir shots;
+    ASSERT_TRUE(shots.isValid());
+    const QString file = shots.filePath(QStringLiteral("DesignWindowGrab.png"));
     ASSERT_TRUE(grab.save(file)) << file.toStdString();
     std::cout << "[ grab     ] " << file.toStdString() << std::endl;
     const QImage saved(file);

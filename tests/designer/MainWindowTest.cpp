@@ -527,23 +527,110 @@ TEST(JobCommands, SavedJobOpensAgainAndHeadsTheRecentList)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST(JobCommands, AJobThatCannotBeReadLeavesAnUnnamedEmptyDesign)
+// A job that cannot be read changes nothing: the design, its name and its caption stay, and the next
+// save writes the design over its own job, never an empty one.
+TEST(JobCommands, AJobThatCannotBeReadLeavesTheDesignItsNameAndCaption)
 {
-    World world;
-    world.load();
-    world.addTextBox(0);
-    ASSERT_TRUE(world.saveAs(world.savePath(QStringLiteral("good.mvl"))));
-    const QString broken = world.savePath(QStringLiteral("broken.mvl"));
-    ASSERT_TRUE(mainwintest::writeText(broken, "this is no job file\r\n"));
-    world.dialogs.messageAnswers.push_back(Msg::Yes);
-    world.choose(broken);
-    world.w().mnuOpenJob_Click();
-    EXPECT_GE(world.dialogs.messages.size(), 2u); // the question, then the reader's report
-    EXPECT_FALSE(world.doc().isObjectVisible(ControlKind::rtBox, 0));
-    EXPECT_TRUE(world.state.DocumentState.JobFileName.isEmpty());
-    EXPECT_EQ(world.w().windowTitle(), QStringLiteral("Morvelant"));
-    EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File0")), world.savePath(QStringLiteral("good.mvl")));
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"no job file", "this is no job file\r\n"},
+        {"a bad value",
+         "\"CONTROL_TYPE\",\"CONTROL_NUM\",\"UNIT_NUM\",\"CONTROL_MEMBER\",\"VALUE\"\r\n"
+         "\"TEXTBOX\",\"0\",\"-1\",\"ACTIVE\",\"True\"\r\n"
+         "\"TEXTBOX\",\"0\",\"-1\",\"HEIGHT\",\"banana\"\r\n"},
+        {"cut short",
+         "\"CONTROL_TYPE\",\"CONTROL_NUM\",\"UNIT_NUM\",\"CONTROL_MEMBER\",\"VALUE\"\r\n"
+         "\"TEXTBOX\",\"0\",\"-1\",\"ACTIVE\",\"Tr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.load();
+        world.addTextBox(0);
+        const QString good = world.savePath(QStringLiteral("good.mvl"));
+        ASSERT_TRUE(world.saveAs(good));
+        const QString broken = world.savePath(QStringLiteral("broken.mvl"));
+        ASSERT_TRUE(mainwintest::writeText(broken, c.bytes));
+        world.calls.clear();
+        world.dialogs.messageAnswers.push_back(Msg::Yes);
+        world.choose(broken);
+        world.w().mnuOpenJob_Click();
+        ASSERT_EQ(world.dialogs.messages.size(), 2u); // the question, then why the job was refused
+        EXPECT_TRUE(world.dialogs.lastMessage().contains(broken)) << world.dialogs.lastMessage().toStdString();
+        EXPECT_FALSE(world.calls.contains(QStringLiteral("NewDocument")));
+        EXPECT_TRUE(world.doc().isObjectVisible(ControlKind::rtBox, 0));
+        EXPECT_EQ(world.state.DocumentState.JobFileName, good);
+        EXPECT_EQ(world.w().windowTitle(), good + QStringLiteral(" - Morvelant"));
+        EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File0")), good);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+        ASSERT_TRUE(world.w().mnuSaveJob_Click());
+        QFile saved(good);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(saved.readAll().contains("\"TEXTBOX\",\"0\",\"-1\",\"ACTIVE\",\"True\""));
+    }
+}
+
+// Open Job, Save As and Import start where the user's files are: the folder the settings or the current
+// job name, else the one last used for that kind of file, else the documents folder; never the program's.
+TEST(FileDialogs, StartWhereTheUserKeepsFiles)
+{
+    const QString documents = designmath::dialogStartFolder({}, {});
+    ASSERT_FALSE(documents.isEmpty());
+    struct Case {
+        const char* what;
+        bool storedIsProgram; // the settings hold the program's folder, as they do until the user picks one
+        bool jobOpen;         // a job was saved under jobs/
+        bool usedBefore;      // a job and a data file were chosen earlier in this run, under used/
+        QString job, data;    // expected start folders, relative to the test folder ("" = documents)
+    } cases[] = {
+        {"stored folders", false, false, false, "", ""},
+        {"program folder stored", true, false, false, "=docs", "=docs"},
+        {"program folder, a job named", true, true, false, "jobs", "=docs"},
+        {"program folder, used before", true, false, true, "used", "used"},
+        {"stored folder wins over the last used", false, false, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        world.load();
+        const QString base = world.saveDir.path();
+        QDir(base).mkpath(QStringLiteral("jobs"));
+        QDir(base).mkpath(QStringLiteral("used"));
+        if (c.storedIsProgram) {
+            world.setPath(QStringLiteral("SavePath"), world.programDir.path());
+            world.setPath(QStringLiteral("DBPath"), world.programDir.path());
+        }
+        if (c.jobOpen) ASSERT_TRUE(world.saveAs(base + QStringLiteral("/jobs/a.mvl")));
+        if (c.usedBefore) {
+            world.choose(base + QStringLiteral("/used/x.txt"));
+            world.w().mnuOpenJob_Click(); // refused for its ending, but the folder was chosen
+            QString none;
+            bool header = false;
+            world.choose(base + QStringLiteral("/used/x.zzz"));
+            world.w().openDB(none, header);
+        }
+        world.dialogs.fileRequests.clear();
+        world.cancelDialog();
+        world.w().mnuOpenJob_Click();
+        world.cancelDialog();
+        world.w().mnuFileSaveAs_Click();
+        world.cancelDialog();
+        QString none;
+        bool header = false;
+        world.w().openDB(none, header);
+        ASSERT_EQ(world.dialogs.fileRequests.size(), 3u);
+        auto expected = [&](const QString& rel) {
+            return rel == QLatin1String("=docs") ? documents : QDir::cleanPath(base + QLatin1Char('/') + rel);
+        };
+        EXPECT_EQ(QDir::cleanPath(world.dialogs.fileRequests[0].initialFolder), expected(c.job));
+        EXPECT_EQ(QDir::cleanPath(world.dialogs.fileRequests[1].initialFolder), expected(c.job));
+        EXPECT_EQ(QDir::cleanPath(world.dialogs.fileRequests[2].initialFolder), expected(c.data));
+        for (const auto& r : world.dialogs.fileRequests)
+            EXPECT_NE(QDir::cleanPath(r.initialFolder), QDir::cleanPath(world.programDir.path()));
+    }
 }
 
 TEST(JobCommands, NewJobAsksOnlyWhenTheOpenDesignShowsObjects)
@@ -581,7 +668,7 @@ TEST(JobCommands, NewJobAsksOnlyWhenTheOpenDesignShowsObjects)
     EXPECT_EQ(world.dialogs.messages.size(), asked);
 }
 
-TEST(RecentFiles, RefreshWhenTheFileMenuOpensAndReopenWithoutAQuestion)
+TEST(RecentFiles, RefreshWhenTheFileMenuOpensAndAskBeforeReplacingTheDesign)
 {
     World world;
     world.load();
@@ -606,10 +693,20 @@ TEST(RecentFiles, RefreshWhenTheFileMenuOpensAndReopenWithoutAQuestion)
     EXPECT_TRUE(world.calls.isEmpty());
     EXPECT_TRUE(world.doc().isObjectVisible(ControlKind::rtBox, 5));
 
-    // A good one replaces the design without a question and moves to the head.
+    // A good one asks, as Open Job does, before it replaces a design: No keeps the design.
     const size_t shown = world.dialogs.messages.size();
+    world.dialogs.messageAnswers.push_back(Msg::No);
     world.w().mnuFileRecentFile_Click(4);
-    EXPECT_EQ(world.dialogs.messages.size(), shown);
+    ASSERT_EQ(world.dialogs.messages.size(), shown + 1);
+    EXPECT_EQ(world.dialogs.lastMessage(), QStringLiteral("Are you sure you want to Open a job?\n"));
+    EXPECT_EQ(world.dialogs.messages.back().title, QStringLiteral("Open Job"));
+    EXPECT_TRUE(world.doc().isObjectVisible(ControlKind::rtBox, 5));
+    EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File0")), world.savePath(QStringLiteral("j2.mvl")));
+
+    // Yes replaces the design and moves the job to the head.
+    world.dialogs.messageAnswers.push_back(Msg::Yes);
+    world.w().mnuFileRecentFile_Click(4);
+    EXPECT_EQ(world.dialogs.messages.size(), shown + 2);
     EXPECT_FALSE(world.doc().isObjectVisible(ControlKind::rtBox, 5));
     EXPECT_TRUE(world.doc().isObjectVisible(ControlKind::rtBox, 1));
     EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File0")), kept);
@@ -1132,4 +1229,29 @@ TEST(MainWindowClose, ClosingTheDesignWindowAloneAsksAndClearsTheDesign)
     const size_t asked = world.dialogs.messages.size();
     EXPECT_TRUE(world.w().close());
     EXPECT_EQ(world.dialogs.messages.size(), asked);
+}
+
+// The formatter opens beside the design, fully on the screen, off the box being worked on.
+TEST(FormatterPlace, BesideTheDesignAndOnTheScreen)
+{
+    const QRect screen(0, 0, 1280, 1024);
+    const QSize frame(300, 400);
+    struct Case {
+        const char* what;
+        QRect design, box;
+        QPoint expected;
+    } cases[] = {
+        {"room on the right", {100, 100, 600, 500}, {150, 150, 200, 80}, {700, 100}},
+        {"room on the left only", {500, 50, 700, 500}, {550, 150, 200, 80}, {200, 50}},
+        {"no room beside: against the right edge, off the box", {0, 0, 1280, 1024}, {100, 100, 200, 80}, {980, 0}},
+        {"the box on the right: against the left edge", {0, 0, 1280, 1024}, {1000, 100, 200, 80}, {0, 0}},
+        {"a design low on the screen: the top is kept on it", {100, 900, 600, 100}, {}, {700, 624}},
+        {"a design above the screen's top", {100, -200, 600, 500}, {}, {700, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint p = designmath::besideDesign(c.design, c.box, frame, screen);
+        EXPECT_EQ(p, c.expected);
+        EXPECT_TRUE(screen.contains(QRect(p, frame)));
+    }
 }

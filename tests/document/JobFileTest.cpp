@@ -104,17 +104,37 @@ TEST(JobReader, ColumnsAreFoundByName)
     EXPECT_EQ(t.rows()[0].VALUE, "x");
 }
 
-TEST(JobReader, BrokenFilesEndInAnErrorOrInRows)
+TEST(JobReader, BrokenFilesEndInAnErrorNamingTheLine)
 {
     // No header: a clear error.
     EXPECT_THROW(JobTable::parse("hello,world\r\n"), VbError);
     EXPECT_THROW(JobTable::parse(""), VbError);
-    // An unclosed quote takes the rest; short rows leave the missing columns empty.
-    const JobTable t = JobTable::parse("\"CONTROL_TYPE\",\"CONTROL_NUM\",\"UNIT_NUM\",\"CONTROL_MEMBER\",\"VALUE\"\r\n"
-                                       "\"GLOBAL\"\r\n\"GLOBAL\",\"\",\"\",\"FILENAME\",\"open\r\nend");
+    const QByteArray head = "\"CONTROL_TYPE\",\"CONTROL_NUM\",\"UNIT_NUM\",\"CONTROL_MEMBER\",\"VALUE\"\r\n";
+    const QByteArray good = "\"GLOBAL\",\"\",\"\",\"FILENAME\",\"a\r\nb\"\r\n"; // lines 2 and 3
+    const struct {
+        QByteArray tail;
+        int line;
+    } cases[] = {
+        {"\"GLOBAL\"\r\n", 4},                                  // too few fields
+        {"\"GLOBAL\",\"\",\"\",\"FILENAME\",\"x\",\"y\"\r\n", 4}, // too many
+        {"\"GLOBAL\",\"\",\"\",\"FILENAME\",\"open\r\nend", 4},   // a quote never closed
+        {"\"GLOBAL\",\"\",\"\",\"FILENAME\",\"x\"", 4},            // no line end after the last row
+        {"\"GLOBAL\",\"\",\"\",\"FILENAME\",\"x\"\r", 4},          // cut between CR and LF
+        {"\"GLOBAL\",\"\",\"\",\"FILE", 4},
+    };
+    for (const auto& c : cases) {
+        try {
+            JobTable::parse(head + good + c.tail);
+            ADD_FAILURE() << "read as a job: " << c.tail.toStdString();
+        } catch (const DamagedJob& e) {
+            EXPECT_EQ(e.Line, c.line) << c.tail.toStdString();
+        }
+    }
+    // The complete rows alone read, with the line each starts on.
+    const JobTable t = JobTable::parse(head + good + "\r\n" + "\"PERMIT\",\"\",\"\",\"PAID\",\"x\"\r\n");
     ASSERT_EQ(t.rows().size(), 2u);
-    EXPECT_EQ(t.rows()[0].CONTROL_MEMBER, "");
-    EXPECT_EQ(t.rows()[1].VALUE, "open\r\nend");
+    EXPECT_EQ(t.rows()[0].LINE, 2);
+    EXPECT_EQ(t.rows()[1].LINE, 5);
 }
 
 TEST(JobReader, BareQuotesOfOlderFilesAreKept)

@@ -54,6 +54,7 @@ TEST(JobLoad, EmptyValuesReadAsEmptyTextAndUnitTextAsBlank)
                                  {"TEXTBOX", "0", "0", "TYPE", "0"},
                                  {"TEXTBOX", "0", "0", "FONTNAME", "Verdana"},
                                  {"TEXTBOX", "0", "0", "FONTSIZE", "14"},
+                                 {"TEXTBOX", "0", "1", "TEXT", ","},
                                  {"TEXTBOX", "0", "1", "TYPE", "3"},
                                  {"BARCODE", "1", "", "TEXT", ""},
                                  {"INDICIA", "", "", "LANGUAGE", ""}})));
@@ -63,8 +64,8 @@ TEST(JobLoad, EmptyValuesReadAsEmptyTextAndUnitTextAsBlank)
     ASSERT_EQ(units.size(), 2u);
     EXPECT_EQ(units[0].TEXT, " ");
     EXPECT_EQ(units[0].FONTNAME, "Verdana");
-    // Unit 1 has rows but no TEXT: it keeps the text read for unit 0; font name and size start again.
-    EXPECT_EQ(units[1].TEXT, " ");
+    // Unit 1 names no font: font name and size start again.
+    EXPECT_EQ(units[1].TEXT, ",");
     EXPECT_EQ(units[1].TYPE, 3);
     EXPECT_EQ(units[1].FONTNAME, "Arial");
     EXPECT_EQ(units[1].FONTSIZE, 10);
@@ -73,26 +74,38 @@ TEST(JobLoad, EmptyValuesReadAsEmptyTextAndUnitTextAsBlank)
     EXPECT_TRUE(h.messages().isEmpty()) << joined(h.messages()).toStdString();
 }
 
+// A unit the count names must be in the file with its text and its kind; otherwise the file is damaged
+// and is refused, rather than showing a unit built from the rows of the one before it.
 TEST(JobLoad, UnitCountsAndUnitsWithoutRows)
 {
     ScopedLocale loc('.');
-    Harness h;
-    ASSERT_TRUE(h.loadBytes(job({{"TEXTBOX", "0", "-1", "NUMUNITS", "-1"},
-                                 {"TEXTBOX", "1", "-1", "NUMUNITS", "2"},
-                                 {"TEXTBOX", "1", "0", "TEXT", "<<City>>"},
-                                 {"TEXTBOX", "1", "0", "TYPE", "1"},
-                                 {"TEXTBOX", "1", "0", "FONTBOLD", "True"},
-                                 {"TEXTBOX", "1", "2", "TEXT", "end"}})));
-    EXPECT_FALSE(h.state.TextBoxes[0].Units.has_value());
-    const auto& units = *h.state.TextBoxes[1].Units;
-    ASSERT_EQ(units.size(), 3u);
-    // Unit 1 has no rows: inserted with the values of unit 0.
-    EXPECT_EQ(units[1].TEXT, "<<City>>");
-    EXPECT_EQ(units[1].TYPE, 1);
-    EXPECT_TRUE(units[1].FONTBOLD);
-    EXPECT_EQ(units[2].TEXT, "end");
-    EXPECT_TRUE(units[2].FONTBOLD);
-    for (int u = 0; u < 3; ++u) EXPECT_EQ(units[u].STARTPOINT, u);
+    {
+        Harness h;
+        ASSERT_TRUE(h.loadBytes(job({{"TEXTBOX", "0", "-1", "NUMUNITS", "-1"},
+                                     {"TEXTBOX", "1", "-1", "NUMUNITS", "1"},
+                                     {"TEXTBOX", "1", "0", "TEXT", "<<City>>"},
+                                     {"TEXTBOX", "1", "0", "TYPE", "1"},
+                                     {"TEXTBOX", "1", "1", "TEXT", "end"},
+                                     {"TEXTBOX", "1", "1", "TYPE", "0"}})));
+        EXPECT_FALSE(h.state.TextBoxes[0].Units.has_value());
+        ASSERT_EQ(h.state.TextBoxes[1].Units->size(), 2u);
+        EXPECT_EQ(h.state.TextBoxes[1].Units->at(1).TEXT, "end");
+    }
+    const std::vector<Row> missing[] = {
+        {{"TEXTBOX", "1", "-1", "NUMUNITS", "1"}, {"TEXTBOX", "1", "0", "TEXT", "a"}, {"TEXTBOX", "1", "0", "TYPE", "0"}},
+        {{"TEXTBOX", "1", "-1", "NUMUNITS", "0"}, {"TEXTBOX", "1", "0", "FONTBOLD", "True"}, {"TEXTBOX", "1", "0", "TYPE", "0"}},
+        {{"TEXTBOX", "1", "-1", "NUMUNITS", "0"}, {"TEXTBOX", "1", "0", "TEXT", "a"}},
+    };
+    for (const auto& rows : missing) {
+        Harness h;
+        QString text = jobfile::HeaderRow(",") + "\r\n";
+        for (const auto& r : rows) text += jobfile::FormatJobRow(r[0], r[1], r[2], r[3], r[4], ",") + "\r\n";
+        EXPECT_FALSE(h.loadBytes(text.toLatin1()));
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(h.dialogs.messages[0].text.startsWith("This job file is damaged")) << h.dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("Line 2")); // the count that promised the unit
+        EXPECT_FALSE(h.state.TextBoxes[1].Units.has_value());
+    }
 }
 
 TEST(JobLoad, SchemaRowsWriteTheLayoutAndStayInTheRecord)
@@ -510,20 +523,153 @@ TEST(JobLoad, FailedOpensAreNotReportedAsOpened)
     }
 }
 
-TEST(JobLoad, LoaderErrorsAreReportedWithTheirTagsAndTheOthersRun)
+// One value the loaders cannot take refuses the whole job before anything is changed: the message
+// names the file, the line and the value, and the current design stays as it was.
+TEST(JobLoad, ABadValueOfAnyKindRefusesTheJobAndChangesNothing)
+{
+    ScopedLocale loc('.');
+    const Row bad[] = {
+        {"GLOBAL", "", "", "HEADER_ROW", "maybe"},
+        {"GLOBAL", "", "", "ENVELOPE_WIDTH", "wide"},
+        {"GLOBAL", "", "", "SCALEMODE", "99999"},
+        {"GLOBAL", "", "", "PRINT_QUALITY", "1e12"},
+        {"PICCLUSTER", "2", "", "TOP", "top"},
+        {"TEXTBOX", "0", "-1", "HEIGHT", "banana"},
+        {"TEXTBOX", "0", "-1", "UPPERCASE", "yes"},
+        {"TEXTBOX", "0", "-1", "ACTIVE", "shown"},
+        {"TEXTBOX", "0", "0", "FONTBOLD", "heavy"},
+        {"TEXTBOX", "0", "0", "FONTSIZE", "1e12"},
+        {"GRAPHIC", "1", "", "WIDTH", "wide"},
+        {"GRAPHICTEXT", "2", "", "FONTSIZE", "big"},
+        {"GRAPHICTEXT", "2", "", "FONTUNDERLINE", "twice"},
+        {"BARCODE", "0", "", "TOP", "high"},
+        {"BARCODE", "0", "", "CALCHECKDIGIT", "sure"},
+        {"ROTATETEXT", "4", "", "FONTSIZE", "70000"},
+        {"ROTATETEXT", "4", "", "LEFT", "left"},
+        {"PERMIT", "", "", "FONTITALIC", "slanted"},
+        {"PERMIT", "", "", "HEIGHT", "tall"},
+        {"INDICIA", "", "", "LEFT", "far"},
+        {"SCHEMA", "", "0", "COLWIDTH", "40000"},
+    };
+    for (const Row& r : bad) {
+        SCOPED_TRACE(std::string(r[0]) + " " + r[3] + " " + r[4]);
+        Harness h;
+        h.state.PermitRecord.PAID = "kept";
+        h.design.setObjectVisible(ControlKind::rtBox, 3, true);
+        h.state.DocumentState.JobFileName = "/jobs/previous.mvl";
+        h.main.caption = "/jobs/previous.mvl - Morvelant";
+        h.state.MergeFileName = "/data/previous.csv";
+        EXPECT_FALSE(h.loadBytes(job({{"PERMIT", "", "", "PAID", "new"}, r})));
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        const QString text = h.dialogs.messages[0].text;
+        EXPECT_TRUE(text.contains(h.path("in.mvl"))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("Line 3: %1 \"%2\"").arg(r[3], r[4]))) << text.toStdString();
+        EXPECT_EQ(h.state.PermitRecord.PAID, "kept");
+        EXPECT_TRUE(h.design.isObjectVisible(ControlKind::rtBox, 3));
+        EXPECT_EQ(h.state.DocumentState.JobFileName, "/jobs/previous.mvl");
+        EXPECT_EQ(h.main.caption, "/jobs/previous.mvl - Morvelant");
+        EXPECT_EQ(h.state.MergeFileName, "/data/previous.csv");
+        EXPECT_EQ(h.main.inchCount, 0);
+        EXPECT_TRUE(h.main.openDBCalls.empty());
+        EXPECT_TRUE(h.design.visible);
+        EXPECT_EQ(h.main.mousePointer, 0);
+    }
+}
+
+// A job cut short, at every row end and inside rows: either it opens as exactly the design its complete
+// rows describe, or it is refused as damaged, naming the file, and the current design stays.
+TEST(JobLoad, AJobCutShortOpensAsItsCompleteRowsOrIsRefused)
+{
+    ScopedLocale loc('.');
+    Harness full;
+    fillFullDesign(full);
+    const QString whole = full.path("whole.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(full.state, whole));
+    const QByteArray bytes = testsupport::readAll(whole);
+
+    std::vector<qsizetype> cuts;
+    for (qsizetype i = bytes.indexOf("\r\n"); i >= 0; i = bytes.indexOf("\r\n", i + 1)) {
+        cuts.push_back(i + 2); // at a line end
+        if (cuts.size() % 9 == 0) {
+            cuts.push_back(i - 3); // inside the value
+            cuts.push_back(i + 1); // between CR and LF
+            cuts.push_back(i);     // after the closing quote
+        }
+    }
+    int opened = 0, refused = 0;
+    for (qsizetype cut : cuts) {
+        const QByteArray part = bytes.left(cut);
+        SCOPED_TRACE(QString::fromLatin1(part.right(40)).toStdString());
+        Harness h;
+        h.state.PermitRecord.PAID = "kept";
+        h.state.DocumentState.JobFileName = "/jobs/previous.mvl";
+        const bool ok = h.loadBytes(part);
+        const jobfile::JobTable* table = nullptr;
+        std::optional<jobfile::JobTable> parsed;
+        try {
+            parsed = jobfile::JobTable::parse(part);
+            table = &*parsed;
+        } catch (const std::exception&) {
+        }
+        if (!ok) {
+            ++refused;
+            ASSERT_FALSE(h.dialogs.messages.empty());
+            EXPECT_TRUE(h.dialogs.messages[0].text.contains(h.path("in.mvl")));
+            EXPECT_EQ(h.state.PermitRecord.PAID, "kept");
+            EXPECT_EQ(h.state.DocumentState.JobFileName, "/jobs/previous.mvl");
+            continue;
+        }
+        ++opened;
+        ASSERT_TRUE(table) << "a part the reader cannot parse was opened";
+        // Every box holds exactly the units of the complete design, or none when its count is cut off.
+        for (int n = 0; n < 12; ++n) {
+            jobfile::JobQuery count;
+            count.CONTROL_TYPE = "TEXTBOX";
+            count.CONTROL_NUM = QString::number(n);
+            count.UNIT_NUM = "-1";
+            count.CONTROL_MEMBER = "NUMUNITS";
+            const bool counted = !table->select(count).empty();
+            const auto& got = h.state.TextBoxes[n].Units;
+            const auto& want = full.state.TextBoxes[n].Units;
+            if (counted && want) {
+                ASSERT_TRUE(got) << "box " << n;
+                EXPECT_EQ(*got, *want) << "box " << n;
+            } else {
+                EXPECT_FALSE(got && !got->empty()) << "box " << n;
+            }
+        }
+        // The rows that are there are taken whole: the permit's lines are the design's or not there.
+        for (const QString& v : {h.state.PermitRecord.MAILTYPE, h.state.PermitRecord.PERMITNUMBER})
+            EXPECT_TRUE(v.isEmpty() || v == full.state.PermitRecord.MAILTYPE || v == full.state.PermitRecord.PERMITNUMBER);
+    }
+    EXPECT_GT(opened, 100);
+    EXPECT_GT(refused, 30);
+}
+
+namespace {
+class UnshowableRecordWindow : public fakes::FakeDesignWindow {
+public:
+    void displayDocument() override
+    {
+        throw VbError(3265, "Item not found in this collection: CITY");
+    }
+};
+} // namespace
+
+// A job read whole whose record cannot be shown (a column its data file has lost) is open under its
+// name: the failure is said, and a save goes to the job, not to a nameless design.
+TEST(JobLoad, ARecordThatCannotBeShownDoesNotUnnameTheJob)
 {
     ScopedLocale loc('.');
     Harness h;
-    ASSERT_TRUE(h.loadBytes(job({{"GLOBAL", "", "", "HEADER_ROW", "maybe"},
-                                 {"BARCODE", "0", "", "ACTIVE", "sometimes"},
-                                 {"BARCODE", "1", "", "TEXT", "not reached"},
-                                 {"ROTATETEXT", "0", "", "TEXT", "still read"},
-                                 {"PERMIT", "", "", "TOP", "high"}})));
-    QStringList tags;
-    for (const auto& m : h.dialogs.messages) tags << m.text.section("\r\n", -1);
-    EXPECT_EQ(tags, (QStringList{"MRV:2701", "MRV:2705", "MRV:2708"}));
-    EXPECT_EQ(h.main.inchCount, 0); // the GLOBAL error skips the unit switch
-    EXPECT_EQ(h.state.Barcodes[1].TEXT, "");
-    EXPECT_EQ(h.state.RotateTexts[0].TEXT, "still read");
-    EXPECT_EQ(h.editors.drawPermitCount, 0);
+    UnshowableRecordWindow window;
+    h.state.designWindow = &window;
+    const QString file = h.path("city.mvl");
+    testsupport::writeAll(file, job({{"TEXTBOX", "0", "-1", "ACTIVE", "True"}}));
+    EXPECT_TRUE(h.load(file));
+    EXPECT_EQ(h.state.DocumentState.JobFileName, file);
+    EXPECT_EQ(h.main.caption, file + " - Morvelant");
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.contains("CITY"));
+    EXPECT_TRUE(window.visible);
 }

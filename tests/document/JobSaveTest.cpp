@@ -2,6 +2,7 @@
 // failed save that keeps the old file.
 #include "JobTestSupport.h"
 #include "document/JobFile.h"
+#include "foundation/VbCompat.h"
 #include "platform/AppInfo.h"
 
 #include <QFileInfo>
@@ -204,9 +205,12 @@ TEST(JobSave, FailedSaveKeepsTheOldFileAndReports)
     EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("MRV:2008"));
     EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), QStringList{"keep.mvl"}); // no temporary left
 
-    // A folder that does not exist: reported, nothing written.
+    // A folder that does not exist: reported naming the file, nothing written.
+    failing.failAfter = 1000000;
     EXPECT_FALSE(modJobs::SaveJob(h.state, h.path("no/such/folder/x.mvl")));
     EXPECT_EQ(h.dialogs.messages.size(), 2u);
+    EXPECT_TRUE(h.dialogs.messages[1].text.contains(h.path("no/such/folder/x.mvl"))) // which file, said
+        << h.dialogs.messages[1].text.toStdString();
 
     failing.failAfter = 1000000;
     EXPECT_TRUE(modJobs::SaveJob(h.state, file));
@@ -249,4 +253,97 @@ TEST(JobSave, GoldenJobsOpenAndSaveBackInTheReadersLocale)
         if (c.decimal == ',') expected.replace("\",\"", "\";\""); // the version rows were put back with ","
         EXPECT_EQ(testsupport::readAll(saved), expected) << c.file << " under " << QString(c.decimal).toStdString();
     }
+}
+
+// A Polish, a Greek and a Western name: the job goes to UTF-8 with its mark and reads back whole, where
+// Windows-1252 would have turned the first two into question marks.
+TEST(JobSave, TextOutsideWindows1252IsWrittenInUtf8AndReadsBack)
+{
+    ScopedLocale loc('.');
+    Harness first;
+    fillFullDesign(first);
+    const QString ansiJob = first.path("ansi.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(first.state, ansiJob));
+    EXPECT_TRUE(testsupport::readAll(ansiJob).startsWith("\"CONTROL_TYPE\"")); // no mark while all fits
+
+    addUnit(first.state, 5, QString::fromUtf8("\xC5\x81\xC3\xB3\x64\xC5\xBA"), 0, "Arial", 10); // Łódź
+    first.state.PermitRecord.CITYSTATE = QString::fromUtf8("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"); // Αθήνα
+    first.state.RotateTexts[1].TEXT = QString::fromUtf8("Zo\xC3\xAB");                                  // Zoë
+    const QString job = first.path("names.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(first.state, job));
+    const QByteArray bytes = testsupport::readAll(job);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF\"CONTROL_TYPE\""));
+    EXPECT_FALSE(bytes.contains('?'));
+
+    Harness second;
+    second.printing.printers = true;
+    ASSERT_TRUE(second.load(job)) << second.messages().join(" | ").toStdString();
+    ASSERT_TRUE(second.state.TextBoxes[5].Units);
+    EXPECT_EQ(second.state.TextBoxes[5].Units->at(0).TEXT, first.state.TextBoxes[5].Units->at(0).TEXT);
+    EXPECT_EQ(second.state.PermitRecord.CITYSTATE, first.state.PermitRecord.CITYSTATE);
+    EXPECT_EQ(second.state.RotateTexts[1].TEXT, first.state.RotateTexts[1].TEXT);
+    EXPECT_EQ(second.state.TextBoxes[3].Units->at(0).TEXT, QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"));
+    // Saved again, the job is the same bytes.
+    const QString again = second.path("again.mvl");
+    ASSERT_TRUE(modJobs::SaveJob(second.state, again));
+    EXPECT_EQ(testsupport::readAll(again), bytes);
+}
+
+// The design window hands graphic text back with LF line ends; the job holds CR LF, as every other
+// text line of a job does.
+TEST(JobSave, GraphicTextLinesAreWrittenWithCrLf)
+{
+    ScopedLocale loc('.');
+    const std::pair<QString, QString> cases[] = {
+        {"one\ntwo", "one\r\ntwo"},
+        {"one\r\ntwo", "one\r\ntwo"},
+        {"one\n\ntwo\n", "one\r\n\r\ntwo\r\n"},
+        {"single", "single"},
+    };
+    for (const auto& [shown, written] : cases) {
+        Harness h;
+        GraphicTextProps gt = h.design.graphicText(1);
+        gt.Text = shown;
+        h.design.setGraphicText(1, gt);
+        const QStringList rows = modJobs::JobRows(h.state);
+        EXPECT_TRUE(rows.contains(row("GRAPHICTEXT", "1", "", "TEXT", written))) << written.toStdString();
+    }
+}
+
+// A job the user may write, in a folder where no new file may be made (a shared folder holding the
+// office's jobs): the save writes the job itself, and a job that cannot be written keeps its bytes.
+TEST(JobSave, WritableJobInAFolderThatTakesNoNewFile)
+{
+    const testsupport::UnprivilegedRun run = testsupport::rerunUnprivileged(
+        QStringLiteral("JobSave.WritableJobInAFolderThatTakesNoNewFile"));
+    if (run.asRoot) {
+        if (!run.started) GTEST_SKIP() << "SKIPPED: " << run.why.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+        return;
+    }
+    ScopedLocale loc('.');
+    Harness h;
+    fillFullDesign(h);
+    const QString folder = h.path("shared");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString job = folder + "/office.mvl";
+    const QString locked = folder + "/locked.mvl";
+    ASSERT_TRUE(testsupport::writeAll(job, "old job"));
+    ASSERT_TRUE(testsupport::writeAll(locked, "old locked job"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(modJobs::SaveJob(h.state, job)) << h.messages().join(" | ").toStdString();
+    EXPECT_EQ(testsupport::readAll(job), vb::toCp1252(modJobs::JobRows(h.state).join("\r\n") + "\r\n"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2); // no temporary file left behind
+    EXPECT_TRUE(QDir(platform::AppInfo::dataFolder()).entryList({"*.bak"}, QDir::Files).isEmpty());
+
+    h.dialogs.messages.clear();
+    EXPECT_FALSE(modJobs::SaveJob(h.state, locked));
+    EXPECT_EQ(testsupport::readAll(locked), "old locked job");
+    ASSERT_EQ(h.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(h.dialogs.messages[0].text.contains(locked)) << h.dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("MRV:2008"));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -323,3 +323,39 @@ TEST(MergeSources, AddressFromARealCsvFile)
     EXPECT_EQ(GetIMBarcodeText(w.state, 0, true), "08123");
     EXPECT_EQ(GetBarcodeText(w.state, 0, true), "");
 }
+
+// A merged value of several lines (a memo field) makes lines of its own: the right and centre parts
+// are placed by the width of the line they stand on, not of the whole value. Box 200 wide; letters 10,
+// blanks 5.
+TEST(MergeLineBreaks, AValueOfTwoLinesIsLaidOutAsTwoLines)
+{
+    struct Case {
+        const char* what;
+        QString memo;
+        std::vector<TextUnit> units;
+        QStringList lines; // the laid-out lines, alignment blanks shown as their count in brackets
+    };
+    const auto memo = [](int justification = 0) { return field("MEMO", justification); };
+    const Case cases[] = {
+        {"left value, right part after it", "Suite 5\r\nMain St", {memo(), unit("zz", 0, 1)},
+         {"Suite 5", "Main St[23]zz"}},                                         // 65 + 23*5 + 20 = 200
+        {"right-aligned value", "ab\ncdef", {memo(1)}, {"[36]ab", "[32]cdef"}}, // 36*5 + 20, 32*5 + 40
+        {"centred value", "ab\rcd", {unit("x"), memo(2)}, {"x[16]ab[16]", "[17]cd[17]"}}, // 10+16*5+20+16*5+10, 17*5+20+17*5+10
+        {"one line", "Suite 5", {memo(), unit("zz", 0, 1)}, {"Suite 5[23]zz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        w.state.MergeRecordset = makeRecordset({"MEMO"}, {{QVariant(c.memo)}});
+        w.state.TextBoxes[0].Units = c.units;
+        merge::BoxModel box = merge::BuildBoxModel(w.state, 0, true);
+        merge::LayoutBox(box, GridMeasure{}, 200);
+        QStringList got;
+        for (const merge::Line& line : box.lines) {
+            QString text;
+            for (const merge::Run& r : line.runs) text += r.blank ? QStringLiteral("[%1]").arg(r.text.size()) : r.text;
+            got << text;
+        }
+        EXPECT_EQ(got, c.lines);
+    }
+}

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <utime.h>
 
@@ -164,4 +165,33 @@ TEST(StartUp, CompileDateLabel)
     ASSERT_EQ(utime(QFile::encodeName(file).constData(), &times), 0);
     EXPECT_EQ(CompileDateText(file, 3), "4/1/2005  Rev. 3");
     EXPECT_EQ(CompileDateText(dir.path() + "/missing", 3), "01/04/2005");
+}
+
+// However the splash goes away, the main window comes, once, before the job on the command line is
+// opened: a click, the timer, Escape, or the window's close button.
+TEST_F(StartUpFixture, EveryWayTheSplashClosesShowsTheMainWindow)
+{
+    const std::pair<const char*, std::function<void(frmAbout&)>> ways[] = {
+        {"click", [](frmAbout& s) { QTest::mouseClick(s.Frame1, Qt::LeftButton); }},
+        {"timer", [](frmAbout& s) { s.Timer1->setInterval(1); s.Timer1->start(); }},
+        {"Escape", [](frmAbout& s) { QTest::keyClick(&s, Qt::Key_Escape); }},
+        {"close button", [](frmAbout& s) { s.close(); }},
+    };
+    for (const auto& [what, closeIt] : ways) {
+        SCOPED_TRACE(what);
+        mainWindowShown = 0;
+        opened.clear();
+        int shownBeforeOpen = -1;
+        StartUpHooks hooks;
+        hooks.showMainWindow = [&] { ++mainWindowShown; };
+        hooks.openFromCommandLine = [&](QString& path) {
+            shownBeforeOpen = mainWindowShown;
+            opened.push_back(path);
+        };
+        hooks.splashShown = closeIt;
+        Main(ctx, {"/tmp/job.mvl"}, hooks);
+        EXPECT_EQ(mainWindowShown, 1);
+        EXPECT_EQ(shownBeforeOpen, 1);
+        EXPECT_EQ(opened, std::vector<QString>{"/tmp/job.mvl"});
+    }
 }

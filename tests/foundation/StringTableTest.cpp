@@ -40,9 +40,11 @@ bool representableInCp1252(QChar c)
 
 TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
 {
-    // The catalogue's 334 keys (306 with three texts) and one key of our own: the message for a data file
-    // of a type the import cannot open, which the catalogue has no text for.
-    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType};
+    // The catalogue's 334 keys (306 with three texts) and keys of our own: the message for a data file of
+    // a type the import cannot open, the refusal of a damaged job, and the fixed-length template's
+    // confirmation, which the catalogue left in English.
+    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::JobFileDamaged,
+                            ResKey::JobFileBadValue, ResKey::JobFileLine, ResKey::TemplateSaved};
     ASSERT_EQ(clsResources::keyCount(), 334 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)
