@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include "platform/PrinterCatalog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -87,6 +89,27 @@ UnprivilegedRun rerunUnprivileged(const QString& filter)
     run.started = true;
     run.exitCode = child.exitCode();
     return run;
+}
+
+ScopedPrinters::ScopedPrinters(bool pdfPrinter, const QStringList& standIns)
+{
+    platform::PrinterSystemList list;
+    for (const QString& name : standIns) {
+        platform::PrinterDescription d;
+        d.name = name;
+        d.driver = QStringLiteral("stand-in");
+        d.port = m_dir.path();
+        d.pdf = true;
+        list.printers.append(d);
+    }
+    if (!standIns.isEmpty()) list.defaultName = standIns.first();
+    m_catalog = std::make_unique<platform::PrinterCatalog>(list, m_dir.path(), pdfPrinter);
+    m_before = platform::PrinterCatalog::setProgram(m_catalog.get());
+}
+
+ScopedPrinters::~ScopedPrinters()
+{
+    platform::PrinterCatalog::setProgram(m_before);
 }
 
 } // namespace testsupport
