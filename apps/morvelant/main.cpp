@@ -4,6 +4,7 @@
 #include "document/AppState.h"
 #include "document/modAutomate.h"
 #include "foundation/modStartUp.h"
+#include "objects/modInstallFont.h"
 #include "platform/Launcher.h"
 #include "platform/UserDialogs.h"
 
@@ -40,6 +41,10 @@ int main(int argc, char** argv)
         window->show();
     };
     hooks.openFromCommandLine = [&](QString& path) { OpenFromCommandLine(state, path); };
+
+    // Application fonts last only while the program runs: the barcode fonts are loaded at every start,
+    // before any window can list or draw them.
+    modInstallFont::InstallProgramFonts();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
