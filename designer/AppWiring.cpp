@@ -3,11 +3,18 @@
 #include "designer/ProgramServices.h"
 #include "designer/frmMorvelant.h"
 
-AppWiring::AppWiring(AppState& state, frmMorvelant& window) : m_state(state), m_window(window)
+AppWiring::AppWiring(AppState& state, frmMorvelant& window)
+    : m_state(state), m_window(window), m_objectEditors(state, window)
 {
+    state.objectEditors = &m_objectEditors;
     connectProgramServices(window, state);
     connectTextBoxCommands();
     m_window.updateCommandStates();
+}
+
+AppWiring::~AppWiring()
+{
+    if (m_state.objectEditors == &m_objectEditors) m_state.objectEditors = nullptr;
 }
 
 void AppWiring::connectTextBoxCommands()

@@ -1,10 +1,15 @@
 #include "objects/frmBarcode.h"
 
 #include "document/AppState.h"
+#include "document/BarcodeText.h"
+#include "document/IntelligentMail.h"
 #include "document/modDocument.h"
 #include "foundation/modUtils.h"
 #include "objects/frmJustification.h"
 #include "objects/modInstallFont.h"
+#include "render/BarcodeRenderer.h"
+#include "render/DrawingTarget.h"
+#include "render/RenderUnits.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -285,4 +290,38 @@ void frmBarcode::popUp(AppState& state, int index, QWidget* parent)
 {
     frmBarcode dialog(state, index, parent);
     dialog.exec();
+}
+
+void frmBarcode::doDisplay(AppState& state, IDrawingTarget& P, int index)
+{
+    try {
+        design::CheckIndex(index, design::BarcodeCount);
+        IDesignWindow* window = state.designWindow;
+        if (!window) return;
+        const BarcodeRecord& record = state.Barcodes[index];
+        if (record.POSITION == 1 || record.POSITION == 2) {
+            design::CheckIndex(record.TEXTBOXINDEX, design::TextBoxCount);
+            const ObjectRect box = window->geometry(ControlKind::rtBox, record.TEXTBOXINDEX);
+            ObjectRect rect = window->geometry(ControlKind::pBarcode, index);
+            rect.Top = record.POSITION == 1 ? box.Top - rect.Height : box.Top + box.Height;
+            rect.Left = box.Left;
+            window->setGeometry(ControlKind::pBarcode, index, rect);
+        }
+        if (record.FONTNAME.isEmpty()) return;
+        P.setFontName(record.FONTNAME);
+        const QString text = record.FONTNAME == QLatin1String("USPSIMBStandard") ? GetIMBarcodeText(state, index, false)
+                                                                                  : GetBarcodeText(state, index, false);
+        P.Cls();
+        P.setFontSize(record.FONTSIZE);
+        const QString glyphs = BarcodeGlyphText(record.FONTNAME, text);
+        if (!glyphs.isEmpty() && BarcodeFontAvailable(record.FONTNAME)) {
+            const double twips = P.TextWidth(glyphs) * render::twipsPerUnit(P.ScaleMode()) + 144.0;
+            ObjectRect rect = window->geometry(ControlKind::pBarcode, index);
+            rect.Width = twips * window->Convert();
+            window->setGeometry(ControlKind::pBarcode, index, rect);
+        }
+        RenderBarcode(P, record.FONTNAME, record.FONTSIZE, text, state.Language);
+    } catch (...) {
+        // The barcode keeps its place and stays empty; the design window draws on.
+    }
 }

@@ -20,6 +20,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 struct AppState;
+class IDrawingTarget;
 
 namespace barcode {
 
@@ -60,6 +61,12 @@ public:
     // Shows the dialog for barcode `index` modally; Update stores into that barcode, Cancel and closing
     // the window store nothing. The caller redraws the design.
     static void popUp(AppState& state, int index, QWidget* parent = nullptr);
+
+    // Places barcode `index` (above or below its text box when its position says so, in the design
+    // unit), sizes it to its text and draws it for the current record into P, its picture box. A
+    // barcode without a font, with a font that is not loaded, or that cannot be placed ends silently,
+    // keeping what it could not change; the width is left alone when the text is "".
+    static void doDisplay(AppState& state, IDrawingTarget& P, int index);
 
     QLabel* Label1 = nullptr; // "Selected Fields"
     QListWidget* lstColNames = nullptr;
