@@ -116,10 +116,7 @@ frmBarcode::frmBarcode(AppState& state, int index, QWidget* parent) : QDialog(pa
     connect(lstColNames, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (item) lstColNames_Click(item->text());
     });
-    // Enter or Space on the list picks the current column, as a click does.
-    connect(lstColNames, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (item) lstColNames_Click(item->text());
-    });
+    lstColNames->installEventFilter(this);
     connect(txtBarValue, &QLineEdit::textChanged, this, &frmBarcode::txtBarValue_Change);
     connect(cmdSave, &QPushButton::clicked, this, &frmBarcode::cmdSave_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmBarcode::cmdCancel_Click);
@@ -247,6 +244,15 @@ void frmBarcode::txtBarValue_KeyDown(int key)
 
 bool frmBarcode::eventFilter(QObject* watched, QEvent* event)
 {
+    // Enter or Space on the list picks the current column, as a click does (from the keyboard only: a
+    // double click is already two clicks).
+    if (watched == lstColNames && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && lstColNames->currentItem()) {
+            lstColNames_Click(lstColNames->currentItem()->text());
+            return true;
+        }
+    }
     if (watched == txtBarValue && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {

@@ -154,7 +154,9 @@ TEST(BarcodeDialog, ValueTakesWholeMarkersOnly)
     dialog.show();
     QTest::mouseClick(dialog.lstColNames->viewport(), Qt::LeftButton, {},
                       dialog.lstColNames->visualItemRect(dialog.lstColNames->item(0)).center());
-    dialog.lstColNames_Click(QStringLiteral("Zip"));
+    // From the keyboard: Space on the current column.
+    dialog.lstColNames->setFocus();
+    QTest::keyClick(dialog.lstColNames, Qt::Key_Space);
     EXPECT_EQ(dialog.txtBarValue->text(), QStringLiteral("<<Zip>><<Zip>>"));
 
     // Typing, pasting and cutting change nothing.
