@@ -133,14 +133,8 @@ QRadioButton* frmBarcode::fontOption(int i) const
 
 void frmBarcode::reportError(const char* tag)
 {
-    try {
-        throw;
-    } catch (const VbError& e) {
-        if (m_state.dialogs) StandardError(e, QString::fromLatin1(tag), *m_state.dialogs);
-    } catch (const std::exception& e) {
-        if (m_state.dialogs)
-            StandardError(VbError(0, QString::fromLocal8Bit(e.what())), QString::fromLatin1(tag), *m_state.dialogs);
-    }
+    // Errors never leave the window's handlers; they are shown and the window stays open.
+    StandardErrorOfCurrent(QString::fromLatin1(tag), m_state.dialogs);
 }
 
 void frmBarcode::scanFonts()
