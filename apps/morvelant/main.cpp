@@ -40,7 +40,9 @@ int main(int argc, char** argv)
         window->MDIForm_Load();
         window->show();
     };
-    hooks.openFromCommandLine = [&](QString& path) { OpenFromCommandLine(state, path); };
+    hooks.openFromCommandLine = [&](QString& path) {
+        OpenFromCommandLine(state, path, wiring ? wiring->jobServices() : JobServices{});
+    };
 
     // Application fonts last only while the program runs: the barcode fonts are loaded at every start,
     // before any window can list or draw them.
