@@ -7,8 +7,9 @@
 #include "printing/PrintingService.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
-    : m_state(state), m_window(window)
+    : m_state(state), m_window(window), m_objectEditors(state, window)
 {
+    state.objectEditors = &m_objectEditors;
     if (!catalog) {
         m_ownCatalog = std::make_unique<platform::PrinterCatalog>();
         catalog = m_ownCatalog.get();
@@ -25,6 +26,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
 
 AppWiring::~AppWiring()
 {
+    if (m_state.objectEditors == &m_objectEditors) m_state.objectEditors = nullptr;
     if (m_state.printing == m_printing.get()) m_state.printing = nullptr;
     platform::PrinterCatalog::setProgram(m_catalogBefore);
 }

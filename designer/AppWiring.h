@@ -1,7 +1,8 @@
 #pragma once
 // Puts the program together: the printers, the printing side and the job printer, the main window's
 // services (document model, job files, merge source windows) and the text box commands. Tests build
-// the same window without it and inject fakes instead.
+// the same window without it and inject fakes instead. The object editors draw the barcodes.
+#include "designer/ObjectEditors.h"
 #include "designer/TextBoxCommands.h"
 #include "document/modJobs.h"
 
@@ -38,4 +39,5 @@ private:
     std::unique_ptr<PrintingService> m_printing;
     std::unique_ptr<JobPrinter> m_jobPrinter;
     TextBoxCommands::Host m_textBox;
+    ObjectEditors m_objectEditors;
 };

@@ -222,3 +222,14 @@ bool LaunchProgram(const QString& folder, const QString& fileName, const QString
                        int(OKOnly) | Exclamation, QString());
     return false;
 }
+
+void StandardErrorOfCurrent(const QString& siteTag, platform::UserDialogs* dialogs)
+{
+    try {
+        throw;
+    } catch (const VbError& e) {
+        if (dialogs) StandardError(e, siteTag, *dialogs);
+    } catch (const std::exception& e) {
+        if (dialogs) StandardError(VbError(0, QString::fromLocal8Bit(e.what())), siteTag, *dialogs);
+    }
+}

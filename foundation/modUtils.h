@@ -23,6 +23,9 @@ enum : qint16 { Twips = 1, Points = 2, Inches = 5, Millimeters = 6, Centimeters 
 void StandardError(const VbError& error, const QString& siteTag, platform::UserDialogs& dialogs);
 // Tag, "Error number: ", "Error description: " on three lines; critical icon, title "Error".
 void ShowError(const QString& siteTag, const VbError& error, platform::UserDialogs& dialogs);
+// The error being handled (call it inside a catch block) through StandardError; any other exception is
+// shown with number 0 and its text. Nothing is shown without dialogs.
+void StandardErrorOfCurrent(const QString& siteTag, platform::UserDialogs* dialogs);
 
 // Factors by scale mode. A scale mode the function does not know shows unsupportedText (OK only, no
 // title of its own) and gives 0, which the caller then uses as its factor.

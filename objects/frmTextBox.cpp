@@ -186,14 +186,7 @@ frmTextBox::frmTextBox(AppState& state, TextBoxFormatterHost host, QWidget* pare
 void frmTextBox::reportError(const char* tag)
 {
     // Errors never leave the window's handlers; they are shown and the window stays open.
-    try {
-        throw;
-    } catch (const VbError& e) {
-        if (m_state.dialogs) StandardError(e, QString::fromLatin1(tag), *m_state.dialogs);
-    } catch (const std::exception& e) {
-        if (m_state.dialogs)
-            StandardError(VbError(0, QString::fromLocal8Bit(e.what())), QString::fromLatin1(tag), *m_state.dialogs);
-    }
+    StandardErrorOfCurrent(QString::fromLatin1(tag), m_state.dialogs);
 }
 
 void frmTextBox::fillColumnList()

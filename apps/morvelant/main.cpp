@@ -6,6 +6,7 @@
 #include "foundation/modStartUp.h"
 #include "designer/DesignerCommon.h"
 #include "platform/GuardedApplication.h"
+#include "objects/modInstallFont.h"
 #include "platform/Launcher.h"
 #include "platform/UserDialogs.h"
 
@@ -45,6 +46,10 @@ int main(int argc, char** argv)
     hooks.openFromCommandLine = [&](QString& path) {
         OpenFromCommandLine(state, path, wiring ? wiring->jobServices() : JobServices{});
     };
+
+    // Application fonts last only while the program runs: the barcode fonts are loaded at every start,
+    // before any window can list or draw them.
+    modInstallFont::InstallProgramFonts();
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

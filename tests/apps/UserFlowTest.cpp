@@ -11,12 +11,17 @@
 #include "designer/frmGoto.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
+#include "objects/frmBarcode.h"
 #include "objects/frmTextBox.h"
+#include "objects/modInstallFont.h"
+#include "BarImage.h"
+#include "ZintSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -598,4 +603,63 @@ TEST_F(UserFlowTest, TheFormatterOpensOnTheScreenBesideTheDesignAndKeepsItsPlace
     window->services.commands.value("mnuTextFormatter")();
     ASSERT_EQ(wiring->textBoxHost().formatter, f);
     EXPECT_EQ(f->pos(), chosen);
+}
+
+// A POSTNET barcode under the address block: the column picked in the barcode dialog, the small font
+// with its check digit, below text box 0. The canvas shows zint's bars for each record, and the job
+// keeps the barcode across a restart.
+TEST_F(UserFlowTest, BarcodeBelowTheAddressFollowsTheRecords)
+{
+    REQUIRE_ZINT();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    const QString csv = dir.filePath("zips.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, "NAME,ZIP4\r\nAlice Smith,55555-1237\r\nBob Jones,12345-6789\r\n"));
+    importCsv(csv);
+    ASSERT_TRUE(state.MergeRecordset);
+    insertNameBox();
+    // The barcode slot as the insert command shows it: 288 twips high.
+    const double twip = doc()->Convert();
+    doc()->setObjectVisible(ControlKind::pBarcode, 0, true);
+    doc()->setGeometry(ControlKind::pBarcode, 0, ObjectRect{0.5, 0.5, 1440 * twip, 288 * twip});
+
+    answerModal<frmBarcode>([](frmBarcode* b) {
+        const auto items = b->lstColNames->findItems(QStringLiteral("ZIP4"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        b->lstColNames->setCurrentItem(items.front());
+        emit b->lstColNames->itemClicked(items.front());
+        b->optUSPSsm->click();
+        b->chkDigit->setChecked(true);
+        b->optPosition[2]->click();
+        b->cmdTextBox->setCurrentIndex(0);
+        b->cmdSave->click();
+    });
+    frmBarcode::popUp(state, 0, window.get());
+    EXPECT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP4>>"));
+    EXPECT_EQ(state.Barcodes[0].FONTNAME, QStringLiteral("StrovixUSPSsm"));
+    doc()->displayDocument();
+
+    auto shownBars = [this] { return barimage::decode(doc()->pBarcode(0)->image()).letters; };
+    const ObjectRect box = doc()->geometry(ControlKind::rtBox, 0);
+    const ObjectRect bar = doc()->geometry(ControlKind::pBarcode, 0);
+    EXPECT_NEAR(bar.Top, box.Top + box.Height, 1e-6);
+    EXPECT_NEAR(bar.Left, box.Left, 1e-6);
+    const QString alice = zint::encodeOne(zint::Postnet, QStringLiteral("555551237"));
+    const QString bob = zint::encodeOne(zint::Postnet, QStringLiteral("123456789"));
+    // The template view shows the barcode's place without bars; the records show theirs.
+    ASSERT_EQ(doc()->txtRecNum(), QStringLiteral("Template"));
+    EXPECT_EQ(shownBars(), QString());
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shownBars(), alice);
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(shownBars(), bob);
+
+    ASSERT_FALSE(saveJobAs("zips.mvl").isEmpty());
+    restart();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    openRecentJob();
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(doc()->isObjectVisible(ControlKind::pBarcode, 0));
+    EXPECT_EQ(state.Barcodes[0].POSITION, 2);
+    if (doc()->txtRecNum() == QLatin1String("Template")) doc()->cmdMoveNext->click();
+    EXPECT_EQ(shownBars(), alice);
 }
