@@ -7,6 +7,8 @@
 #include "designer/frmMorvelant.h"
 #include "document/TextUnits.h"
 #include "document/modDocument.h"
+#include "foundation/modCustom.h"
+#include "services/frmCheckUpdates.h"
 
 #include <QPointer>
 #include <memory>
@@ -61,5 +63,11 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
         (*search)->show();
         (*search)->raise();
         (*search)->activateWindow();
+    };
+
+    s.showCheckUpdates = [st, w] {
+        frmCheckUpdates check(*st, UpdateServer2(), w);
+        check.mnuDownload_Click = [w] { w->mnuDownload_Click(); };
+        check.exec();
     };
 }

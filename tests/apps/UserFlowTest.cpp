@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "services/modINet.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -66,6 +68,8 @@ struct UserFlowTest : ::testing::Test {
         state.dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(state);
         wiring = std::make_unique<AppWiring>(state, *window);
+        // The daily check would ask the product's own servers.
+        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
         window->MDIForm_Load();
         window->resize(1000, 750);
         window->show();

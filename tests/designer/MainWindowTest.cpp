@@ -133,6 +133,8 @@ TEST(MainWindowLoad, ChecksForUpdatesAtMostOncePerDay)
     };
     const Case cases[] = {
         {nullptr, -1, true}, {"1", -1, true}, {"1", 1, true}, {"1", 0, false}, {"0", 1, false}, {"0", -1, false},
+        // Only the exact text "1" (or nothing) switches the check on.
+        {"", -1, true}, {"yes", -1, false}, {"True", -1, false}, {" 1", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("AutoCheckUpdates=%1 last=%2").arg(c.autoCheck).arg(c.lastCheckDaysAgo).toStdString());
