@@ -8,6 +8,7 @@
 #include "document/TextUnits.h"
 #include "document/modDocument.h"
 #include "foundation/modCustom.h"
+#include "services/HTMLHelp.h"
 #include "services/frmCheckUpdates.h"
 #include "services/frmPreferences.h"
 
@@ -127,5 +128,18 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
     s.showPreferences = [st, w] {
         frmPreferences dialog(*st, preferencesHost(*w, *st), w);
         dialog.exec();
+    };
+
+    // One help object for the program's life, made on first use. The What's-This call with no window
+    // shows nothing, so the chosen file is then opened at its default topic.
+    auto help = std::make_shared<std::unique_ptr<HTMLHelp>>();
+    s.showHelp = [st, w, help](const QString& path) {
+        if (!*help) *help = std::make_unique<HTMLHelp>(st->registry, st->dialogs);
+        HTMLHelp& h = **help;
+        h.HHPopupFile = path;
+        h.HHInvokeWhatsThisHelp(nullptr);
+        h.CHMFile = path;
+        h.HHTopicURL.clear();
+        h.HHDisplayTopicURL(w);
     };
 }

@@ -28,9 +28,15 @@ constexpr quint64 MaxObjectSize = 64ull * 1024 * 1024;
 QString normalise(QString path)
 {
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const int hash = path.indexOf(QLatin1Char('#'));
-    if (hash >= 0) path.truncate(hash);
     if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+    return path;
+}
+
+// A topic address without its "#anchor" (internal objects such as "/#SYSTEM" start with "#" instead).
+QString withoutAnchor(QString path)
+{
+    const int hash = path.indexOf(QLatin1Char('#'), 1);
+    if (hash > 0 && path[hash - 1] != QLatin1Char('/')) path.truncate(hash);
     return path;
 }
 
@@ -218,7 +224,7 @@ std::vector<SitemapEntry> ChmFile::parseSitemap(const QByteArray& data)
             QString value = pm.captured(2);
             value.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&quot;"), QLatin1String("\""));
             if (name == QLatin1String("name") && e.name.isEmpty()) e.name = value;
-            else if (name == QLatin1String("local") && e.local.isEmpty()) e.local = normalise(value);
+            else if (name == QLatin1String("local") && e.local.isEmpty()) e.local = normalise(withoutAnchor(value));
         }
         if (!e.name.isEmpty()) out.push_back(e);
     }
@@ -459,7 +465,7 @@ void HelpViewer::present()
 
 bool HelpViewer::showTopic(const QString& topic)
 {
-    const QString path = normalise(topic);
+    const QString path = normalise(withoutAnchor(topic));
     if (!m_file->exists(path)) return false;
     QUrl url;
     url.setScheme(QStringLiteral("chm"));

@@ -88,7 +88,6 @@ private:
     platform::Registry& m_registry;
     platform::UserDialogs* m_dialogs;
     QPointer<platform::HelpViewer> m_viewer;
-    QPointer<QWidget> m_lastWindow;
     QPointer<QLabel> m_popup;
     bool m_hadWindow = false;
     QString m_regFileName, m_regFilePath;

@@ -3,7 +3,10 @@
 #include "MainWindowTestSupport.h"
 
 #include "LoopbackHttpServer.h"
+#include "platform/HelpViewer.h"
 #include "services/frmCheckUpdates.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -48,5 +51,36 @@ TEST(UpdateCheckWiring, YesStartsArdentilAndEveryOutcomeMarksTheDay)
         EXPECT_EQ(world.messageTexts(), c.messages);
         EXPECT_EQ(int(world.launcher.calls.size()), c.launches);
         EXPECT_EQ(world.product(QStringLiteral("LastUpdateCheck")), QStringLiteral("3/14/2026"));
+    }
+}
+
+// Help, as the Help command opens it with the program's own help files in the program folder.
+TEST(HelpWiring, FrenchInEuropeOpensTheFrenchSetWithoutTheUsTopics)
+{
+    struct Case {
+        qint16 language;
+        const char* country;
+        const char* file;
+    };
+    const Case cases[] = {
+        {1, "Europe", "HelpFR_FR.chm"}, {1, "Canada", "HelpFR.chm"}, {2, "Germany", "HelpDE.chm"}, {0, "United States", "Help.chm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        World world(c.language);
+        for (const char* name : {"Help.chm", "HelpFR.chm", "HelpFR_FR.chm", "HelpDE.chm"})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(MORVELANT_PROGRAM_BUILD_DIR "/") + name, world.programDir.filePath(name)));
+        world.settings().SetLanguage(c.language);
+        world.preference(QStringLiteral("Current Country"), QString::fromLatin1(c.country));
+        ASSERT_TRUE(world.w().action(QStringLiteral("mnuHelpHelp"))->isEnabled());
+        world.w().mnuHelpHelp_Click();
+        platform::HelpViewer* viewer = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* v = qobject_cast<platform::HelpViewer*>(w); v && v->isVisible()) viewer = v;
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->file().path(), world.programDir.filePath(QString::fromLatin1(c.file)));
+        EXPECT_EQ(viewer->currentTopic(), QStringLiteral("/main.html"));
+        EXPECT_TRUE(world.dialogs.messages.empty());
+        viewer->close();
+        world.window.reset(); // the help window goes with the program
     }
 }
