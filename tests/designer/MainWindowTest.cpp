@@ -337,11 +337,12 @@ TEST(MainWindowMenus, CommandsOfMissingSubsystemsStayDisabled)
     World world;
     world.load();
     frmMorvelant& w = world.w();
-    for (const char* off : {"mnuFilePrint", "mnuPreferences", "mnuHelpHelp", "mnuLayoutProperties", "mnuSelectSize"})
+    for (const char* off : {"mnuFilePrint", "mnuSelectSize"})
         EXPECT_FALSE(w.action(QString::fromLatin1(off))->isEnabled()) << off;
     EXPECT_FALSE(w.toolButton(QStringLiteral("print"))->isEnabled());
     for (const char* on : {"mnuFileClose", "mnuOpenJob", "mnuSaveJob", "mnuFileSaveAs", "mnuFileOpen", "mnuViewDatabase",
-                           "mnuSearch2", "mnuGoto", "mnuInch", "mnuDownload", "mnuHelpAbout"})
+                           "mnuSearch2", "mnuGoto", "mnuInch", "mnuDownload", "mnuHelpAbout", "mnuPreferences", "mnuHelpHelp",
+                           "mnuLayoutProperties"})
         EXPECT_TRUE(w.action(QString::fromLatin1(on))->isEnabled()) << on;
     w.services.startPrint = [] {};
     w.services.showPreferences = [] {};
