@@ -87,6 +87,7 @@ void HttpClient::cancel()
     if (!m_reply) return;
     m_abort = AbortReason::Cancel;
     m_reply->abort();
+    forget();
 }
 
 void HttpClient::onTimeout()
@@ -94,6 +95,23 @@ void HttpClient::onTimeout()
     if (!m_reply) return;
     m_abort = AbortReason::Timeout;
     m_reply->abort();
+    // A reply still looking up its host name may report its end only once the lookup returns; the
+    // caller's wait ends now.
+    if (m_reply) {
+        forget();
+        std::tie(m_responseCode, m_responseInfo) = translateError(QNetworkReply::OperationCanceledError, AbortReason::Timeout);
+        emit stateChanged(Error);
+    }
+}
+
+void HttpClient::forget()
+{
+    if (!m_reply) return;
+    m_timer.stop();
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+    if (m_file.isOpen()) m_file.close();
 }
 
 void HttpClient::onAuthentication(QNetworkReply* reply, QAuthenticator* auth)

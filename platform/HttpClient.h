@@ -72,6 +72,7 @@ private:
     void onTimeout();
     void onAuthentication(QNetworkReply* reply, QAuthenticator* auth);
     void touch();
+    void forget(); // lets go of a reply that has not reported its end
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_reply;

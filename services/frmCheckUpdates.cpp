@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -47,6 +48,9 @@ frmCheckUpdates::~frmCheckUpdates()
 void frmCheckUpdates::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The check runs while the main window is still loading and not yet on screen.
+    if (!parentWidget() || !parentWidget()->isVisible())
+        if (QScreen* screen = QGuiApplication::primaryScreen()) move(screen->availableGeometry().center() - rect().center());
     // Once, after the window is on screen; activation fires again when the question box closes.
     if (m_started) return;
     m_started = true;
