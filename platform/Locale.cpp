@@ -23,6 +23,12 @@ QString Locale::shortDate(const QDate& date)
     return QLocale::system().toString(date, QLocale::ShortFormat);
 }
 
+QString Locale::shortDateFormat()
+{
+    if (!g_dateFormat.isEmpty()) return g_dateFormat;
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+}
+
 void Locale::setOverride(QChar decimalSeparator, const QString& shortDateFormat)
 {
     g_decimal = decimalSeparator;

@@ -11,6 +11,8 @@ public:
     // ";" where the decimal separator is ",", else ",".
     static QString listSeparator();
     static QString shortDate(const QDate& date);
+    // The pattern shortDate writes with (Qt's notation, e.g. "M/d/yyyy").
+    static QString shortDateFormat();
     // Tests pin the conventions; an empty override returns to the system's.
     static void setOverride(QChar decimalSeparator, const QString& shortDateFormat = "M/d/yyyy");
     static void clearOverride();

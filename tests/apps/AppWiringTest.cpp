@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include "services/modINet.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +30,8 @@ struct AppWiringTest : ::testing::Test {
         state.dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(state);
         wiring = std::make_unique<AppWiring>(state, *window);
+        // The daily check would ask the product's own servers.
+        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
         window->MDIForm_Load();
         window->show();
     }

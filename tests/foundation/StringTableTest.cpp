@@ -40,9 +40,11 @@ bool representableInCp1252(QChar c)
 
 TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
 {
-    // The catalogue's 334 keys (306 with three texts) and one key of our own: the message for a data file
-    // of a type the import cannot open, which the catalogue has no text for.
-    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType};
+    // The catalogue's 334 keys (306 with three texts) and keys of our own: the message for a data file
+    // of a type the import cannot open, which the catalogue has no text for, and the two unit names the
+    // preferences dialog shows for inches and centimetres.
+    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::frmPreferences_ShowUnitsVBinches,
+                            ResKey::frmPreferences_ShowUnitsVBcentimeters};
     ASSERT_EQ(clsResources::keyCount(), 334 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)
