@@ -57,6 +57,8 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     m_reply = m_manager->get(request);
+    // A body saved to a file streams: the network is read no further ahead than this.
+    if (m_file.isOpen()) m_reply->setReadBufferSize(1 << 20);
     QNetworkReply* reply = m_reply;
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
         touch();
