@@ -8,6 +8,7 @@
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <clocale>
 
 int main(int argc, char** argv)
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
                                       platform::AppInfo::dataFolder(), UpdateServer1(), UpdateServer2(), 30});
     dialogs.setParent(&window);
     if (!window.Form_Load()) return 0;
+    window.adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
     return app.exec();
 }
