@@ -1,4 +1,5 @@
 #include "DownloadRig.h"
+#include "foundation/Errors.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -589,4 +590,18 @@ TEST(DownloadRun, TheSettingsAddressServesTheNextRequestsAsTyped)
     EXPECT_TRUE(t.form->outputLines().contains("An error occurred"));
     EXPECT_EQ(t.first.requests().size(), 1);
     EXPECT_TRUE(t.second.requests().isEmpty());
+}
+
+TEST(DownloadRun, WithDebugSetAnErrorOfTheRunIsNotTrapped)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"x.txt", "$(AppPath)", "someday", "", "", ""}});
+    t.make();
+    qputenv("debug", "1");
+    EXPECT_THROW(t.form->DownloadUpdates("updates.tab"), VbError);
+    qunsetenv("debug");
+    EXPECT_TRUE(t.dialogs.messages.empty());
+    EXPECT_FALSE(t.form->DownloadUpdates("updates.tab"));
+    EXPECT_TRUE(t.dialogs.lastMessage().endsWith("\r\n1001"));
 }
