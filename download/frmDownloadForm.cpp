@@ -37,6 +37,13 @@ namespace {
 const QString kHandOffList = QStringLiteral("update.lst");
 const QString kUpdater = QStringLiteral("update");
 
+// The server's 403, on the list or on a file.
+QString noAttemptsLeftMessage()
+{
+    return QStringLiteral("You have no more download attempts remaining\r\n"
+                          "Please contact Quorvane Software Technical Support");
+}
+
 // Error numbers of the run's own refusals.
 constexpr int ErrRefusedRow = 5;
 constexpr int ErrHandOff = 75;
@@ -352,9 +359,8 @@ bool frmDownloadForm::runDownload(const QString& listName)
             continue;
         }
         if (TransferStatus == QLatin1String(" 403 ")) {
-            m_services.dialogs.messageBox(QStringLiteral("You have no more download attempts remaining\r\n"
-                                                         "Please contact Quorvane Software Technical Support"),
-                                          platform::Msg::OKOnly | platform::Msg::Critical, caption);
+            m_services.dialogs.messageBox(noAttemptsLeftMessage(), platform::Msg::OKOnly | platform::Msg::Critical,
+                                          caption);
             return false;
         }
         if (TransferStatus == QLatin1String("NO_US_ACCESS")) {
@@ -448,9 +454,7 @@ bool frmDownloadForm::runDownload(const QString& listName)
                 return false;
             }
             if (TransferStatus == QLatin1String(" 403 ")) {
-                m_services.dialogs.messageBox(QStringLiteral("You have no more download attempts remaining\r\n"
-                                                             "Please contact Quorvane Software Technical Support"),
-                                              icon, caption);
+                m_services.dialogs.messageBox(noAttemptsLeftMessage(), icon, caption);
                 return false;
             }
             if (TransferStatus == QLatin1String("NO_US_ACCESS")) {
