@@ -34,3 +34,22 @@ function(morvelant_tests folder)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "MORVELANT_FIXTURES=${MORVELANT_FIXTURES_DIR}")
 endfunction()
+
+# Compiles a help project (.hhp) with chmcmd into OUT. The project's folder is copied into the build
+# tree first, because the compiler writes beside the project; links are not scanned, so the files
+# listed in the project are exactly the files of the help file.
+find_program(CHMCMD_EXECUTABLE chmcmd REQUIRED)
+function(morvelant_help_file target srcdir project out)
+  file(GLOB inputs CONFIGURE_DEPENDS ${srcdir}/*)
+  get_filename_component(stem ${project} NAME_WE)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/help-src/${stem})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work}
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${srcdir} ${work}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${work} ${CHMCMD_EXECUTABLE} --no-html-scan --verbosity 0 ${project}
+    COMMAND ${CMAKE_COMMAND} -E copy ${work}/${stem}.chm ${out}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DEPENDS ${inputs}
+    COMMENT "Compiling help file ${stem}.chm")
+  add_custom_target(${target} ALL DEPENDS ${out})
+endfunction()

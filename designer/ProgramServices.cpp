@@ -7,9 +7,65 @@
 #include "designer/frmMorvelant.h"
 #include "document/TextUnits.h"
 #include "document/modDocument.h"
+#include "foundation/modCustom.h"
+#include "services/HTMLHelp.h"
+#include "services/frmCheckUpdates.h"
+#include "services/frmPreferences.h"
+
+#include <QToolBar>
 
 #include <QPointer>
 #include <memory>
+
+PreferencesHost preferencesHost(frmMorvelant& window, AppState& state)
+{
+    frmMorvelant* w = &window;
+    AppState* st = &state;
+    PreferencesHost h;
+    h.mainSetLanguage = [w] { w->set_language(); };
+    h.setToolbarVisible = [w](bool visible) { w->Toolbar1->setVisible(visible); };
+    h.setPostalCommandsVisible = [w](bool visible) {
+        for (const char* name : {"mnuInsertPermit", "mnuInsertIndicia", "mnuBarcodes"})
+            if (QAction* a = w->action(QString::fromLatin1(name))) a->setVisible(visible);
+        for (const char* key : {"permit", "barcode"})
+            if (QAction* a = w->toolButton(QString::fromLatin1(key))) a->setVisible(visible);
+    };
+    h.setCountry = [w](const QString& country) { w->Country = country; };
+    // The design window is there once the main window has loaded; before, nothing is drawn.
+    auto doc = [w]() -> frmDocument* { return w->documentLoaded() ? w->document() : nullptr; };
+    h.designSetLanguage = [doc] {
+        if (frmDocument* d = doc()) d->set_language();
+    };
+    h.DrawGrid = [doc] {
+        if (frmDocument* d = doc()) d->DrawGrid();
+    };
+    h.clearGrid = [doc] {
+        if (frmDocument* d = doc()) {
+            d->Picture1->Cls();
+            for (int i = 0; i < controlSlots(ControlKind::picCluster); ++i) d->picCluster(i)->Cls();
+        }
+    };
+    h.setRulersVisible = [doc](bool visible) {
+        if (frmDocument* d = doc()) {
+            d->picRulerHorizontal->setVisible(visible);
+            d->picRulerVertical->setVisible(visible);
+        }
+    };
+    h.clusterTopsToZero = [doc] {
+        if (frmDocument* d = doc())
+            for (int i = 0; i < controlSlots(ControlKind::picCluster); ++i) {
+                ObjectRect r = d->geometry(ControlKind::picCluster, i);
+                r.Top = 0;
+                d->setGeometry(ControlKind::picCluster, i, r);
+            }
+    };
+    h.ReadDefFile = [w, st](const QString& path) {
+        if (w->services.ReadDefFile) w->services.ReadDefFile(path);
+        else if (st->printing) st->printing->ReadDefFile(path);
+    };
+    h.ApplyEnvelopeSize = [w](bool restack) { w->applyEnvelopeSize(restack); };
+    return h;
+}
 
 void connectProgramServices(frmMorvelant& window, AppState& state, const JobServices& jobs)
 {
@@ -62,5 +118,29 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
         (*search)->show();
         (*search)->raise();
         (*search)->activateWindow();
+    };
+
+    s.showCheckUpdates = [st, w] {
+        frmCheckUpdates check(*st, UpdateServer2(), w);
+        check.mnuDownload_Click = [w] { w->mnuDownload_Click(); };
+        check.exec();
+    };
+
+    s.showPreferences = [st, w] {
+        frmPreferences dialog(*st, preferencesHost(*w, *st), w);
+        dialog.exec();
+    };
+
+    // One help object for the program's life, made on first use. The What's-This call with no window
+    // shows nothing, so the chosen file is then opened at its default topic.
+    auto help = std::make_shared<std::unique_ptr<HTMLHelp>>();
+    s.showHelp = [st, w, help](const QString& path) {
+        if (!*help) *help = std::make_unique<HTMLHelp>(st->registry, st->dialogs);
+        HTMLHelp& h = **help;
+        h.HHPopupFile = path;
+        h.HHInvokeWhatsThisHelp(nullptr);
+        h.CHMFile = path;
+        h.HHTopicURL.clear();
+        h.HHDisplayTopicURL(w);
     };
 }

@@ -5,5 +5,9 @@
 #include "document/modJobs.h"
 
 class frmMorvelant;
+struct PreferencesHost;
 
 void connectProgramServices(frmMorvelant& window, AppState& state, const JobServices& jobs = {});
+
+// What the preferences dialog changes in the main window, the design window and the printing side.
+PreferencesHost preferencesHost(frmMorvelant& window, AppState& state);

@@ -9,6 +9,7 @@
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
 #include "platform/Locale.h"
+#include "services/modINet.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -526,12 +527,12 @@ void frmMorvelant::MDIForm_Load()
         m_ctx.DocumentState.DocumentOpen = true;
         const platform::AppVersion v = platform::AppInfo::version();
         settings.SaveVersion(QStringLiteral("%1.%2.%3").arg(v.Major).arg(v.Minor).arg(v.Revision));
-        if (services.showCheckUpdates && settings.GetAutoCheckUpdates()) {
+        if (services.showCheckUpdates && modINet::GetAutoCheckUpdates(m_ctx.registry) == QLatin1String("1")) {
             const QDate today = services.today ? services.today() : QDate::currentDate();
             const QString todayText = platform::Locale::shortDate(today);
-            if (todayText != settings.GetLastUpdateCheck()) {
+            if (todayText != modINet::GetLastUpdateCheck(m_ctx.registry)) {
                 services.showCheckUpdates();
-                settings.SetLastUpdateCheck(todayText);
+                modINet::SetLastUpdateCheck(m_ctx.registry, todayText);
             }
         }
         Country = settings.GetCountry();

@@ -52,6 +52,12 @@ QString Locale::shortDate(const QDate& date)
     return system.toString(date, shortDateFormat(system));
 }
 
+QString Locale::shortDateFormat()
+{
+    if (!g_dateFormat.isEmpty()) return g_dateFormat;
+    return shortDateFormat(QLocale::system());
+}
+
 void Locale::setOverride(QChar decimalSeparator, const QString& shortDateFormat)
 {
     g_decimal = decimalSeparator;

@@ -14,6 +14,8 @@ public:
     // The desktop's short date with a four-digit year ("M/d/yyyy" under en_US, "dd.MM.yyyy" under de_DE).
     static QString shortDate(const QDate& date);
     static QString shortDateFormat(const QLocale& locale);
+    // The pattern shortDate writes with (Qt's notation, e.g. "M/d/yyyy").
+    static QString shortDateFormat();
     // Tests pin the conventions; an empty override returns to the system's.
     static void setOverride(QChar decimalSeparator, const QString& shortDateFormat = "M/d/yyyy");
     static void clearOverride();

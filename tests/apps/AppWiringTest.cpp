@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QMdiSubWindow>
 #include <QTest>
+#include "services/modINet.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,8 @@ struct AppWiringTest : ::testing::Test {
         state.dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(state);
         wiring = std::make_unique<AppWiring>(state, *window);
+        // The daily check would ask the product's own servers.
+        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
         window->MDIForm_Load();
         window->show();
     }

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
+#include "services/modINet.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -69,6 +71,8 @@ struct SourcesTest : ::testing::Test {
         state->dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(*state);
         wiring = std::make_unique<AppWiring>(*state, *window);
+        // The daily check would ask the product's own servers.
+        modINet::SetAutoCheckUpdates(state->registry, QStringLiteral("0"));
         window->MDIForm_Load();
         window->show();
     }

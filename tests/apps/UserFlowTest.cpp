@@ -16,6 +16,9 @@
 #include "objects/modInstallFont.h"
 #include "BarImage.h"
 #include "ZintSupport.h"
+#include "foundation/modMorvelantSettings.h"
+#include "services/frmPreferences.h"
+#include "services/modINet.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -74,6 +77,8 @@ struct UserFlowTest : ::testing::Test {
         state.dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(state);
         wiring = std::make_unique<AppWiring>(state, *window);
+        // The daily check would ask the product's own servers.
+        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
         window->MDIForm_Load();
         window->resize(1000, 750);
         window->show();
@@ -662,4 +667,39 @@ TEST_F(UserFlowTest, BarcodeBelowTheAddressFollowsTheRecords)
     EXPECT_EQ(state.Barcodes[0].POSITION, 2);
     if (doc()->txtRecNum() == QLatin1String("Template")) doc()->cmdMoveNext->click();
     EXPECT_EQ(shownBars(), alice);
+}
+
+// Preferences from the File menu: the grid switched off leaves no grid on the canvas or in any cluster
+// block, and "Germany" takes the postal commands away at once.
+TEST_F(UserFlowTest, PreferencesApplyToTheOpenWindows)
+{
+    // The page is grey C0C0C0 with a grid of E0E0E0; a cluster block the other way round.
+    auto gridPixels = [](const QImage& image, QRgb grid) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == grid;
+        return n;
+    };
+    const QRgb light = QColor(0xE0, 0xE0, 0xE0).rgb(), dark = QColor(0xC0, 0xC0, 0xC0).rgb();
+    doc()->DrawGrid();
+    ASSERT_GT(gridPixels(doc()->Picture1->image(), light), 0);
+    ASSERT_GT(gridPixels(doc()->picCluster(0)->image(), dark), 0);
+    QAction* preferences = window->action("mnuPreferences");
+    ASSERT_TRUE(preferences->isEnabled());
+    EXPECT_TRUE(window->action("mnuLayoutProperties")->isEnabled());
+    answerModal<frmPreferences>([](frmPreferences* d) {
+        d->chkShowGrid->click();
+        d->cmbCountry->setCurrentIndex(d->cmbCountry->findText("Germany"));
+        emit d->cmbCountry->activated(d->cmbCountry->currentIndex());
+        d->cmdOK->click();
+    });
+    preferences->trigger();
+    EXPECT_EQ(gridPixels(doc()->Picture1->image(), light), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(gridPixels(doc()->picCluster(i)->image(), dark), 0) << i;
+    for (const char* name : {"mnuInsertPermit", "mnuInsertIndicia", "mnuBarcodes"})
+        EXPECT_FALSE(window->action(name)->isVisible()) << name;
+    EXPECT_FALSE(window->toolButton("permit")->isVisible());
+    EXPECT_FALSE(window->toolButton("barcode")->isVisible());
+    EXPECT_EQ(window->Country, "Germany");
+    EXPECT_EQ(Settings(state.registry).GetShowGrid(), false);
 }

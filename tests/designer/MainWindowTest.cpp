@@ -133,6 +133,8 @@ TEST(MainWindowLoad, ChecksForUpdatesAtMostOncePerDay)
     };
     const Case cases[] = {
         {nullptr, -1, true}, {"1", -1, true}, {"1", 1, true}, {"1", 0, false}, {"0", 1, false}, {"0", -1, false},
+        // Only the exact text "1" (or nothing) switches the check on.
+        {"", -1, true}, {"yes", -1, false}, {"True", -1, false}, {" 1", -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("AutoCheckUpdates=%1 last=%2").arg(c.autoCheck).arg(c.lastCheckDaysAgo).toStdString());
@@ -337,11 +339,12 @@ TEST(MainWindowMenus, CommandsOfMissingSubsystemsStayDisabled)
     World world;
     world.load();
     frmMorvelant& w = world.w();
-    for (const char* off : {"mnuFilePrint", "mnuPreferences", "mnuHelpHelp", "mnuLayoutProperties", "mnuSelectSize"})
+    for (const char* off : {"mnuFilePrint", "mnuSelectSize"})
         EXPECT_FALSE(w.action(QString::fromLatin1(off))->isEnabled()) << off;
     EXPECT_FALSE(w.toolButton(QStringLiteral("print"))->isEnabled());
     for (const char* on : {"mnuFileClose", "mnuOpenJob", "mnuSaveJob", "mnuFileSaveAs", "mnuFileOpen", "mnuViewDatabase",
-                           "mnuSearch2", "mnuGoto", "mnuInch", "mnuDownload", "mnuHelpAbout"})
+                           "mnuSearch2", "mnuGoto", "mnuInch", "mnuDownload", "mnuHelpAbout", "mnuPreferences", "mnuHelpHelp",
+                           "mnuLayoutProperties"})
         EXPECT_TRUE(w.action(QString::fromLatin1(on))->isEnabled()) << on;
     world.printing.runAvailable = true;
     w.services.showPreferences = [] {};

@@ -1,0 +1,168 @@
+#include "download/modDownload.h"
+
+#include "foundation/VbCompat.h"
+#include "platform/AppInfo.h"
+#include "platform/Locale.h"
+#include "platform/Registry.h"
+#include "update/HandOffList.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+
+namespace ardentil {
+namespace {
+
+const QString kUserValue = QStringLiteral("DownloadUser");
+const QString kPasswordValue = QStringLiteral("DownloadPassword");
+
+QString savedValue(const platform::Registry& registry, const QString& name)
+{
+    return GetRegValue(registry, platform::RegRoot::LocalMachine, modRegistry::RegistrationKey(), name);
+}
+
+void appendHex(QString& out, uchar byte)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += QLatin1Char('%');
+    out += QLatin1Char(digits[byte >> 4]);
+    out += QLatin1Char(digits[byte & 15]);
+}
+
+bool isAsciiAlnum(char32_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Only spaces, as the original trimmed.
+QString trimSpaces(const QString& text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text[start] == QLatin1Char(' ')) ++start;
+    while (end > start && text[end - 1] == QLatin1Char(' ')) --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+QString GetAppPath() { return platform::AppInfo::programFolder(); }
+
+QString GetSavedUserName(const platform::Registry& registry) { return savedValue(registry, kUserValue); }
+QString GetSavedPassword(const platform::Registry& registry) { return savedValue(registry, kPasswordValue); }
+
+void SetSavedUserName(platform::Registry& registry, const QString& name)
+{
+    modRegistry::SetRegValue(registry, platform::RegRoot::LocalMachine, modRegistry::RegistrationKey(), kUserValue,
+                             name);
+}
+
+void SetSavedPassword(platform::Registry& registry, const QString& password)
+{
+    modRegistry::SetRegValue(registry, platform::RegRoot::LocalMachine, modRegistry::RegistrationKey(), kPasswordValue,
+                             password);
+}
+
+QString URLEncode(const QString& text)
+{
+    QString out;
+    for (char32_t c : trimSpaces(text).toUcs4()) {
+        if (isAsciiAlnum(c)) {
+            out += QChar(char16_t(c));
+            continue;
+        }
+        const QString one = QString::fromUcs4(&c, 1);
+        bool encoded = false;
+        const QByteArray cp = vb::toCp1252(one, &encoded);
+        const QByteArray bytes = encoded && cp.size() == 1 ? cp : one.toUtf8();
+        for (char b : bytes) appendHex(out, uchar(b));
+    }
+    return out;
+}
+
+QString BuildDownloadURL(const QString& baseURL, const QString& user, const QString& password, const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot < 0 ? name : name.left(dot);
+    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+    return baseURL + QStringLiteral("download.jsp?user=") + URLEncode(user) + QStringLiteral("&passwd=") +
+           URLEncode(password) + QStringLiteral("&f=") + URLEncode(base) + QStringLiteral("&ext=") + URLEncode(ext) +
+           QStringLiteral("&app=morvelant");
+}
+
+QString FormatRate(double value)
+{
+    if (!std::isfinite(value)) return QStringLiteral("0.0");
+    // Tenths, halves to the even neighbour, in a 64-bit integer: a fast transfer
+    // or a long remaining time must not overflow a display figure.
+    const double tenths = std::nearbyint(value * 10.0);
+    if (std::fabs(tenths) >= 9.0e18) return QString::number(value, 'f', 1);
+    const qint64 y = static_cast<qint64>(tenths);
+    const qint64 whole = y / 10;
+    const qint64 rest = y % 10;
+    if (rest == 0) return QString::number(whole) + QStringLiteral(".0");
+    QString text = (y < 0 && whole == 0 ? QStringLiteral("-0") : QString::number(whole)) +
+                   platform::Locale::decimalSeparator() + QString::number(rest < 0 ? -rest : rest);
+    return text;
+}
+
+std::optional<QDateTime> ParseDateStamp(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    static const char* const isoForms[] = {"yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm",
+                                           "yyyy-MM-ddTHH:mm:ss"};
+    for (const char* form : isoForms) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(form));
+        if (dt.isValid()) return dt;
+    }
+    const QString local = platform::Locale::shortDateFormat();
+    for (const QString& form : {local, local + QStringLiteral(" H:mm"), local + QStringLiteral(" H:mm:ss"),
+                                local + QStringLiteral(" h:mm AP"), local + QStringLiteral(" h:mm:ss AP")}) {
+        const QDateTime dt = QDateTime::fromString(t, form);
+        if (dt.isValid()) return dt;
+    }
+    return std::nullopt;
+}
+
+bool IsAcceptableServerName(const QString& name)
+{
+    return handoff::IsBareFileName(name) && !name.contains(QLatin1Char('"')) && vb::isCp1252(name);
+}
+
+int IsSourceNewer(const QDateTime& sourceDate, const basCommon::VersionRecord& sourceVersion, const QString& remote,
+                  const QString& destName, const QString& destFolder, QString& installedVersion)
+{
+    installedVersion.clear();
+    const QString installed = destFolder + destName;
+    if (sourceVersion.major != basCommon::NoVersion) {
+        const bool fromRemote = remote.toUpper() == QLatin1String("$(REMOTE)");
+        basCommon::VersionRecord have;
+        if (basCommon::ReadFileVersion(installed, have, fromRemote)) {
+            installedVersion =
+                QStringLiteral("%1.%2.%3.%4").arg(have.major).arg(have.minor).arg(have.build).arg(have.priv);
+            const int r = basCommon::CompareVersions(sourceVersion, have);
+            if (r != 1) return r;
+        }
+    }
+    const QFileInfo info(installed);
+    if (!info.exists()) return 2;
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid()) return 2;
+    // Whole seconds: the listed date carries no finer part.
+    const qint64 listed = sourceDate.toSecsSinceEpoch();
+    const qint64 have = modified.toSecsSinceEpoch();
+    return listed > have ? 2 : listed == have ? 1 : 0;
+}
+
+bool WriteSchemaIni(const QString& section, const QString& folder, bool header, QString* error)
+{
+    QString dir = folder;
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+    QSaveFile f(dir + QStringLiteral("schema.ini"));
+    const QByteArray text = "[" + vb::toCp1252(section) + "]\r\nFormat=TabDelimited\r\nMaxScanRows=0\r\n" +
+                            (header ? "ColNameHeader=True\r\n" : "ColNameHeader=False\r\n");
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ardentil

@@ -1,0 +1,531 @@
+#include "platform/HelpViewer.h"
+
+#include <chm_lib.h>
+
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace platform {
+
+namespace {
+
+// No object of a help file is this large; a damaged directory entry must not make us allocate it.
+constexpr quint64 MaxObjectSize = 64ull * 1024 * 1024;
+
+QString normalise(QString path)
+{
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+    return path;
+}
+
+// A topic address without its "#anchor" (internal objects such as "/#SYSTEM" start with "#" instead).
+QString withoutAnchor(QString path)
+{
+    const int hash = path.indexOf(QLatin1Char('#'), 1);
+    if (hash > 0 && path[hash - 1] != QLatin1Char('/')) path.truncate(hash);
+    return path;
+}
+
+QString decodeHtml(const QByteArray& data)
+{
+    if (auto encoding = QStringConverter::encodingForHtml(data)) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(data);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(data);
+    if (!utf8.hasError()) return text;
+    QStringDecoder latin(QStringDecoder::Latin1);
+    return latin.decode(data);
+}
+
+bool isTopic(const QString& path)
+{
+    return path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+}
+
+QString plainText(const QString& html)
+{
+    static const QRegularExpression blocks(QStringLiteral("<(script|style)[^>]*>.*?</\\1>"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression numeric(QStringLiteral("&#(\\d+);"));
+    QString t = html;
+    t.remove(blocks);
+    t.replace(tags, QStringLiteral(" "));
+    QRegularExpressionMatch m;
+    while ((m = numeric.match(t)).hasMatch()) t.replace(m.capturedStart(), m.capturedLength(), QChar(m.captured(1).toInt()));
+    t.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    t.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    t.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    t.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    t.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return t.simplified();
+}
+
+QStringList words(const QString& text)
+{
+    static const QRegularExpression split(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return text.toLower().split(split, Qt::SkipEmptyParts);
+}
+
+quint32 le32(const QByteArray& data, int at)
+{
+    if (at < 0 || at + 4 > data.size()) return 0;
+    const auto* p = reinterpret_cast<const uchar*>(data.constData() + at);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+} // namespace
+
+// ---- ChmFile ---------------------------------------------------------------------------------------
+
+ChmFile::~ChmFile()
+{
+    if (m_handle) chm_close(m_handle);
+}
+
+bool ChmFile::open(const QString& path)
+{
+    if (m_handle) chm_close(m_handle);
+    m_handle = nullptr;
+    m_path = path;
+    m_title.clear();
+    m_defaultTopic.clear();
+    m_contentsFile.clear();
+    m_indexFile.clear();
+    m_words.clear();
+    m_topicList.clear();
+    m_indexed = false;
+    QFile probe(path);
+    // The container starts with its signature; anything else never reaches the library.
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(4) != "ITSF") return false;
+    probe.close();
+    m_handle = chm_open(QFile::encodeName(path).constData());
+    if (!m_handle) return false;
+    if (!exists(QStringLiteral("/#SYSTEM"))) {
+        chm_close(m_handle);
+        m_handle = nullptr;
+        return false;
+    }
+    readSystem();
+    return true;
+}
+
+bool ChmFile::exists(const QString& objectPath) const
+{
+    if (!m_handle) return false;
+    chmUnitInfo ui;
+    return chm_resolve_object(m_handle, normalise(objectPath).toUtf8().constData(), &ui) == CHM_RESOLVE_SUCCESS;
+}
+
+QByteArray ChmFile::read(const QString& objectPath) const
+{
+    if (!m_handle) return {};
+    chmUnitInfo ui;
+    if (chm_resolve_object(m_handle, normalise(objectPath).toUtf8().constData(), &ui) != CHM_RESOLVE_SUCCESS) return {};
+    if (ui.length == 0 || ui.length > MaxObjectSize) return {};
+    QByteArray data(qsizetype(ui.length), Qt::Uninitialized);
+    const LONGINT64 got = chm_retrieve_object(m_handle, &ui, reinterpret_cast<unsigned char*>(data.data()), 0, LONGINT64(ui.length));
+    if (got <= 0) return {};
+    data.truncate(qsizetype(got));
+    return data;
+}
+
+namespace {
+int collect(chmFile*, chmUnitInfo* ui, void* context)
+{
+    static_cast<QStringList*>(context)->append(QString::fromUtf8(ui->path));
+    return CHM_ENUMERATOR_CONTINUE;
+}
+} // namespace
+
+QStringList ChmFile::objects() const
+{
+    QStringList out;
+    if (m_handle) chm_enumerate(m_handle, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, collect, &out);
+    return out;
+}
+
+QStringList ChmFile::topics() const
+{
+    QStringList out;
+    for (const QString& p : objects())
+        if (isTopic(p)) out << p;
+    return out;
+}
+
+void ChmFile::readSystem()
+{
+    const QByteArray sys = read(QStringLiteral("/#SYSTEM"));
+    int at = 4; // version
+    while (at + 4 <= sys.size()) {
+        const int code = uchar(sys[at]) | uchar(sys[at + 1]) << 8;
+        const int length = uchar(sys[at + 2]) | uchar(sys[at + 3]) << 8;
+        at += 4;
+        if (at + length > sys.size()) break;
+        QByteArray value = sys.mid(at, length);
+        const int nul = value.indexOf('\0');
+        if (nul >= 0) value.truncate(nul);
+        const QString text = QString::fromLatin1(value);
+        switch (code) {
+        case 0: m_contentsFile = text; break;
+        case 1: m_indexFile = text; break;
+        case 2: m_defaultTopic = text; break;
+        case 3: m_title = text; break;
+        default: break;
+        }
+        at += length;
+    }
+}
+
+QString ChmFile::defaultTopic() const
+{
+    if (!m_defaultTopic.isEmpty() && exists(m_defaultTopic)) return normalise(m_defaultTopic);
+    for (const SitemapEntry& e : contents())
+        if (!e.local.isEmpty()) return e.local;
+    return {};
+}
+
+std::vector<SitemapEntry> ChmFile::parseSitemap(const QByteArray& data)
+{
+    std::vector<SitemapEntry> out;
+    const QString html = decodeHtml(data);
+    static const QRegularExpression token(QStringLiteral("<(/?)ul\\b[^>]*>|<object\\b[^>]*>(.*?)</object>"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression param(QStringLiteral("<param\\s+name\\s*=\\s*\"([^\"]*)\"\\s+value\\s*=\\s*\"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    int depth = -1;
+    for (auto it = token.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (!m.captured(0).startsWith(QLatin1String("<obj"), Qt::CaseInsensitive)) {
+            depth += m.captured(1).isEmpty() ? 1 : -1;
+            continue;
+        }
+        SitemapEntry e;
+        e.depth = std::max(depth, 0);
+        for (auto p = param.globalMatch(m.captured(2)); p.hasNext();) {
+            const auto pm = p.next();
+            const QString name = pm.captured(1).toLower();
+            QString value = pm.captured(2);
+            value.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&quot;"), QLatin1String("\""));
+            if (name == QLatin1String("name") && e.name.isEmpty()) e.name = value;
+            else if (name == QLatin1String("local") && e.local.isEmpty()) e.local = normalise(withoutAnchor(value));
+        }
+        if (!e.name.isEmpty()) out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<SitemapEntry> ChmFile::contents() const
+{
+    return m_contentsFile.isEmpty() ? std::vector<SitemapEntry>{} : parseSitemap(read(m_contentsFile));
+}
+
+std::vector<SitemapEntry> ChmFile::index() const
+{
+    return m_indexFile.isEmpty() ? std::vector<SitemapEntry>{} : parseSitemap(read(m_indexFile));
+}
+
+QString ChmFile::existingSuffix(const QString& path) const
+{
+    // Compilers store the alias target as written in the project, sometimes with the folder the
+    // project was compiled in: the object is the longest tail of the path the file holds.
+    QString p = normalise(path);
+    while (!p.isEmpty()) {
+        if (exists(p)) return p;
+        const int next = p.indexOf(QLatin1Char('/'), 1);
+        if (next < 0) break;
+        p = p.mid(next);
+    }
+    return {};
+}
+
+QString ChmFile::topicForContext(quint32 id) const
+{
+    const QByteArray ivb = read(QStringLiteral("/#IVB"));
+    const QByteArray strings = read(QStringLiteral("/#STRINGS"));
+    const int length = int(std::min<quint32>(le32(ivb, 0), quint32(ivb.size() - 4)));
+    for (int at = 4; at + 8 <= 4 + length; at += 8) {
+        if (le32(ivb, at) != id) continue;
+        const quint32 offset = le32(ivb, at + 4);
+        if (offset >= quint32(strings.size())) return {};
+        const int end = strings.indexOf('\0', int(offset));
+        return existingSuffix(QString::fromLatin1(strings.mid(int(offset), end < 0 ? -1 : end - int(offset))));
+    }
+    return {};
+}
+
+QStringList ChmFile::keywordTopics(const QString& keyword) const
+{
+    QStringList out;
+    const QString k = keyword.trimmed();
+    for (const SitemapEntry& e : index())
+        if (e.name.compare(k, Qt::CaseInsensitive) == 0 && !e.local.isEmpty() && !out.contains(e.local)) out << e.local;
+    return out;
+}
+
+QStringList ChmFile::alinkTopics(const QString& name) const
+{
+    static const QRegularExpression alink(QStringLiteral("<param\\s+name\\s*=\\s*\"ALink Name\"\\s+value\\s*=\\s*\"([^\"]*)\""),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& topic : topics()) {
+        const QString html = decodeHtml(read(topic));
+        for (auto it = alink.globalMatch(html); it.hasNext();) {
+            const QStringList names = it.next().captured(1).split(QLatin1Char(';'));
+            for (const QString& n : names)
+                if (n.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0 && !out.contains(topic)) out << topic;
+        }
+    }
+    return out;
+}
+
+QString ChmFile::topicText(const QString& topic) const { return plainText(decodeHtml(read(topic))); }
+
+void ChmFile::buildWordIndex() const
+{
+    if (m_indexed) return;
+    m_topicList = topics();
+    for (int i = 0; i < m_topicList.size(); ++i)
+        for (const QString& w : words(topicText(m_topicList[i]))) m_words[w].insert(i);
+    m_indexed = true;
+}
+
+QStringList ChmFile::search(const QString& query) const
+{
+    const QStringList wanted = words(query);
+    if (wanted.isEmpty()) return {};
+    buildWordIndex();
+    QSet<int> hits = m_words.value(wanted.first());
+    for (int i = 1; i < wanted.size() && !hits.isEmpty(); ++i) hits.intersect(m_words.value(wanted[i]));
+    QList<int> order(hits.begin(), hits.end());
+    std::sort(order.begin(), order.end());
+    QStringList out;
+    for (int i : order) out << m_topicList[i];
+    return out;
+}
+
+QString ChmFile::resolve(const QString& fromTopic, const QString& link)
+{
+    QUrl base;
+    base.setScheme(QStringLiteral("chm"));
+    base.setPath(normalise(fromTopic));
+    return base.resolved(QUrl(link)).path();
+}
+
+// ---- ChmBrowser ------------------------------------------------------------------------------------
+
+QVariant ChmBrowser::loadResource(int type, const QUrl& name)
+{
+    if (!m_file) return {};
+    const QUrl full = name.isRelative() ? source().resolved(name) : name;
+    if (!full.scheme().isEmpty() && full.scheme() != QLatin1String("chm")) return QTextBrowser::loadResource(type, name);
+    const QString path = full.path();
+    const QByteArray data = m_file->read(path);
+    if (data.isEmpty() && !m_file->exists(path)) {
+        missing << path;
+        return {};
+    }
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::StyleSheetResource) return decodeHtml(data);
+    return data;
+}
+
+// ---- HelpViewer ------------------------------------------------------------------------------------
+
+HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_file(std::make_unique<ChmFile>())
+{
+    setObjectName(QStringLiteral("HelpViewer"));
+    resize(900, 620);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    m_browser = new ChmBrowser(this);
+    m_browser->setObjectName(QStringLiteral("HelpTopic"));
+    m_browser->setFile(m_file.get());
+    m_browser->setOpenExternalLinks(true);
+    QAction* back = bar->addAction(QIcon::fromTheme(QStringLiteral("go-previous")), tr("&Back"), m_browser, &QTextBrowser::backward);
+    back->setShortcut(QKeySequence::Back);
+    QAction* forward = bar->addAction(QIcon::fromTheme(QStringLiteral("go-next")), tr("&Forward"), m_browser, &QTextBrowser::forward);
+    forward->setShortcut(QKeySequence::Forward);
+    bar->addAction(QIcon::fromTheme(QStringLiteral("go-home")), tr("&Home"), this, &HelpViewer::showDefaultTopic);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+    connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    back->setEnabled(false);
+    forward->setEnabled(false);
+    layout->addWidget(bar);
+
+    m_tabs = new QTabWidget(this);
+    m_contents = new QTreeWidget(m_tabs);
+    m_contents->setHeaderHidden(true);
+    m_tabs->addTab(m_contents, tr("&Contents"));
+    auto* indexPage = new QWidget(m_tabs);
+    auto* il = new QVBoxLayout(indexPage);
+    m_indexBox = new QLineEdit(indexPage);
+    m_index = new QListWidget(indexPage);
+    il->addWidget(m_indexBox);
+    il->addWidget(m_index);
+    m_tabs->addTab(indexPage, tr("In&dex"));
+    auto* searchPage = new QWidget(m_tabs);
+    auto* sl = new QVBoxLayout(searchPage);
+    auto* row = new QHBoxLayout;
+    m_searchBox = new QLineEdit(searchPage);
+    auto* go = new QPushButton(tr("&List Topics"), searchPage);
+    row->addWidget(m_searchBox);
+    row->addWidget(go);
+    m_results = new QListWidget(searchPage);
+    sl->addLayout(row);
+    sl->addWidget(m_results);
+    m_tabs->addTab(searchPage, tr("&Search"));
+
+    auto* split = new QSplitter(this);
+    split->addWidget(m_tabs);
+    split->addWidget(m_browser);
+    split->setStretchFactor(1, 3);
+    layout->addWidget(split, 1);
+
+    auto openItem = [this](const QString& local) {
+        if (!local.isEmpty()) showTopic(local);
+    };
+    connect(m_contents, &QTreeWidget::itemActivated, this, [openItem](QTreeWidgetItem* item) { openItem(item->data(0, Qt::UserRole).toString()); });
+    connect(m_contents, &QTreeWidget::itemClicked, this, [openItem](QTreeWidgetItem* item) { openItem(item->data(0, Qt::UserRole).toString()); });
+    connect(m_index, &QListWidget::itemActivated, this, [openItem](QListWidgetItem* item) { openItem(item->data(Qt::UserRole).toString()); });
+    connect(m_index, &QListWidget::itemClicked, this, [openItem](QListWidgetItem* item) { openItem(item->data(Qt::UserRole).toString()); });
+    connect(m_indexBox, &QLineEdit::textEdited, this, [this](const QString& text) {
+        for (int i = 0; i < m_index->count(); ++i)
+            if (m_index->item(i)->text().startsWith(text, Qt::CaseInsensitive)) {
+                m_index->setCurrentRow(i);
+                break;
+            }
+    });
+    connect(m_indexBox, &QLineEdit::returnPressed, this, [this, openItem] {
+        if (QListWidgetItem* item = m_index->currentItem()) openItem(item->data(Qt::UserRole).toString());
+    });
+    connect(m_searchBox, &QLineEdit::returnPressed, this, &HelpViewer::runSearch);
+    connect(go, &QPushButton::clicked, this, &HelpViewer::runSearch);
+    connect(m_results, &QListWidget::itemActivated, this, [openItem](QListWidgetItem* item) { openItem(item->data(Qt::UserRole).toString()); });
+    connect(m_results, &QListWidget::itemClicked, this, [openItem](QListWidgetItem* item) { openItem(item->data(Qt::UserRole).toString()); });
+}
+
+HelpViewer::~HelpViewer() = default;
+
+bool HelpViewer::open(const QString& chmPath)
+{
+    if (m_file->isOpen() && m_file->path() == chmPath) return true;
+    if (!m_file->open(chmPath)) return false;
+    setWindowTitle(m_file->title().isEmpty() ? QFileInfo(chmPath).fileName() : m_file->title());
+    m_browser->clearHistory();
+    m_browser->missing.clear();
+    fillNavigation();
+    return true;
+}
+
+void HelpViewer::fillNavigation()
+{
+    m_contents->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    for (const SitemapEntry& e : m_file->contents()) {
+        parents.resize(std::min<size_t>(parents.size(), size_t(e.depth)));
+        auto* item = parents.empty() ? new QTreeWidgetItem(m_contents) : new QTreeWidgetItem(parents.back());
+        item->setText(0, e.name);
+        item->setData(0, Qt::UserRole, e.local);
+        parents.push_back(item);
+    }
+    m_contents->expandAll();
+    m_index->clear();
+    for (const SitemapEntry& e : m_file->index()) {
+        auto* item = new QListWidgetItem(QString(e.depth * 4, QLatin1Char(' ')) + e.name, m_index);
+        item->setData(Qt::UserRole, e.local);
+    }
+    m_results->clear();
+}
+
+QString HelpViewer::currentTopic() const { return m_browser->source().path(); }
+
+void HelpViewer::present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+bool HelpViewer::showTopic(const QString& topic)
+{
+    const QString path = normalise(withoutAnchor(topic));
+    if (!m_file->exists(path)) return false;
+    QUrl url;
+    url.setScheme(QStringLiteral("chm"));
+    url.setPath(path);
+    const int hash = topic.indexOf(QLatin1Char('#'));
+    if (hash >= 0) url.setFragment(topic.mid(hash + 1));
+    m_browser->setSource(url, QTextDocument::HtmlResource);
+    present();
+    return true;
+}
+
+void HelpViewer::showDefaultTopic()
+{
+    const QString topic = m_file->defaultTopic();
+    if (topic.isEmpty() || !showTopic(topic)) present();
+}
+
+void HelpViewer::showContents()
+{
+    m_tabs->setCurrentIndex(0);
+    if (m_browser->source().isEmpty()) showDefaultTopic();
+    present();
+}
+
+void HelpViewer::showIndex(const QString& keyword)
+{
+    m_tabs->setCurrentIndex(1);
+    m_indexBox->setText(keyword);
+    if (m_browser->source().isEmpty()) showDefaultTopic();
+    present();
+    m_indexBox->setFocus();
+}
+
+void HelpViewer::showSearch(const QString& query)
+{
+    m_tabs->setCurrentIndex(2);
+    m_searchBox->setText(query);
+    if (!query.isEmpty()) runSearch();
+    if (m_browser->source().isEmpty()) showDefaultTopic();
+    present();
+    m_searchBox->setFocus();
+}
+
+void HelpViewer::runSearch()
+{
+    m_results->clear();
+    static const QRegularExpression titleTag(QStringLiteral("<title>(.*?)</title>"),
+                                             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    for (const QString& topic : m_file->search(m_searchBox->text())) {
+        const QString title = titleTag.match(decodeHtml(m_file->read(topic))).captured(1).simplified();
+        auto* item = new QListWidgetItem(title.isEmpty() ? topic : title, m_results);
+        item->setData(Qt::UserRole, topic);
+    }
+}
+
+QStringList HelpViewer::searchResults() const
+{
+    QStringList out;
+    for (int i = 0; i < m_results->count(); ++i) out << m_results->item(i)->data(Qt::UserRole).toString();
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+// One HTTP GET at a time, with the numbers and texts the programs were written against: transfer states
+// (3 connecting, 4 connected, 11 error, 12 completed), the error codes 12002 (time-out) and 12007 (host
+// not resolved), and the response header as one text starting with the status line. The update check and
+// the download program both drive it; the caller waits by processing events while stillExecuting().
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <memory>
+
+class QNetworkAccessManager;
+class QAuthenticator;
+
+namespace platform {
+
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    enum State { Connecting = 3, Connected = 4, Error = 11, Completed = 12 };
+    // Error codes as the transfer control reported them; others are Qt's own NetworkError numbers.
+    static constexpr int TimedOut = 12002;
+    static constexpr int NameNotResolved = 12007;
+    // Why the client itself ended a request.
+    enum class AbortReason { None, Timeout, Cancel };
+
+    explicit HttpClient(QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    // Seconds without any progress after which the request ends with 12002; 0 waits for ever.
+    void setRequestTimeout(int seconds) { m_timeoutSeconds = seconds; }
+    int requestTimeout() const { return m_timeoutSeconds; }
+    // Used when the server asks for credentials (once per request).
+    void setUserName(const QString& name) { m_user = name; }
+    void setPassword(const QString& password) { m_password = password; }
+
+    // Starts a GET; with saveTo set the body is written to that file instead of being kept. False (and
+    // nothing started) while another request runs, for a scheme other than http and https, or when the
+    // file cannot be opened.
+    bool get(const QUrl& url, const QString& saveTo = {});
+    bool stillExecuting() const { return m_reply != nullptr; }
+    // Ends the running request; no error state follows.
+    void cancel();
+
+    // The last request's outcome.
+    int responseCode() const { return m_responseCode; }   // 0 when no error
+    QString responseInfo() const { return m_responseInfo; } // description, never the address
+    int statusCode() const { return m_status; }            // HTTP status, 0 when none arrived
+    // "HTTP/1.1 404 Not Found" CR LF, then one "Name: value" CR LF per header line.
+    QString headerText() const { return m_headerText; }
+    QString header(const QString& name) const;
+    // Takes up to maxBytes of the body received so far (empty when everything has been taken).
+    QByteArray getChunk(int maxBytes);
+    qint64 bytesReceived() const { return m_received; }
+    qint64 bytesTotal() const { return m_total; } // -1 when the server gave no length
+
+    // The error code and description for a failed transfer; the description names no address.
+    static std::pair<int, QString> translateError(QNetworkReply::NetworkError error, AbortReason reason);
+
+signals:
+    void stateChanged(int state);
+    void progress(qint64 received, qint64 total);
+
+private:
+    void onReadyRead();
+    void onFinished();
+    void onTimeout();
+    void onAuthentication(QNetworkReply* reply, QAuthenticator* auth);
+    void touch();
+    void forget(); // lets go of a reply that has not reported its end
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    QPointer<QNetworkReply> m_reply;
+    QTimer m_timer;
+    int m_timeoutSeconds = 60;
+    QString m_user, m_password;
+    bool m_authTried = false;
+    AbortReason m_abort = AbortReason::None;
+    QFile m_file;
+    QByteArray m_body;
+    int m_bodyPos = 0;
+    qint64 m_received = 0, m_total = -1;
+    int m_responseCode = 0;
+    QString m_responseInfo;
+    int m_status = 0;
+    QString m_headerText;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+};
+
+} // namespace platform

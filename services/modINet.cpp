@@ -1,0 +1,72 @@
+#include "services/modINet.h"
+
+#include "foundation/Errors.h"
+#include "foundation/modMorvelantSettings.h"
+#include "foundation/modUtils.h"
+#include "platform/Locale.h"
+
+#include <QRegularExpression>
+
+namespace modINet {
+
+namespace {
+QString product(platform::Registry& registry, const QString& name)
+{
+    return Settings(registry).GetRegValue(platform::RegRoot::LocalMachine, Settings::ProductKey(), name);
+}
+} // namespace
+
+QString GetLastUpdated(platform::Registry& registry) { return product(registry, QStringLiteral("LastUpdated")); }
+
+QString GetLastUpdateCheck(platform::Registry& registry) { return product(registry, QStringLiteral("LastUpdateCheck")); }
+
+void SetLastUpdateCheck(platform::Registry& registry, const QString& text)
+{
+    Settings(registry).SetRegValue(platform::RegRoot::LocalMachine, Settings::ProductKey(), QStringLiteral("LastUpdateCheck"), text);
+}
+
+QString GetAutoCheckUpdates(platform::Registry& registry)
+{
+    const QString text = Settings(registry).GetRegValue(platform::RegRoot::LocalMachine, Settings::PreferencesKey(),
+                                                        QStringLiteral("AutoCheckUpdates"));
+    return text.isEmpty() ? QStringLiteral("1") : text;
+}
+
+void SetAutoCheckUpdates(platform::Registry& registry, const QString& text)
+{
+    Settings(registry).SetRegValue(platform::RegRoot::LocalMachine, Settings::PreferencesKey(), QStringLiteral("AutoCheckUpdates"), text);
+}
+
+QDate readLastUpdated(const QString& text)
+{
+    const QDate never(1900, 1, 1);
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return never;
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const auto m = iso.match(t); m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return d.isValid() ? d : never;
+    }
+    // The short date format, with one or two digits for day and month alike.
+    QString format = platform::Locale::shortDateFormat();
+    format.replace(QStringLiteral("dd"), QStringLiteral("d")).replace(QStringLiteral("MM"), QStringLiteral("M"));
+    QDate d = QDate::fromString(t, format);
+    if (!d.isValid() || format.contains(QStringLiteral("yyyy"))) return d.isValid() ? d : never;
+    // A two-digit year: 00-29 in this century, 30-99 in the last, as the rest of the program reads them.
+    if (d.year() < 1930) d = d.addYears(100);
+    return d;
+}
+
+QDate readServerDate(const QByteArray& body)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}\\s*$"));
+    const QString text = QString::fromLatin1(body);
+    if (!form.match(text).hasMatch()) return {};
+    try {
+        return ParseDate(text.trimmed());
+    } catch (const VbError&) {
+        return {};
+    }
+}
+
+} // namespace modINet

@@ -1,0 +1,210 @@
+#include "LoopbackHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QPointer>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace testsupport {
+
+QByteArray RecordedRequest::header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    return {};
+}
+
+// Lives in the server's thread: accepts connections, parses one request per connection at a time and
+// answers it from the route table.
+class LoopbackHttpServerWorker : public QObject {
+public:
+    explicit LoopbackHttpServerWorker(LoopbackHttpServer& owner) : m_owner(owner) {}
+
+    bool listen(quint16& port, QString& error)
+    {
+        m_server = new QTcpServer(this);
+        if (!m_server->listen(QHostAddress::LocalHost, 0)) {
+            error = m_server->errorString();
+            return false;
+        }
+        port = m_server->serverPort();
+        connect(m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        return true;
+    }
+
+    void shutdown()
+    {
+        if (m_server) m_server->close();
+        const auto sockets = findChildren<QTcpSocket*>();
+        for (QTcpSocket* s : sockets) s->abort();
+        qDeleteAll(findChildren<QTimer*>());
+    }
+
+private:
+    void onData(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const int end = buffer.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        RecordedRequest request;
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.target = first.value(1);
+        qint64 length = 0;
+        for (int i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const int colon = line.indexOf(':');
+            if (colon < 0) continue;
+            request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+            if (line.left(colon).trimmed().toLower() == "content-length") length = line.mid(colon + 1).trimmed().toLongLong();
+        }
+        if (buffer.size() < end + 4 + length) return;
+        request.body = buffer.mid(end + 4, length);
+        buffer.remove(0, end + 4 + length);
+        m_owner.record(request);
+        const HttpRoute route = m_owner.routeFor(request.target);
+        if (route.noAnswer) return;
+        QPointer<QTcpSocket> guard(socket);
+        auto answer = [this, guard, route] {
+            if (guard) send(guard, route);
+        };
+        if (route.delayMs > 0) QTimer::singleShot(route.delayMs, this, answer);
+        else answer();
+    }
+
+    void send(QTcpSocket* socket, const HttpRoute& route)
+    {
+        QByteArray body = route.body;
+        QList<QByteArray> pieces = route.pieces;
+        if (pieces.isEmpty()) pieces.append(body);
+        else body = pieces.join();
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
+        for (const auto& h : route.headers) head += h.first + ": " + h.second + "\r\n";
+        if (route.contentLength) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        sendPieces(QPointer<QTcpSocket>(socket), route, pieces, 0, 0);
+    }
+
+    void sendPieces(QPointer<QTcpSocket> socket, HttpRoute route, QList<QByteArray> pieces, int index, qint64 sent)
+    {
+        if (!socket) return;
+        if (index >= pieces.size()) {
+            socket->flush();
+            socket->disconnectFromHost();
+            return;
+        }
+        QByteArray piece = pieces[index];
+        if (route.closeAfterBytes >= 0 && sent + piece.size() >= route.closeAfterBytes) {
+            socket->write(piece.left(route.closeAfterBytes - sent));
+            socket->flush();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(piece);
+        socket->flush();
+        const qint64 total = sent + piece.size();
+        if (route.pauseMs > 0 && index + 1 < pieces.size())
+            QTimer::singleShot(route.pauseMs, this, [=, this] { sendPieces(socket, route, pieces, index + 1, total); });
+        else sendPieces(socket, route, pieces, index + 1, total);
+    }
+
+    LoopbackHttpServer& m_owner;
+    QTcpServer* m_server = nullptr;
+    std::map<QTcpSocket*, QByteArray> m_buffers;
+};
+
+LoopbackHttpServer::LoopbackHttpServer() = default;
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    stop();
+}
+
+bool LoopbackHttpServer::start()
+{
+    if (m_worker) return true;
+    m_thread.start();
+    m_worker = new LoopbackHttpServerWorker(*this);
+    m_worker->moveToThread(&m_thread);
+    bool ok = false;
+    QMetaObject::invokeMethod(m_worker, [&] { ok = m_worker->listen(m_port, m_error); }, Qt::BlockingQueuedConnection);
+    if (!ok) stop();
+    return ok;
+}
+
+void LoopbackHttpServer::stop()
+{
+    if (!m_worker) return;
+    QMetaObject::invokeMethod(m_worker, [this] { m_worker->shutdown(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait(5000);
+    // The thread has ended, so its objects can go from here.
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+QString LoopbackHttpServer::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+void LoopbackHttpServer::setRoute(const QByteArray& target, const HttpRoute& route)
+{
+    QMutexLocker lock(&m_mutex);
+    m_routes[target] = route;
+}
+
+HttpRoute LoopbackHttpServer::routeFor(const QByteArray& target) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_routes.find(target);
+    if (it == m_routes.end()) it = m_routes.find(target.left(target.indexOf('?')));
+    if (it != m_routes.end()) return it->second;
+    HttpRoute missing;
+    missing.status = 404;
+    missing.reason = "Not Found";
+    missing.body = "not found";
+    return missing;
+}
+
+void LoopbackHttpServer::record(const RecordedRequest& request)
+{
+    QMutexLocker lock(&m_mutex);
+    m_requests.append(request);
+}
+
+QList<RecordedRequest> LoopbackHttpServer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_requests.size() >= count) return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    QMutexLocker lock(&m_mutex);
+    return m_requests.size() >= count;
+}
+
+} // namespace testsupport

@@ -1,0 +1,607 @@
+#include "DownloadRig.h"
+#include "foundation/Errors.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace downloadtest;
+
+namespace {
+
+const QDateTime kOld(QDate(2020, 1, 1), QTime(12, 0));
+const QDateTime kNew(QDate(2030, 1, 1), QTime(12, 0));
+
+} // namespace
+
+TEST(DownloadRun, DownloadsTheNewerFilesWritesTheListAndStartsUpdate)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    // Up to date: equal versions and the same date; and a row without version
+    // whose installed file is newer.
+    t.install(t.app + "current.DEP", "Version=1.2.0.0\r\n", QDateTime(QDate(2024, 5, 1), QTime(0, 0)));
+    t.install(t.app + "nover.txt", "old", kNew);
+    const QList<QStringList> rows = {
+        {"update", "$(AppPath)\\updates", "2024-05-01", "", "", ""},
+        {"pack.txt", "$(AppPath)", "2024-05-01", "", "pack.zip", ""},
+        {"plain.dat", "$(AppPath)\\data", "2024-05-01 10:00", "3.1", "", "$(DLLSELFREGISTER)"},
+        {"current.DEP", "$(AppPath)", "2024-05-01", "1.2", "", ""},
+        {"nover.txt", "$(AppPath)", "2024-05-01", "", "", ""},
+        {"", "$(AppPath)", "2024-05-01", "", "", ""},
+    };
+    t.serveList(t.second, rows);
+    t.serve(t.second, "update", answer(200, "#!/bin/sh\nexit 0\n", "OK"));
+    t.serve(t.second, "pack.zip", answer(200, "PK-bytes", "OK"));
+    t.serve(t.second, "plain.dat", answer(200, "plain", "OK"));
+    t.make();
+    t.form->cmdDownload_Click();
+
+    EXPECT_EQ(t.loginsShown, 0);
+    EXPECT_EQ(t.targets(t.second), QStringList({"/download.jsp?user=ann&passwd=pw&f=updates&ext=tab&app=morvelant",
+                                                "/download.jsp?user=ann&passwd=pw&f=update&ext=&app=morvelant",
+                                                "/download.jsp?user=ann&passwd=pw&f=pack&ext=zip&app=morvelant",
+                                                "/download.jsp?user=ann&passwd=pw&f=plain&ext=dat&app=morvelant"}));
+    EXPECT_TRUE(t.first.requests().isEmpty());
+    EXPECT_EQ(testsupport::readAll(t.updates + "update"), QByteArray("#!/bin/sh\nexit 0\n"));
+    EXPECT_EQ(testsupport::readAll(t.updates + "pack.zip"), QByteArray("PK-bytes"));
+    EXPECT_EQ(testsupport::readAll(t.updates + "plain.dat"), QByteArray("plain"));
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "pack.txt"));
+    EXPECT_EQ(testsupport::readAll(t.updates + "update.lst"), QByteArray("test\r\npack.txt, $(AppPath), \r\nplain.dat, "
+                                                                         "$(AppPath)\\data, $(DLLSELFREGISTER)\r\n"));
+    const QString listSize = QString::number(serverList(rows).size());
+    EXPECT_EQ(s(t.form->outputLines().join('\n')), s(QStringList({"File size: " + listSize + " bytes",
+                                                                  "Got updates list",
+                                                                  "updateis a new file",
+                                                                  "Downloading update...",
+                                                                  "File size: 17 bytes",
+                                                                  "Received update",
+                                                                  "pack.txtis a new file",
+                                                                  "Downloading pack.zip...",
+                                                                  "File size: 8 bytes",
+                                                                  "Received pack.txt",
+                                                                  "plain.datis a new file",
+                                                                  "Downloading plain.dat...",
+                                                                  "File size: 5 bytes",
+                                                                  "Received plain.dat",
+                                                                  "current.DEPis up to date",
+                                                                  "nover.txtis up to date",
+                                                                  "--------------------",
+                                                                  "3file(s) downloaded.",
+                                                                  " ",
+                                                                  "Finished"})
+                                                         .join('\n')));
+    EXPECT_EQ(t.form->WindowOutput->currentRow(), t.form->WindowOutput->count() - 1);
+    ASSERT_EQ(t.dialogs.messages.size(), 1u);
+    EXPECT_EQ(s(t.dialogs.messages[0].text), "Download complete.  Updater will now be launched");
+    EXPECT_EQ(t.dialogs.messages[0].title, "Update");
+    EXPECT_EQ(t.dialogs.messages[0].buttonsAndIcon, platform::Msg::OKOnly | platform::Msg::Information);
+    ASSERT_EQ(t.launcher.calls.size(), 1u);
+    EXPECT_EQ(t.launcher.calls[0].program, t.updates + "update");
+    EXPECT_TRUE(t.launcher.calls[0].parameters.isEmpty());
+    EXPECT_TRUE(QFileInfo(t.updates + "update").permissions() & QFileDevice::ExeOwner);
+    EXPECT_TRUE(t.quitCalled);
+    EXPECT_TRUE(t.partFiles().isEmpty());
+    EXPECT_TRUE(t.form->stateLines().contains("icResponseCompleted"));
+}
+
+TEST(DownloadRun, EverythingUpToDateStartsNothing)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.install(t.app + "a.txt", "a", kNew);
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    testsupport::writeAll(t.app + "updates/update.lst",
+                          "left from an earlier start"); // removed at start
+    t.make();
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(testsupport::readAll(t.updates + "update.lst"), QByteArray("test\r\n"));
+    EXPECT_EQ(t.form->outputLines().mid(t.form->outputLines().size() - 4),
+              QStringList({"0file(s) downloaded.", " ", "Finished", "No updates required"}));
+    EXPECT_FALSE(t.form->cmdDownload->isEnabled());
+    EXPECT_TRUE(t.launcher.calls.empty());
+    EXPECT_TRUE(t.dialogs.messages.empty());
+}
+
+TEST(DownloadRun, MissingUpdaterIsReportedAndTheWindowStays)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serve(t.second, "a.txt", answer(200, "a", "OK"));
+    t.make();
+    t.form->cmdDownload_Click();
+    ASSERT_EQ(t.dialogs.messages.size(), 2u);
+    EXPECT_EQ(s(t.dialogs.messages[1].text), "Unable to locate Updater");
+    EXPECT_EQ(t.dialogs.messages[1].buttonsAndIcon, platform::Msg::OKOnly);
+    EXPECT_FALSE(t.quitCalled);
+    EXPECT_FALSE(t.form->cmdDownload->isEnabled());
+
+    // An updater that cannot be started: "1003", and the window stays.
+    testsupport::writeAll(t.updates + "update", "#!/bin/sh\n");
+    t.launcher.succeed = false;
+    t.form->RunUpdater();
+    EXPECT_TRUE(t.dialogs.lastMessage().endsWith("\r\n1003")) << s(t.dialogs.lastMessage());
+    EXPECT_EQ(s(t.dialogs.messages.back().title), "Errors!");
+    EXPECT_FALSE(t.quitCalled);
+}
+
+// The list request and its outcomes on the second server, and the one move to
+// the first.
+TEST(DownloadRun, ListRequestOutcomes)
+{
+    struct Case {
+        const char* name;
+        HttpRoute second;
+        std::optional<HttpRoute> first;
+        std::deque<std::optional<ardentil::Login>> logins;
+        bool ok;
+        const char* message;  // the last message box, "" for none
+        const char* lastLine; // the last output line
+        int secondRequests, firstRequests;
+    };
+    HttpRoute dropped = answer(200, QByteArray(100, 'x'), "OK");
+    dropped.closeAfterBytes = 10;
+    const QByteArray goodList = serverList({{"a.txt", "$(AppPath)", "2000-01-01", "", "", ""}});
+    HttpRoute noAccess = answer(200, goodList, "OK");
+    noAccess.headers = {{"X-Access", "NO_US_ACCESS"}};
+    HttpRoute redirect = answer(300, "<html>choose</html>", "Multiple Choices");
+    const Case cases[] = {
+        {"404",
+         answer(404, "no"),
+         std::nullopt,
+         {},
+         false,
+         "Update list could not be found on server, aborting download",
+         "ERROR: Could not find update list on server",
+         1,
+         0},
+        {"401 then Cancel",
+         answer(401, "no"),
+         std::nullopt,
+         {std::nullopt},
+         false,
+         "Invalid password or user name",
+         "Cancelled",
+         1,
+         0},
+        {"403",
+         answer(403, "no"),
+         std::nullopt,
+         {},
+         false,
+         "You have no more download attempts remaining\r\nPlease contact "
+         "Quorvane Software Technical Support",
+         "",
+         1,
+         0},
+        {"NO_US_ACCESS",
+         noAccess,
+         std::nullopt,
+         {},
+         false,
+         "File could not be downloaded, aborting download",
+         "ERROR: Could not download file",
+         1,
+         0},
+        {"500 moves to the first",
+         answer(500, "oops"),
+         answer(200, goodList, "OK"),
+         {},
+         true,
+         "An error occurred on the server",
+         "No updates required",
+         1,
+         1},
+        {"502 counts as 500",
+         answer(502, "<html>bad gateway</html>"),
+         answer(200, goodList, "OK"),
+         {},
+         true,
+         "An error occurred on the server",
+         "No updates required",
+         1,
+         1},
+        {"a redirect body is not a list",
+         redirect,
+         answer(200, goodList, "OK"),
+         {},
+         true,
+         "An error occurred on the server",
+         "No updates required",
+         1,
+         1},
+        {"dropped connection moves to the first",
+         dropped,
+         answer(200, goodList, "OK"),
+         {},
+         true,
+         "",
+         "No updates required",
+         1,
+         1},
+        {"both failing",
+         answer(500, "oops"),
+         dropped,
+         {},
+         false,
+         "An error occurred on the server",
+         "An error occurred",
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.install(t.app + "a.txt", "a", kNew);
+        t.serve(t.second, "updates.tab", c.second);
+        if (c.first) t.serve(t.first, "updates.tab", *c.first);
+        t.logins = c.logins;
+        t.make();
+        t.form->cmdDownload_Click();
+        EXPECT_EQ(t.form->cmdDownload->isEnabled(), !c.ok);
+        const QStringList lines = t.form->outputLines();
+        EXPECT_EQ(s(lines.value(lines.size() - 1)),
+                  std::string(c.lastLine).empty() ? s(lines.value(lines.size() - 1)) : c.lastLine);
+        if (*c.message) {
+            ASSERT_FALSE(t.dialogs.messages.empty());
+            EXPECT_TRUE(t.messageTexts().contains(c.message)) << s(t.messageTexts().join(" | "));
+        } else {
+            EXPECT_TRUE(t.dialogs.messages.empty()) << s(t.dialogs.lastMessage());
+        }
+        EXPECT_EQ(t.second.requests().size(), c.secondRequests);
+        EXPECT_EQ(t.first.requests().size(), c.firstRequests);
+        EXPECT_EQ(QFileInfo::exists(t.updates + "updates.tab"), c.ok);
+        EXPECT_EQ(QFileInfo::exists(t.updates + "update.lst"), c.ok);
+        EXPECT_TRUE(t.partFiles().isEmpty()) << s(t.partFiles().join(' '));
+        if (c.firstRequests) EXPECT_EQ(t.form->BaseURL, t.first.url("/"));
+        EXPECT_EQ(s(ardentil::GetSavedUserName(t.registry)), "ann");
+    }
+}
+
+TEST(DownloadRun, ARefusedLoginAsksAgainAndTheGoodOneIsSavedAfterTheList)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "wrong");
+    t.install(t.app + "a.txt", "a", kNew);
+    t.second.setRoute(target("ann", "wrong", "updates.tab"), answer(401, "no"));
+    t.second.setRoute(target("bob", "s3cret", "updates.tab"),
+                      answer(200, serverList({{"a.txt", "$(AppPath)", "2000-01-01", "", "", ""}}), "OK"));
+    t.logins = {ardentil::Login{"bob", "s3cret"}};
+    t.make();
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(t.loginsShown, 1);
+    EXPECT_EQ(t.second.requests().size(), 2);
+    EXPECT_TRUE(t.form->outputLines().contains("Got updates list"));
+    EXPECT_EQ(s(ardentil::GetSavedUserName(t.registry)), "bob");
+    EXPECT_EQ(s(ardentil::GetSavedPassword(t.registry)), "s3cret");
+}
+
+TEST(DownloadRun, ATypedLoginIsNotSavedWhenTheListNeverArrives)
+{
+    START_RIG(t);
+    t.logins = {ardentil::Login{"bob", "s3cret"}};
+    t.second.setRoute(target("bob", "s3cret", "updates.tab"), answer(404, "no"));
+    t.make();
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(t.loginsShown, 1);
+    EXPECT_TRUE(ardentil::GetSavedUserName(t.registry).isEmpty());
+    EXPECT_TRUE(ardentil::GetSavedPassword(t.registry).isEmpty());
+}
+
+TEST(DownloadRun, CancellingTheFirstLoginEndsTheRunWithDownloadEnabled)
+{
+    START_RIG(t);
+    t.saveLogin("ann", ""); // a saved name without a password still asks, with
+                            // the name filled in
+    QString shownName;
+    t.make();
+    t.form->loginScript = [&](ardentil::frmUserPass& w) {
+        ++t.loginsShown;
+        shownName = w.txtUserName->text();
+        w.reject(); // the close box
+    };
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(t.loginsShown, 1);
+    EXPECT_EQ(s(shownName), "ann");
+    EXPECT_EQ(t.form->outputLines(), QStringList({"Cancelled"}));
+    EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+    EXPECT_TRUE(t.second.requests().isEmpty());
+}
+
+TEST(DownloadRun, ALaterRunStartsOnTheFirstServer)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serve(t.second, "updates.tab", answer(500, "oops"));
+    t.serve(t.first, "updates.tab", answer(404, "no"));
+    t.make();
+    t.form->cmdDownload_Click();
+    ASSERT_TRUE(t.form->cmdDownload->isEnabled());
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(t.second.requests().size(), 1);
+    EXPECT_EQ(t.first.requests().size(), 2);
+}
+
+// A file request that fails stops the run: no file under its name, no hand-off
+// list; files before stay.
+TEST(DownloadRun, FileRequestFailures)
+{
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        std::deque<std::optional<ardentil::Login>> logins;
+        const char* message;
+        const char* lastLine;
+        int timeout = 30;
+    };
+    HttpRoute shortBody = answer(200, QByteArray(5000, 'b'), "OK");
+    shortBody.closeAfterBytes = 1000;
+    HttpRoute noAccess = answer(200, "x", "OK");
+    noAccess.headers = {{"X-Access", "NO_US_ACCESS"}};
+    HttpRoute silent;
+    silent.noAnswer = true;
+    HttpRoute lyingLength = answer(200, "abc", "OK");
+    lyingLength.contentLength = false;
+    lyingLength.headers = {{"Content-Length", "10"}};
+    const Case cases[] = {
+        {"404",
+         answer(404, "no"),
+         {},
+         "File could not be found on server, aborting download",
+         "ERROR: Could not find file on server"},
+        {"401 then Cancel",
+         answer(401, "no"),
+         {std::nullopt},
+         "File could not be downloaded, aborting download",
+         "ERROR: Could not download file"},
+        {"403",
+         answer(403, "no"),
+         {},
+         "You have no more download attempts remaining\r\nPlease contact "
+         "Quorvane Software Technical Support",
+         "Downloading b.bin..."},
+        {"503", answer(503, "busy"), {}, "An error occurred on the server", "Downloading b.bin..."},
+        {"NO_US_ACCESS",
+         noAccess,
+         {},
+         "File could not be downloaded, aborting download",
+         "ERROR: Could not download file"},
+        {"short body", shortBody, {}, "", "An error occurred"},
+        {"announced length longer than the body", lyingLength, {}, "", "An error occurred"},
+        {"empty body",
+         answer(200, "", "OK"),
+         {},
+         "File is not complete, aborting download process",
+         "ERROR: Download did not complete successfully"},
+        {"time-out", silent, {}, "", "An error occurred", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""},
+                               {"b.bin", "$(AppPath)", "2024-05-01", "", "", ""},
+                               {"c.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+        t.serve(t.second, "a.txt", answer(200, "aaa", "OK"));
+        t.serve(t.second, "b.bin", c.route);
+        t.serve(t.second, "c.txt", answer(200, "ccc", "OK"));
+        testsupport::writeAll(t.updates + "b.bin",
+                              "stale from an earlier run"); // removed when requested
+        t.logins = c.logins;
+        t.make(c.timeout);
+        t.form->cmdDownload_Click();
+        EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+        EXPECT_EQ(testsupport::readAll(t.updates + "a.txt"), QByteArray("aaa"));
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "b.bin"));
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "c.txt"));
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+        EXPECT_TRUE(t.partFiles().isEmpty()) << s(t.partFiles().join(' '));
+        EXPECT_EQ(s(t.form->outputLines().value(t.form->outputLines().size() - 1)), c.lastLine)
+            << s(t.form->outputLines().join(" | "));
+        if (*c.message)
+            EXPECT_EQ(s(t.dialogs.lastMessage()), c.message);
+        else
+            EXPECT_TRUE(t.dialogs.messages.empty()) << s(t.dialogs.lastMessage());
+        EXPECT_FALSE(t.form->outputLines().contains("Finished"));
+        EXPECT_TRUE(t.launcher.calls.empty());
+        if (c.timeout == 1)
+            EXPECT_TRUE(t.form->outputLines().contains("The request timed out after 1 seconds.  Please try again"));
+    }
+}
+
+TEST(DownloadRun, ABodyWithoutLengthIsSavedWhole)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    HttpRoute chunky = answer(200, {}, "OK");
+    chunky.contentLength = false;
+    chunky.pieces = {"first ", "second ", "third"};
+    chunky.pauseMs = 20;
+    t.serve(t.second, "a.txt", chunky);
+    testsupport::writeAll(t.updates + "update", "#!/bin/sh\n");
+    t.make();
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(testsupport::readAll(t.updates + "a.txt"), QByteArray("first second third"));
+    EXPECT_TRUE(t.form->outputLines().contains("File size:  bytes"));
+    EXPECT_TRUE(t.form->outputLines().contains("1file(s) downloaded."));
+    EXPECT_EQ(t.launcher.calls.size(), 1u);
+}
+
+TEST(DownloadRun, ALoginAskedForByAFileIsUsedButNotSaved)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serve(t.second, "a.txt", answer(401, "no"));
+    t.second.setRoute(target("bob", "s3cret", "a.txt"), answer(200, "a", "OK"));
+    t.logins = {ardentil::Login{"bob", "s3cret"}};
+    t.make();
+    t.form->cmdDownload_Click();
+    EXPECT_EQ(testsupport::readAll(t.updates + "a.txt"), QByteArray("a"));
+    EXPECT_EQ(t.form->outputLines().count("Downloading a.txt..."), 2);
+    EXPECT_EQ(s(ardentil::GetSavedUserName(t.registry)), "ann");
+    EXPECT_EQ(s(ardentil::GetSavedPassword(t.registry)), "pw");
+}
+
+TEST(DownloadRun, ATypedLoginAnswersTheServersChallenge)
+{
+    START_RIG(t);
+    t.logins = {ardentil::Login{"bob", "s3cret"}};
+    HttpRoute challenge = answer(401, "no");
+    challenge.headers = {{"WWW-Authenticate", "Basic realm=\"updates\""}};
+    t.second.setRoute(target("bob", "s3cret", "updates.tab"), challenge);
+    t.make();
+    t.form->cmdDownload_Click();
+    // The first request goes without credentials; the answer to the challenge
+    // carries the typed login.
+    const auto requests = t.second.requests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_TRUE(requests[0].header("Authorization").isEmpty());
+    EXPECT_EQ(requests[1].header("Authorization"), "Basic " + QByteArray("bob:s3cret").toBase64());
+}
+
+TEST(DownloadRun, AMultiMegabyteBodyAtFullSpeedShowsItsRate)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < big.size(); ++i) big[i] = char((i * 131) >> 3);
+    t.serveList(t.second, {{"big.bin", "$(AppPath)", "2024-05-01", "", "", ""},
+                           {"missing.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serve(t.second, "big.bin", answer(200, big, "OK"));
+    t.make();
+    t.form->cmdDownload_Click(); // stops at the missing file, so the labels keep
+                                 // the big file's figures
+    EXPECT_TRUE(QFileInfo(t.updates + "big.bin").size() == big.size() &&
+                testsupport::readAll(t.updates + "big.bin") == big);
+    EXPECT_TRUE(t.form->outputLines().contains("Received big.bin"));
+    const QString rate = t.form->lblThroughput->text();
+    ASSERT_TRUE(rate.endsWith("k/s")) << s(rate);
+    EXPECT_GT(rate.chopped(3).replace(',', '.').toDouble(), 3276.7) << s(rate); // beyond a 16-bit figure
+    EXPECT_EQ(t.form->lblRead->text(),
+              t.form->lblTotal->text()); // of the last transfer, the 404
+}
+
+TEST(DownloadRun, ExitDuringATransferEndsAtOnceAndLeavesNoPartialFile)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    HttpRoute slow = answer(200, {}, "OK");
+    slow.pieces = {QByteArray(1000, 'a'), QByteArray(1000, 'b'), QByteArray(1000, 'c')};
+    slow.pauseMs = 2000;
+    t.serve(t.second, "a.txt", slow);
+    t.make();
+    QTimer::singleShot(500, t.form.get(), [&] { t.form->CancelButton->click(); });
+    QElapsedTimer clock;
+    clock.start();
+    t.form->cmdDownload_Click();
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_TRUE(t.quitCalled);
+    EXPECT_TRUE(t.form->exitRequested());
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+    EXPECT_TRUE(t.partFiles().isEmpty());
+    EXPECT_FALSE(t.form->outputLines().contains("Finished"));
+}
+
+TEST(DownloadRun, HostileRowsStopTheRunBeforeTheyAreRequested)
+{
+    const struct {
+        const char* name;
+        QStringList row;
+    } cases[] = {
+        {"parent", {"../x", "$(AppPath)", "2024-05-01", "", "", ""}},
+        {"backslash parent", {"..\\x", "$(AppPath)", "2024-05-01", "", "", ""}},
+        {"absolute", {"/etc/x", "$(AppPath)", "2024-05-01", "", "", ""}},
+        {"sub-folder", {"a/b", "$(AppPath)", "2024-05-01", "", "", ""}},
+        {"dot-dot zip", {"x.txt", "$(AppPath)", "2024-05-01", "", "..", ""}},
+        {"quote", {"a\"b.txt", "$(AppPath)", "2024-05-01", "", "", ""}},
+        {"outside destination", {"x.txt", "/etc", "2024-05-01", "", "", ""}},
+        {"climbing destination", {"x.txt", "$(AppPath)\\..\\..", "2024-05-01", "", "", ""}},
+        {"not a date", {"x.txt", "$(AppPath)", "someday", "", "", ""}},
+        {"no destination", {"x.txt", "", "2024-05-01", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.serveList(t.second, {{"ok.txt", "$(AppPath)", "2024-05-01", "", "", ""}, c.row});
+        t.serve(t.second, "ok.txt", answer(200, "ok", "OK"));
+        t.second.setRoute("/download.jsp", answer(200, "hostile bytes", "OK")); // any other name
+        t.make();
+        t.form->cmdDownload_Click();
+        EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+        EXPECT_EQ(t.second.requests().size(), 2); // the list and ok.txt
+        ASSERT_FALSE(t.dialogs.messages.empty());
+        EXPECT_TRUE(t.dialogs.lastMessage().endsWith("\r\n1001")) << s(t.dialogs.lastMessage());
+        EXPECT_EQ(s(t.dialogs.messages.back().title), "Errors!");
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+        // Nothing but what the run itself keeps in the tree.
+        QStringList files;
+        for (QDirIterator it(t.root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
+            files << it.next().mid(t.root.path().size());
+        files.sort();
+        EXPECT_EQ(files, QStringList({"/app/updates/ok.txt", "/app/updates/schema.ini", "/app/updates/updates.tab"}));
+    }
+}
+
+TEST(DownloadRun, ThePasswordAppearsInNoLineOrMessage)
+{
+    START_RIG(t);
+    t.logins = {ardentil::Login{"bob", "Pa55 word!"}};
+    HttpRoute dropped = answer(200, QByteArray(100, 'x'), "OK");
+    dropped.closeAfterBytes = 10;
+    t.second.setRoute("/download.jsp", dropped);
+    t.first.setRoute("/download.jsp", answer(500, "oops"));
+    QByteArray logged;
+    t.make();
+    const QtMessageHandler old = qInstallMessageHandler(nullptr);
+    static QByteArray* sink = nullptr;
+    sink = &logged;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { *sink += m.toUtf8() + "\n"; });
+    t.form->cmdDownload_Click();
+    qInstallMessageHandler(old);
+    ASSERT_EQ(t.second.requests().size(), 1);
+    ASSERT_TRUE(t.second.requests()[0].target.contains("Pa55%20word%21"));
+    const QString everything = t.form->outputLines().join('\n') + t.form->stateLines().join('\n') +
+                               t.messageTexts().join('\n') + QString::fromUtf8(logged);
+    EXPECT_TRUE(t.form->outputLines().contains("An error occurred"));
+    for (const char* secret : {"Pa55", "passwd", "download.jsp", "127.0.0.1"})
+        EXPECT_FALSE(everything.contains(secret)) << secret << "\n" << s(everything);
+}
+
+TEST(DownloadRun, TheSettingsAddressServesTheNextRequestsAsTyped)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.make();
+    t.form->BaseURL = "ftp://example.invalid/";
+    t.serve(t.first, "updates.tab", answer(404, "no"));
+    t.form->cmdDownload_Click();
+    // Refused by the client without any traffic, then the one move to the first
+    // server.
+    EXPECT_TRUE(t.form->outputLines().contains("An error occurred"));
+    EXPECT_EQ(t.first.requests().size(), 1);
+    EXPECT_TRUE(t.second.requests().isEmpty());
+}
+
+TEST(DownloadRun, WithDebugSetAnErrorOfTheRunIsNotTrapped)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"x.txt", "$(AppPath)", "someday", "", "", ""}});
+    t.make();
+    qputenv("debug", "1");
+    EXPECT_THROW(t.form->DownloadUpdates("updates.tab"), VbError);
+    qunsetenv("debug");
+    EXPECT_TRUE(t.dialogs.messages.empty());
+    EXPECT_FALSE(t.form->DownloadUpdates("updates.tab"));
+    EXPECT_TRUE(t.dialogs.lastMessage().endsWith("\r\n1001"));
+}

@@ -1,0 +1,225 @@
+#include "platform/HttpClient.h"
+#include "LoopbackHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using platform::HttpClient;
+using testsupport::HttpRoute;
+using testsupport::LoopbackHttpServer;
+
+namespace {
+
+struct Outcome {
+    QList<int> states;
+    QByteArray body;
+    bool finished = false;
+};
+
+// Runs one request to its end, as the callers do: processing events while it executes (bounded).
+Outcome run(HttpClient& client, const QString& url, const QString& saveTo = {}, int cancelAfterMs = -1)
+{
+    Outcome out;
+    QObject::connect(&client, &HttpClient::stateChanged, [&out](int s) { out.states << s; });
+    if (!client.get(QUrl(url), saveTo)) return out;
+    if (cancelAfterMs >= 0) QTimer::singleShot(cancelAfterMs, &client, [&client] { client.cancel(); });
+    QDeadlineTimer deadline(15000);
+    while (client.stillExecuting() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    out.finished = !client.stillExecuting();
+    for (QByteArray chunk = client.getChunk(7); !chunk.isEmpty(); chunk = client.getChunk(7)) out.body += chunk;
+    return out;
+}
+
+#define START_SERVER(server)                                                                  \
+    LoopbackHttpServer server;                                                                \
+    if (!server.start()) GTEST_SKIP() << "SKIPPED: loopback server cannot listen: " << server.error().toStdString()
+
+} // namespace
+
+TEST(HttpClient, AnswersOfTheServerAsTheCallersReadThem)
+{
+    START_SERVER(server);
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        int status;
+        QByteArray body;
+        const char* headerSearch;
+    };
+    HttpRoute ok;
+    ok.body = "2005-3-1";
+    ok.headers = {{"X-Version", "7"}};
+    HttpRoute missing;
+    missing.status = 404;
+    missing.reason = "Not Found";
+    missing.body = "<html>nope</html>";
+    HttpRoute pieces;
+    pieces.pieces = {"abc", "def", "ghij"};
+    pieces.pauseMs = 60;
+    pieces.contentLength = false;
+    HttpRoute serverError;
+    serverError.status = 500;
+    serverError.reason = "Internal Server Error";
+    serverError.body = "2099-1-1";
+    const Case cases[] = {
+        {"ok", ok, 200, "2005-3-1", "HTTP/1.1 200 OK\r\n"},
+        {"missing", missing, 404, "<html>nope</html>", " 404 "},
+        {"pieces without length", pieces, 200, "abcdefghij", "HTTP/1.1 200 "},
+        {"server error", serverError, 500, "2099-1-1", " 500 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute("/r", c.route);
+        HttpClient client;
+        client.setRequestTimeout(5);
+        const Outcome out = run(client, server.url("/r"));
+        ASSERT_TRUE(out.finished);
+        EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Completed);
+        EXPECT_FALSE(out.states.contains(HttpClient::Error));
+        EXPECT_TRUE(out.states.contains(HttpClient::Connected));
+        EXPECT_EQ(client.statusCode(), c.status);
+        EXPECT_EQ(client.responseCode(), 0);
+        EXPECT_TRUE(client.headerText().startsWith("HTTP/1.1 ")) << client.headerText().toStdString();
+        EXPECT_TRUE(client.headerText().contains(QString::fromLatin1(c.headerSearch))) << client.headerText().toStdString();
+        EXPECT_EQ(out.body, c.body);
+    }
+    // A header by name, letter case ignored.
+    server.setRoute("/r", ok);
+    HttpClient client;
+    run(client, server.url("/r"));
+    EXPECT_EQ(client.header("x-version"), "7");
+    EXPECT_TRUE(client.headerText().contains("X-Version: 7\r\n"));
+}
+
+TEST(HttpClient, TimeOutCancelAndRefusalAreToldApart)
+{
+    START_SERVER(server);
+    HttpRoute slow;
+    slow.delayMs = 3000;
+    slow.body = "late";
+    server.setRoute("/slow", slow);
+
+    {   // No answer within the time-out: 12002, not Qt's cancel code.
+        HttpClient client;
+        client.setRequestTimeout(1);
+        QElapsedTimer t;
+        t.start();
+        const Outcome out = run(client, server.url("/slow"));
+        EXPECT_LT(t.elapsed(), 2500);
+        EXPECT_EQ(out.states.last(), HttpClient::Error);
+        EXPECT_EQ(client.responseCode(), HttpClient::TimedOut);
+    }
+    {   // The user's cancel ends the request at once with no error state.
+        HttpClient client;
+        client.setRequestTimeout(10);
+        QElapsedTimer t;
+        t.start();
+        const Outcome out = run(client, server.url("/slow"), {}, 100);
+        EXPECT_TRUE(out.finished);
+        EXPECT_LT(t.elapsed(), 1500);
+        EXPECT_FALSE(out.states.contains(HttpClient::Error));
+        EXPECT_FALSE(out.states.contains(HttpClient::Completed));
+        EXPECT_EQ(client.responseCode(), 0);
+    }
+    {   // A closed port: Qt's code, a description without the address.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        HttpClient client;
+        client.setRequestTimeout(5);
+        const QString url = QStringLiteral("http://127.0.0.1:%1/version.jsp").arg(port);
+        const Outcome out = run(client, url);
+        EXPECT_EQ(out.states.last(), HttpClient::Error);
+        EXPECT_EQ(client.responseCode(), int(QNetworkReply::ConnectionRefusedError));
+        EXPECT_FALSE(client.responseInfo().isEmpty());
+        EXPECT_FALSE(client.responseInfo().contains("127.0.0.1"));
+    }
+}
+
+TEST(HttpClient, ErrorTranslation)
+{
+    using R = HttpClient::AbortReason;
+    struct Case {
+        QNetworkReply::NetworkError error;
+        R reason;
+        int code;
+    };
+    const Case cases[] = {
+        {QNetworkReply::HostNotFoundError, R::None, 12007},
+        {QNetworkReply::OperationCanceledError, R::Timeout, 12002},
+        {QNetworkReply::TimeoutError, R::Timeout, 12002},
+        {QNetworkReply::ConnectionRefusedError, R::None, int(QNetworkReply::ConnectionRefusedError)},
+        {QNetworkReply::RemoteHostClosedError, R::None, int(QNetworkReply::RemoteHostClosedError)},
+        {QNetworkReply::UnknownNetworkError, R::None, int(QNetworkReply::UnknownNetworkError)},
+    };
+    for (const Case& c : cases) {
+        const auto [code, text] = HttpClient::translateError(c.error, c.reason);
+        EXPECT_EQ(code, c.code) << int(c.error);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(text.contains("http"));
+    }
+}
+
+TEST(HttpClient, StreamsToAFileAndSurvivesAnEarlyClose)
+{
+    START_SERVER(server);
+    QTemporaryDir dir;
+    HttpRoute big;
+    QByteArray payload;
+    for (int i = 0; i < 20000; ++i) payload += char('a' + i % 26);
+    big.pieces = {payload.left(7000), payload.mid(7000, 7000), payload.mid(14000)};
+    big.pauseMs = 30;
+    server.setRoute("/big.zip", big);
+    HttpClient client;
+    client.setRequestTimeout(5);
+    const QString target = dir.filePath("big.zip");
+    const Outcome out = run(client, server.url("/big.zip"), target);
+    EXPECT_EQ(out.states.last(), HttpClient::Completed);
+    EXPECT_TRUE(out.body.isEmpty()); // written to the file, not kept
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), payload);
+
+    // The server promises 20000 bytes and closes after 5000: an error, not a completed transfer.
+    HttpRoute cut = big;
+    cut.closeAfterBytes = 5000;
+    server.setRoute("/cut.zip", cut);
+    HttpClient client2;
+    client2.setRequestTimeout(5);
+    const Outcome out2 = run(client2, server.url("/cut.zip"), dir.filePath("cut.zip"));
+    EXPECT_TRUE(out2.finished);
+    EXPECT_EQ(out2.states.last(), HttpClient::Error);
+    EXPECT_NE(client2.responseCode(), 0);
+}
+
+TEST(HttpClient, CredentialsAnswerAChallengeAndOnlyHttpIsTaken)
+{
+    START_SERVER(server);
+    HttpRoute challenge;
+    challenge.status = 401;
+    challenge.reason = "Unauthorized";
+    challenge.headers = {{"WWW-Authenticate", "Basic realm=\"updates\""}};
+    server.setRoute("/download.jsp", challenge);
+    HttpClient client;
+    client.setRequestTimeout(5);
+    client.setUserName("ann");
+    client.setPassword("secret");
+    const Outcome out = run(client, server.url("/download.jsp"));
+    EXPECT_TRUE(out.finished);
+    // The server keeps refusing: the client answered once with the credentials, then reports the 401.
+    EXPECT_TRUE(client.headerText().contains(" 401 "));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].header("Authorization"), "Basic " + QByteArray("ann:secret").toBase64());
+
+    HttpClient other;
+    EXPECT_FALSE(other.get(QUrl("ftp://127.0.0.1/file")));
+    EXPECT_FALSE(other.get(QUrl("file:///etc/hostname")));
+    EXPECT_FALSE(other.stillExecuting());
+}
