@@ -196,30 +196,19 @@ double PrinterDevice::Height() const
 
 void PrinterDevice::setWidth(double twips)
 {
-    if (!std::isfinite(twips) || std::fabs(twips) > MaxPageTwips)
-        refuse(VbErr::Overflow, QStringLiteral("Overflow"));
-    if (twips <= 0 || !m_desc.userSizes) invalidValue();
-    double& side = m_orientation == 2 ? m_portraitHeight : m_portraitWidth;
-    const double oldSide = side;
-    const int oldCode = m_paperSize;
-    side = twips;
-    m_paperSize = 256;
-    try {
-        applyLayout();
-    } catch (const VbError&) {
-        side = oldSide;
-        m_paperSize = oldCode;
-        applyLayout();
-        throw;
-    }
+    setSide(m_orientation == 2 ? m_portraitHeight : m_portraitWidth, twips);
 }
 
 void PrinterDevice::setHeight(double twips)
 {
+    setSide(m_orientation == 2 ? m_portraitWidth : m_portraitHeight, twips);
+}
+
+void PrinterDevice::setSide(double& side, double twips)
+{
     if (!std::isfinite(twips) || std::fabs(twips) > MaxPageTwips)
         refuse(VbErr::Overflow, QStringLiteral("Overflow"));
     if (twips <= 0 || !m_desc.userSizes) invalidValue();
-    double& side = m_orientation == 2 ? m_portraitWidth : m_portraitHeight;
     const double oldSide = side;
     const int oldCode = m_paperSize;
     side = twips;

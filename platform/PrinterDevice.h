@@ -105,6 +105,8 @@ public:
 
 private:
     void applyLayout();
+    // A page side made a user size, or refused with everything as it was.
+    void setSide(double& side, double twips);
     QPageSize pageSizeFor(int code) const;
     void beginDocument();
 
