@@ -59,11 +59,12 @@ PreferencesHost preferencesHost(frmMorvelant& window, AppState& state)
                 d->setGeometry(ControlKind::picCluster, i, r);
             }
     };
-    h.ReadDefFile = [w, st](const QString& path) {
-        if (w->services.ReadDefFile) w->services.ReadDefFile(path);
-        else if (st->printing) st->printing->ReadDefFile(path);
+    h.ReadDefFile = [st](const QString& path) {
+        if (st->printing) st->printing->ReadDefFile(path);
     };
-    h.ApplyEnvelopeSize = [w](bool restack) { w->applyEnvelopeSize(restack); };
+    h.ApplyEnvelopeSize = [st](bool restack) {
+        if (st->printing) st->printing->ApplyEnvelopeSize(restack);
+    };
     return h;
 }
 

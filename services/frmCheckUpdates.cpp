@@ -63,10 +63,12 @@ void frmCheckUpdates::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void frmCheckUpdates::cmdCancel_Click()
+void frmCheckUpdates::cmdCancel_Click() { reject(); }
+
+void frmCheckUpdates::reject()
 {
     Inet1.cancel();
-    reject();
+    QDialog::reject();
 }
 
 void frmCheckUpdates::output(const QString& line)

@@ -30,6 +30,8 @@ public:
     void Form_Activate();
     void Inet1_StateChanged(int state);
     void cmdCancel_Click();
+    // Escape, Cancel and the close box all end the request first.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ struct UpdateCheck : ::testing::Test {
     void TearDown() override { platform::Locale::clearOverride(); }
 
     // lastUpdated nullptr: the value is missing. cancelAfterMs >= 0 presses Cancel then.
-    CheckRun run(const char* lastUpdated, const QString& baseUrl, int timeoutSeconds = 1, int cancelAfterMs = -1)
+    CheckRun run(const char* lastUpdated, const QString& baseUrl, int timeoutSeconds = 1, int cancelAfterMs = -1, bool escape = false)
     {
         Settings settings(ctx.registry);
         if (lastUpdated) settings.SetLastUpdated(QString::fromUtf8(lastUpdated));
@@ -59,7 +60,9 @@ struct UpdateCheck : ::testing::Test {
         frmCheckUpdates check(ctx, baseUrl);
         check.requestTimeoutSeconds = timeoutSeconds;
         check.mnuDownload_Click = [&out] { ++out.downloads; };
-        if (cancelAfterMs >= 0) QTimer::singleShot(cancelAfterMs, check.cmdCancel, &QPushButton::click);
+        if (cancelAfterMs >= 0 && !escape) QTimer::singleShot(cancelAfterMs, check.cmdCancel, &QPushButton::click);
+        if (cancelAfterMs >= 0 && escape)
+            QTimer::singleShot(cancelAfterMs, &check, [&check] { QTest::keyClick(&check, Qt::Key_Escape); });
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &check, [&check] {
@@ -164,6 +167,11 @@ TEST_F(UpdateCheck, TimeOutClosedPortAndCancel)
         EXPECT_EQ(out.downloads, 0);
         EXPECT_LT(out.elapsedMs, 1500);
         EXPECT_FALSE(out.lines.contains("An error occurred"));
+    }
+    {   // Escape does the same.
+        const CheckRun out = run(nullptr, server.url("/"), 30, 300, true);
+        EXPECT_TRUE(out.messages.empty());
+        EXPECT_LT(out.elapsedMs, 1500);
     }
     {   // A port nobody listens on.
         QTcpServer probe;
