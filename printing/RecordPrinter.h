@@ -9,8 +9,12 @@
 // target and a fake clock.
 #include "document/AppState.h"
 #include "platform/Clock.h"
+#include "render/ObjectRenderers.h"
 
 #include <array>
+
+class IDrawingTarget;
+class IPrinterTarget;
 
 namespace printing {
 
@@ -45,6 +49,38 @@ public:
     // -1 seconds waits for a key.
     void PrintWait(qint32& seconds);
 
+    // ---- One record on the printer ----
+    // Every visible object of the design for the current record, in design units: pictures with their
+    // graphic text, indicia, permit and rotated text (all but mode 204), then text boxes and barcodes
+    // filtered by the overlay flags in modes 203 and 204. Mode 202 prints the template. Starts and
+    // ends no page; failures of the printer or a renderer reach the caller.
+    void DoPrint(qint16& mode);
+    // Stacks the visible address-cluster blocks from the top of the printable area, in order of their
+    // Tops (the lower index first on equal Tops), and records how far each block's objects move up.
+    void SortByTop();
+    // The first visible block holding the position, or -1.
+    void FindClusterIndex(double& position, double& result);
+    // The Top an object of this design Top prints at.
+    double PrintY(double top);
+    // Five black bars across the heads' printable height, then a new page.
+    void DoPrintPurge();
+
+    // ---- Text boxes, laid out again from the design model ----
+    void newPrintRTBox(float& left, double& top, float& width, qint16& n, bool& templateMode, bool& success);
+    void printLeft(qint16 n, int unit, float& x, double& y, float& lineHeight, bool templateMode, bool& lineBlank,
+                   bool upper);
+    void printRight(qint16 n, int lineEnd, float& rightEdge, double& y, float& lineHeight, int firstUnit,
+                    bool templateMode, bool& lineBlank, bool upper);
+    void printCenter(qint16 n, int lineEnd, float& x, double& y, float& lineHeight, int firstUnit, float boxLeft,
+                     float boxWidth, bool templateMode, bool& lineBlank, bool upper);
+    void SubstituteFields(const TextUnit& unit, bool templateMode, bool& lineBlank, bool upper, QString& text);
+    void CopyFontToPrinter(IDrawingTarget& target, qint16 n, int unit);
+
+    // The printer the record goes to, and the renderers of the objects other parts of the program draw.
+    void setTarget(IPrinterTarget* target) { m_target = target; }
+    IPrinterTarget* target() const { return m_target; }
+    render::ObjectRenderers renderers;
+
     // The cancel button and the window's key press.
     void cmdCancel_Click();
     void Form_KeyPress();
@@ -54,10 +90,21 @@ public:
 
 private:
     IDesignWindow& design() const;
+    IPrinterTarget& printerTarget() const;
+    // Prints a text whose CR LF pairs start lines at x below each other; gives the width of its last
+    // part, its widest part and the height of all its lines.
+    struct Printed {
+        double lastWidth = 0, widest = 0, height = 0;
+    };
+    Printed printAt(const QString& text, double x, double y);
+    Printed measure(const QString& text) const;
+    bool lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode);
+    void showErrors();
 
     AppState& m_state;
     platform::Clock& m_clock;
     IMonitorView* m_view;
+    IPrinterTarget* m_target = nullptr;
 };
 
 } // namespace printing

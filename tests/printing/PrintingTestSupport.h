@@ -3,13 +3,12 @@
 // that remembers what it showed.
 #include "common/FakeWindows.h"
 #include "document/AppState.h"
+#include "document/DocumentTestSupport.h"
 #include "platform/Clock.h"
 #include "printing/RecordPrinter.h"
+#include "render/RecordingTarget.h"
 
 #include <functional>
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace printtest {
 
@@ -48,11 +47,27 @@ struct PrintWorld {
     FakeClock clock;
     FakeView view;
     AppState state;
+    RecordingTarget target;
     printing::RecordPrinter printer{state, clock, &view};
     PrintWorld()
     {
         state.designWindow = &design;
         state.dialogs = &dialogs;
+        printer.setTarget(&target);
+    }
+    // The texts printed, in order, with their top-left corner in twips.
+    struct Text {
+        QString text;
+        double x, y;
+        double size;
+        bool operator==(const Text&) const = default;
+    };
+    std::vector<Text> texts() const
+    {
+        std::vector<Text> out;
+        for (const auto& item : target.itemsOf(RecordingTarget::Item::Text))
+            out.push_back({item.text, item.x1, item.y1, item.font.FontSize});
+        return out;
     }
     void place(ControlKind kind, int index, double left, double top, double width, double height, bool visible = true)
     {
@@ -60,5 +75,10 @@ struct PrintWorld {
         design.visibility[fakes::FakeDesignWindow::key(kind, index)] = visible;
     }
 };
+
+inline std::ostream& operator<<(std::ostream& os, const PrintWorld::Text& t)
+{
+    return os << "{" << t.text.toStdString() << " @" << t.x << "," << t.y << " size " << t.size << "}";
+}
 
 } // namespace printtest
