@@ -1102,17 +1102,27 @@ void frmDocument::clearPicture(int i)
     m_pbGraphic.at(i)->Cls();
 }
 
-FontAttributes frmDocument::permitFont() const
+namespace {
+FontAttributes surfaceFont(const IDrawingTarget& surface)
 {
     FontAttributes f;
-    f.FontName = pbPermit->FontName();
-    f.FontSize = pbPermit->FontSize();
-    f.FontBold = pbPermit->FontBold();
-    f.FontItalic = pbPermit->FontItalic();
-    f.FontStrikethru = pbPermit->FontStrikethru();
-    f.FontUnderline = pbPermit->FontUnderline();
+    f.FontName = surface.FontName();
+    f.FontSize = surface.FontSize();
+    f.FontBold = surface.FontBold();
+    f.FontItalic = surface.FontItalic();
+    f.FontStrikethru = surface.FontStrikethru();
+    f.FontUnderline = surface.FontUnderline();
     return f;
 }
+} // namespace
+
+FontAttributes frmDocument::permitFont() const { return surfaceFont(*pbPermit); }
+
+QImage frmDocument::pictureImage(int i) const { return m_pictures.at(i); }
+
+FontAttributes frmDocument::barcodeFont(int i) const { return surfaceFont(*m_pBarcode.at(i)); }
+
+FontAttributes frmDocument::indiciaFont() const { return surfaceFont(*pbIndicia); }
 
 void frmDocument::setPermitFont(const FontAttributes& f)
 {
