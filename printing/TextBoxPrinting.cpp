@@ -121,7 +121,7 @@ void RecordPrinter::printRight(qint16 n, int lineEnd, float& rightEdge, double& 
                                bool templateMode, bool& lineBlank, bool upper)
 {
     IPrinterTarget& p = printerTarget();
-    const std::vector<TextUnit> units = unitsOf(m_state, n);
+    const std::vector<TextUnit>& units = unitsOf(m_state, n);
     const int from = lineEnd == 0 ? 0 : lineEnd - 1;
     bool started = false;
     for (int i = from; i >= firstUnit && i >= 0; --i) {
@@ -142,7 +142,7 @@ void RecordPrinter::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
                                 float boxLeft, float boxWidth, bool templateMode, bool& lineBlank, bool upper)
 {
     IPrinterTarget& p = printerTarget();
-    const std::vector<TextUnit> units = unitsOf(m_state, n);
+    const std::vector<TextUnit>& units = unitsOf(m_state, n);
     const int to = lineEnd == 0 ? 0 : lineEnd - 1;
     double total = 0;
     for (int i = firstUnit; i <= to; ++i) {
@@ -195,7 +195,7 @@ void RecordPrinter::newPrintRTBox(float& left, double& top, float& width, qint16
             if (units.back().TYPE != design::UnitNewLine)
                 InsertTextUnit(m_state, kCrLf, int(units.size()), n, design::UnitNewLine);
         }
-        const std::vector<TextUnit> units = *m_state.TextBoxes[n].Units;
+        const std::vector<TextUnit>& units = *m_state.TextBoxes[n].Units;
         const TextBoxRecord& box = m_state.TextBoxes[n];
         const bool upper = box.UPPERCASE != 0;
         const int last = int(units.size()) - 1;
