@@ -5,6 +5,7 @@
 #include "document/AppState.h"
 #include "document/MergeRTF.h"
 #include "foundation/modCustom.h"
+#include "render/FontCopy.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/AppInfo.h"
@@ -1106,12 +1107,7 @@ namespace {
 FontAttributes surfaceFont(const IDrawingTarget& surface)
 {
     FontAttributes f;
-    f.FontName = surface.FontName();
-    f.FontSize = surface.FontSize();
-    f.FontBold = surface.FontBold();
-    f.FontItalic = surface.FontItalic();
-    f.FontStrikethru = surface.FontStrikethru();
-    f.FontUnderline = surface.FontUnderline();
+    CopyFontAttributes(f, surface);
     return f;
 }
 } // namespace

@@ -206,29 +206,41 @@ TEST(PrinterDefs, HeadTypeMessageIsCriticalAndTitled)
     EXPECT_EQ(w.state.PrinterHeadType, "Moving Head"); // the display text stays English
 }
 
-TEST(PrinterDefs, WindowsPathFindsTheCopyInThePrintersFolder)
-{
+// A program folder whose "printers" folder holds a copy of the two-cluster file, for the test's time.
+struct ProgramWithTwoCluster {
     QTemporaryDir program;
-    QDir(program.path()).mkpath("printers");
-    QFile::copy(twoClusterFixture(), program.filePath("printers/two-cluster.def"));
-    qputenv("MORVELANT_PROGRAM_DIR", QFile::encodeName(program.path()));
-    DefWorld w;
-    modPrinterDefs::ReadDefFile(w.state, "C:\\Program Files\\Morvelant\\printers\\two-cluster.def");
-    qunsetenv("MORVELANT_PROGRAM_DIR");
-    EXPECT_TRUE(w.dialogs.messages.empty());
-    EXPECT_EQ(w.state.PrinterDefFile, program.filePath("printers/two-cluster.def"));
-    expectTwoCluster(w.state);
+    ProgramWithTwoCluster()
+    {
+        QDir(program.path()).mkpath("printers");
+        QFile::copy(twoClusterFixture(), copy());
+        qputenv("MORVELANT_PROGRAM_DIR", QFile::encodeName(program.path()));
+    }
+    ~ProgramWithTwoCluster() { qunsetenv("MORVELANT_PROGRAM_DIR"); }
+    QString copy() const { return program.filePath("printers/two-cluster.def"); }
+};
+
+TEST(PrinterDefs, StoredPathsFromWindowsFindTheCopyInThePrintersFolder)
+{
+    ProgramWithTwoCluster program;
+    for (const QString& stored : {QString("C:\\Program Files\\Morvelant\\printers\\two-cluster.def"),
+                                  QString("D:/Morvelant/printers/TWO-CLUSTER.DEF"), QString("two-cluster.def\\")}) {
+        DefWorld w;
+        modPrinterDefs::ReadDefFile(w.state, stored);
+        if (stored.endsWith("\\")) { // names a folder, not a file
+            EXPECT_EQ(w.messages(), QStringList{kNotFound});
+            continue;
+        }
+        EXPECT_TRUE(w.dialogs.messages.empty()) << stored.toStdString();
+        EXPECT_EQ(w.state.PrinterDefFile, program.copy());
+        expectTwoCluster(w.state);
+    }
 }
 
 TEST(PrinterDefs, UnixPathNamingNoFileIsMissingEvenWithACopy)
 {
-    QTemporaryDir program;
-    QDir(program.path()).mkpath("printers");
-    QFile::copy(twoClusterFixture(), program.filePath("printers/two-cluster.def"));
-    qputenv("MORVELANT_PROGRAM_DIR", QFile::encodeName(program.path()));
+    ProgramWithTwoCluster program;
     DefWorld w;
     modPrinterDefs::ReadDefFile(w.state, "/nowhere/two-cluster.def");
-    qunsetenv("MORVELANT_PROGRAM_DIR");
     EXPECT_EQ(w.state.PrinterDefName, "Generic");
     EXPECT_EQ(w.messages(), QStringList{kNotFound});
 }
