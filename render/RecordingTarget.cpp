@@ -127,6 +127,7 @@ void RecordingTarget::endPainting()
 void RecordingTarget::NewPage()
 {
     m_pageOpen = false;
+    m_currentX = m_currentY = 0;
 }
 
 void RecordingTarget::EndDoc()
