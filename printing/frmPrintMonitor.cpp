@@ -1,5 +1,8 @@
 #include "printing/frmPrintMonitor.h"
 
+#include "platform/PrinterCatalog.h"
+#include "render/PrinterTarget.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,6 +47,28 @@ frmPrintMonitor::frmPrintMonitor(AppState& state, platform::Clock& clock, QWidge
     layout->addLayout(row);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     Form_Load();
+}
+
+frmPrintMonitor::~frmPrintMonitor() = default;
+
+void frmPrintMonitor::setPrinterTarget(IPrinterTarget* target)
+{
+    m_givenTarget = target;
+    m_printer.setTarget(target);
+}
+
+IPrinterTarget* frmPrintMonitor::printerTarget()
+{
+    if (m_givenTarget) return m_givenTarget;
+    platform::PrinterCatalog& catalog = platform::PrinterCatalog::program();
+    platform::PrinterDevice* device = catalog.current();
+    if (device != m_currentDevice || catalog.generation() != m_generation) {
+        m_currentTarget = device ? std::make_unique<PrinterTarget>(*device) : nullptr;
+        m_currentDevice = device;
+        m_generation = catalog.generation();
+    }
+    m_printer.setTarget(m_currentTarget.get());
+    return m_currentTarget.get();
 }
 
 void frmPrintMonitor::Form_Load() { set_language(); }

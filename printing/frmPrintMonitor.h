@@ -9,15 +9,21 @@
 #include "printing/RecordPrinter.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class PrinterTarget;
+namespace platform {
+class PrinterDevice;
+}
 
 class frmPrintMonitor : public QDialog, public printing::IMonitorView {
     Q_OBJECT
 public:
     frmPrintMonitor(AppState& state, platform::Clock& clock, QWidget* parent = nullptr);
+    ~frmPrintMonitor() override;
 
     void Form_Load();
     void set_language();
@@ -25,6 +31,11 @@ public:
     void cmdCancel_Click();
 
     printing::RecordPrinter& printer() { return m_printer; }
+
+    // The printer the monitor prints on: the one given here (tests give a recording printer), else the
+    // program's current printer, followed when the current printer changes. Null when there is none.
+    void setPrinterTarget(IPrinterTarget* target);
+    IPrinterTarget* printerTarget();
 
     // The fields of the run, kept in the record printer.
     bool& PrintCancelled() { return m_printer.PrintCancelled; }
@@ -52,4 +63,8 @@ private:
 
     AppState& m_state;
     printing::RecordPrinter m_printer;
+    IPrinterTarget* m_givenTarget = nullptr;
+    std::unique_ptr<PrinterTarget> m_currentTarget;
+    platform::PrinterDevice* m_currentDevice = nullptr;
+    quint64 m_generation = 0;
 };

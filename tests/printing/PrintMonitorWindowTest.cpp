@@ -107,3 +107,59 @@ TEST(PrintMonitorWindow, WaitShowsItsCountOnTheLabel)
 }
 
 } // namespace
+
+#include "platform/PrinterCatalog.h"
+
+namespace {
+
+struct ProgramCatalog {
+    platform::PrinterCatalog* before;
+    explicit ProgramCatalog(platform::PrinterCatalog& catalog) : before(platform::PrinterCatalog::setProgram(&catalog)) {}
+    ~ProgramCatalog() { platform::PrinterCatalog::setProgram(before); }
+};
+
+TEST(PrintMonitorWindow, PrintsOnTheCurrentPrinterUnlessGivenOne)
+{
+    QTemporaryDir dir;
+    platform::PrinterSystemList system;
+    platform::PrinterDescription office;
+    office.name = "Office";
+    office.port = dir.filePath("office");
+    office.pdf = true;
+    system.printers = {office};
+    system.defaultName = "Office";
+    platform::PrinterCatalog catalog(system, dir.filePath("pdf"));
+    ProgramCatalog installed(catalog);
+
+    printtest::PrintWorld w;
+    frmPrintMonitor monitor(w.state, w.clock);
+    ASSERT_NE(monitor.printerTarget(), nullptr);
+    EXPECT_EQ(monitor.printerTarget()->DeviceName(), "Office");
+    EXPECT_EQ(monitor.printer().target(), monitor.printerTarget());
+    ASSERT_TRUE(catalog.select("Morvelant PDF"));
+    EXPECT_EQ(monitor.printerTarget()->DeviceName(), "Morvelant PDF");
+
+    RecordingTarget given;
+    monitor.setPrinterTarget(&given);
+    EXPECT_EQ(monitor.printerTarget(), &given);
+    EXPECT_EQ(monitor.printer().target(), &given);
+}
+
+TEST(PrintMonitorWindow, NoPrinterAtAllIsError484)
+{
+    QTemporaryDir dir;
+    platform::PrinterCatalog empty(platform::PrinterSystemList{}, dir.path(), false);
+    ProgramCatalog installed(empty);
+    printtest::PrintWorld w;
+    frmPrintMonitor monitor(w.state, w.clock);
+    EXPECT_EQ(monitor.printerTarget(), nullptr);
+    qint16 mode = 201;
+    try {
+        monitor.printer().DoPrint(mode);
+        FAIL() << "printed without a printer";
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.Number, 484);
+    }
+}
+
+} // namespace
