@@ -5,6 +5,9 @@
 #include "document/AppState.h"
 #include "document/modAutomate.h"
 #include "foundation/modMorvelantSettings.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintMonitor.h"
+#include "render/IPrinterTarget.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -154,4 +157,14 @@ TEST_F(AppWiringTest, RightPressOnATextBoxMakesItCurrentAndOffersTheItemsOfTheVi
     EXPECT_EQ(doc->TextBoxIndex, 0);
     EXPECT_EQ(doc->SelectedKind, 11);
     EXPECT_EQ(popups.size(), before);
+}
+
+TEST_F(AppWiringTest, PrintMonitorIsOneModelessWindowOnTheCurrentPrinter)
+{
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    EXPECT_EQ(&monitor, &wiring->printMonitor());
+    EXPECT_FALSE(monitor.isModal());
+    EXPECT_EQ(monitor.windowTitle(), "Printing");
+    ASSERT_NE(monitor.printerTarget(), nullptr);
+    EXPECT_EQ(monitor.printerTarget()->DeviceName(), platform::PrinterCatalog::program().currentName());
 }
