@@ -3,12 +3,39 @@
 #include "designer/ProgramServices.h"
 #include "designer/frmMorvelant.h"
 #include "printing/frmPrintMonitor.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/JobPrinter.h"
+#include "printing/PrintingService.h"
 
-AppWiring::AppWiring(AppState& state, frmMorvelant& window) : m_state(state), m_window(window)
+AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
+    : m_state(state), m_window(window)
 {
-    connectProgramServices(window, state);
+    if (!catalog) {
+        m_ownCatalog = std::make_unique<platform::PrinterCatalog>();
+        catalog = m_ownCatalog.get();
+    }
+    m_catalog = catalog;
+    m_catalogBefore = platform::PrinterCatalog::setProgram(m_catalog);
+    m_printing = std::make_unique<PrintingService>(state, *m_catalog);
+    m_jobPrinter = std::make_unique<JobPrinter>(*m_catalog);
+    state.printing = m_printing.get();
+    connectProgramServices(window, state, jobServices());
     connectTextBoxCommands();
     m_window.updateCommandStates();
+}
+
+AppWiring::~AppWiring()
+{
+    delete m_monitor; // it waits on this wiring's clock
+    if (m_state.printing == m_printing.get()) m_state.printing = nullptr;
+    platform::PrinterCatalog::setProgram(m_catalogBefore);
+}
+
+JobServices AppWiring::jobServices() const
+{
+    JobServices services;
+    services.printer = m_jobPrinter.get();
+    return services;
 }
 
 void AppWiring::connectTextBoxCommands()

@@ -1,23 +1,35 @@
 #pragma once
-// Puts the program together: the main window's services (document model, job files, merge source
-// windows) and the text box commands. Tests build the same window without it and inject fakes instead.
+// Puts the program together: the printers, the printing side and the job printer, the main window's
+// services (document model, job files, merge source windows) and the text box commands. Tests build
+// the same window without it and inject fakes instead.
 #include "designer/TextBoxCommands.h"
 #include "platform/Clock.h"
+#include "document/modJobs.h"
 
 #include <memory>
 
 class frmMorvelant;
 class frmPrintMonitor;
+class JobPrinter;
+class PrintingService;
 struct AppState;
+namespace platform {
+class PrinterCatalog;
+}
 
 class AppWiring {
 public:
-    // Fills window.services; the window must outlive this object's use by its commands.
-    AppWiring(AppState& state, frmMorvelant& window);
+    // Fills window.services and state.printing; the window must outlive this object's use by its
+    // commands. Without a catalog the system's printers and the PDF printer's own folder are used; the
+    // catalog becomes the program's current-printer catalog while the wiring lives.
+    AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog = nullptr);
+    ~AppWiring();
 
     TextBoxCommands::Host& textBoxHost() { return m_textBox; }
     // The print monitor, made once; it prints on the current printer with the object renderers bound.
     frmPrintMonitor& printMonitor();
+    JobServices jobServices() const;
+    platform::PrinterCatalog& catalog() { return *m_catalog; }
 
 private:
     void connectTextBoxCommands();
@@ -25,6 +37,11 @@ private:
 
     AppState& m_state;
     frmMorvelant& m_window;
+    std::unique_ptr<platform::PrinterCatalog> m_ownCatalog;
+    platform::PrinterCatalog* m_catalog = nullptr;
+    platform::PrinterCatalog* m_catalogBefore = nullptr;
+    std::unique_ptr<PrintingService> m_printing;
+    std::unique_ptr<JobPrinter> m_jobPrinter;
     TextBoxCommands::Host m_textBox;
     platform::SystemClock m_clock;
     frmPrintMonitor* m_monitor = nullptr; // a child of the main window

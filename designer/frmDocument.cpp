@@ -487,8 +487,8 @@ void frmDocument::Form_Load()
         }
     }
     try {
-        if (services.ApplyEnvelopeSize) {
-            services.ApplyEnvelopeSize(true);
+        if (m_ctx.printing) {
+            m_ctx.printing->ApplyEnvelopeSize(true);
         } else if (m_ctx.DocumentState.PaperWidth > 0 && m_ctx.DocumentState.PaperHeight > 0) {
             const double t = 1.0 / twipsPerUnit(m_scaleMode);
             m_ctx.EnvelopeWidth = m_ctx.DocumentState.PaperWidth * t;
@@ -663,7 +663,7 @@ void frmDocument::drawDocumentOnce()
     cmdMoveLast->setEnabled(nav.last);
     cmdMoveNext->setEnabled(nav.next);
     cmdAdvance5Percent->setEnabled(nav.forward);
-    printCurrentRecord->setEnabled(m_ctx.printing != nullptr);
+    printCurrentRecord->setEnabled(m_ctx.printing && m_ctx.printing->printRunAvailable());
 
     // User input waits: a click handled here would move the record under the drawing below.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -941,15 +941,17 @@ PrintRunRequest frmDocument::currentRecordPrint() const
     const auto* rs = m_ctx.MergeRecordset.get();
     const bool onRecord = hasData(rs) && !rs->EOF() && !rs->BOF();
     PrintRunRequest request;
-    request.mode = 201;
-    if (onRecord) request.first = request.last = rs->AbsolutePosition() + 1;
-    if (!onRecord || txtRecNum() == QLatin1String("Template")) request.mode = 202;
+    request.PrintMode = 201;
+    if (onRecord) request.FirstRecord = request.LastRecord = rs->AbsolutePosition() + 1;
+    if (!onRecord || txtRecNum() == QLatin1String("Template")) request.PrintMode = 202;
     return request;
 }
 
 void frmDocument::printCurrentRecord_Click()
 {
-    if (m_ctx.printing) m_ctx.printing->setPrinterOptions(currentRecordPrint());
+    if (!m_ctx.printing || !m_ctx.printing->printRunAvailable()) return;
+    PrintRunRequest request = currentRecordPrint();
+    m_ctx.printing->setPrinterOptions(request);
 }
 
 // ---- design objects ---------------------------------------------------------------------------------

@@ -54,7 +54,6 @@ struct DesignServices {
     std::function<void(int index)> DrawRotatedText; // into pbRotateText(index)
     std::function<void()> DrawPermit;
     std::function<void()> DrawIndicia;
-    std::function<void(bool layoutBands)> ApplyEnvelopeSize;
     std::function<bool()> saveJob; // the main window's Save Job: False when cancelled or failed
     std::function<void()> ClearDocument;
     std::function<bool()> DocumentHasObjects;

@@ -375,7 +375,8 @@ void frmMorvelant::updateCommandStates()
     auto enable = [this](const char* name, bool on) {
         if (QAction* a = action(QString::fromLatin1(name))) a->setEnabled(on);
     };
-    enable("mnuFilePrint", static_cast<bool>(services.startPrint));
+    const bool printRun = m_ctx.printing && m_ctx.printing->printRunAvailable();
+    enable("mnuFilePrint", printRun);
     enable("mnuPreferences", static_cast<bool>(services.showPreferences));
     enable("mnuLayoutProperties", static_cast<bool>(services.showPreferences));
     enable("mnuHelpHelp", static_cast<bool>(services.showHelp));
@@ -398,7 +399,7 @@ void frmMorvelant::updateCommandStates()
     auto tool = [this](const char* key, bool on) {
         if (QAction* a = toolButton(QString::fromLatin1(key))) a->setEnabled(on);
     };
-    tool("print", static_cast<bool>(services.startPrint));
+    tool("print", printRun);
     tool("help", static_cast<bool>(services.showHelp));
     tool("opendb", static_cast<bool>(services.openfile));
     tool("save", static_cast<bool>(services.SaveJob));
@@ -418,7 +419,6 @@ frmDocument* frmMorvelant::document()
     m_document = new frmDocument(m_ctx);
     m_ctx.designWindow = m_document;
     DesignServices& ds = m_document->services;
-    ds.ApplyEnvelopeSize = [this](bool bands) { applyEnvelopeSize(bands); };
     ds.saveJob = [this] { return mnuSaveJob_Click(); };
     if (services.ClearDocument) ds.ClearDocument = services.ClearDocument;
     if (services.DocumentHasObjects) ds.DocumentHasObjects = services.DocumentHasObjects;
@@ -440,25 +440,10 @@ frmDocument* frmMorvelant::document()
     return m_document;
 }
 
-void frmMorvelant::applyEnvelopeSize(bool layoutBands)
+void frmMorvelant::applyEnvelopeSize(bool Restack)
 {
-    if (services.ApplyEnvelopeSize) {
-        services.ApplyEnvelopeSize(layoutBands);
-        return;
-    }
-    frmDocument* doc = document();
-    const double perUnit = twipsPerUnit(doc->ScaleMode());
-    if (perUnit <= 0) return;
-    const double wTwips = m_ctx.DocumentState.PaperWidth > 0 ? m_ctx.DocumentState.PaperWidth : doc->Picture1->widthTwips();
-    const double hTwips = m_ctx.DocumentState.PaperHeight > 0 ? m_ctx.DocumentState.PaperHeight : doc->Picture1->heightTwips();
-    m_ctx.EnvelopeWidth = wTwips / perUnit;
-    m_ctx.EnvelopeHeight = hTwips / perUnit;
-    doc->setPicture1Size(m_ctx.EnvelopeWidth, m_ctx.EnvelopeHeight);
-    Settings settings(m_ctx.registry);
-    if (settings.GetShowGrid()) doc->DrawGrid();
-    if (settings.GetShowRulers()) doc->DrawRulers();
-    doc->displayDocument();
-    doc->Form_Resize();
+    document(); // the page it sizes
+    if (m_ctx.printing) m_ctx.printing->ApplyEnvelopeSize(Restack);
 }
 
 // ---- start-up, captions, close ---------------------------------------------------------------------
@@ -487,7 +472,7 @@ void frmMorvelant::MDIForm_Load()
         if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
         Settings settings(m_ctx.registry);
         if (!settings.GetShowToolbar()) Toolbar1->hide();
-        if (services.ReadDefFile) services.ReadDefFile(settings.GetPrinterDef());
+        if (m_ctx.printing) m_ctx.printing->ReadDefFile(settings.GetPrinterDef());
         const QString units = settings.GetUnits();
         if (units == QLatin1String("CENTIMETERS")) mnuCentimeter_Click();
         else if (units == QLatin1String("MILLIMETERS")) mnuMillimeter_Click();
@@ -625,7 +610,7 @@ bool frmMorvelant::requestClose()
                                                      m_ctx.res().frmMorvelant_menu_File_Save_Job());
         if (answer == platform::Msg::Yes) mnuSaveJob_Click();
     }
-    if (services.unloadPrintDialog) services.unloadPrintDialog();
+    if (m_ctx.printing) m_ctx.printing->unloadPrintDialog();
     return true;
 }
 
@@ -1103,13 +1088,13 @@ void frmMorvelant::mnuDownload_Click()
 
 void frmMorvelant::mnuFilePrint_Click()
 {
-    if (!services.startPrint) return;
-    if (services.printersInstalled && !services.printersInstalled()) {
+    if (!m_ctx.printing || !m_ctx.printing->printRunAvailable()) return;
+    if (!m_ctx.printing->printersInstalled()) {
         if (m_ctx.dialogs)
             m_ctx.dialogs->messageBox(m_ctx.res().FRMMORVELANT_MNUFILEPRINT_CLICK_MSGBOX(), platform::Msg::OKOnly, {});
         return;
     }
-    services.startPrint();
+    m_ctx.printing->startPrint();
 }
 
 void frmMorvelant::mnuPreferences_Click()

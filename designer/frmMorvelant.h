@@ -39,12 +39,6 @@ struct MainServices {
     std::function<void()> showViewDatabase; // modal
     std::function<void()> unloadViewDatabase;
     std::function<void()> showSearch; // modeless
-    // Printing.
-    std::function<void(const QString& path)> ReadDefFile;
-    std::function<void(bool layoutBands)> ApplyEnvelopeSize;
-    std::function<bool()> printersInstalled;
-    std::function<void()> startPrint;
-    std::function<void()> unloadPrintDialog;
     // Preferences, help, update check, About.
     std::function<void()> showPreferences;
     std::function<void(const QString& helpFile)> showHelp;
@@ -64,8 +58,6 @@ public:
     ~frmMorvelant() override;
 
     MainServices services;
-    bool PrintCancel = false;
-    bool PrintWaiting = false;
     QString Country; // the current country, set by the load from the settings
 
     // The design window, created (and loaded) on first use.
@@ -126,7 +118,7 @@ public:
     void setCurrentFont(const FontAttributes& font) { m_font = font; }
 
     // Re-applies the envelope size in the current unit (through the printing side when present).
-    void applyEnvelopeSize(bool layoutBands);
+    void applyEnvelopeSize(bool Restack);
     // Enables the commands whose subsystem is present.
     void updateCommandStates();
     // The text box pop-up: in the template view every item but Design View may be used, in the record

@@ -115,16 +115,20 @@ public:
     virtual void doDisplay(int barcodeIndex) = 0;
 };
 
-// The eleven values a print run is started with (setPrinterOptions), in their order.
+// The eleven values a print run is started with (setPrinterOptions), in their order; the engine
+// changes some of them as it runs, so they are passed by reference.
 struct PrintRunRequest {
-    qint16 mode = 201; // 201 the records first..last, 202 the template once, 203-205 overlays
-    bool reverse = false;
-    qint16 pauseAt = 0; // 0: no pause at mail bag or bundle boundaries
-    qint32 copies = 1;
-    qint32 first = 0, last = 0; // 1-based record numbers
-    bool pause1 = false, pause2 = false, pause3 = false;
-    bool purgeBefore = false;
-    bool purgeAfterPause = false;
+    qint16 PrintMode = 201;       // 201 the records, 202 the template once, 203-205 overlays
+    bool ReverseOrder = false;    // last record of the range first
+    bool PausePrint = false;      // pause at mail bag or bundle boundaries
+    qint32 Copies = 1;
+    qint32 FirstRecord = 0;       // 1-based
+    qint32 LastRecord = 0;
+    bool PauseAfterMatch = false; // pause after a run of matching records instead of before it
+    bool PauseNow = false;        // working flag: pause before the next page
+    bool PausePending = false;    // working flag: a matching run has started
+    bool PurgePrint = false;      // a purge page before the first record
+    bool PurgeAfterPause = false; // a purge page after every pause
 };
 
 // The printer and paper of the stored settings, as the design window's load hands them over; sizes in
@@ -135,15 +139,24 @@ struct StoredPrinterSetup {
     double PaperWidth = 0, PaperHeight = 0;
 };
 
+// The one road from the windows to printing.
 class IPrinting {
 public:
     virtual ~IPrinting() = default;
     virtual bool printersInstalled() const = 0;
     virtual void ReadDefFile(const QString& path) = 0;
-    virtual void ApplyEnvelopeSize() = 0;
+    // Takes the envelope size from DocumentState into the design; Restack lays the address clusters
+    // out again.
+    virtual void ApplyEnvelopeSize(bool Restack) = 0;
+    // Whether a print run can be started at all (Print and Print Current are enabled only then).
+    virtual bool printRunAvailable() const { return false; }
+    // The Print command: checks, options, print dialog, then the run.
+    virtual void startPrint() {}
+    // The print dialog goes when the program ends.
+    virtual void unloadPrintDialog() {}
     // Makes the stored printer current (when installed) and applies the paper values as far as the
     // driver takes them; raises VbError 484 when the system has no printer at all.
     virtual void selectStoredPrinter(const StoredPrinterSetup& setup) { (void)setup; }
     // Starts a print run (the print monitor) with these options.
-    virtual void setPrinterOptions(const PrintRunRequest& request) { (void)request; }
+    virtual void setPrinterOptions(PrintRunRequest& request) { (void)request; }
 };

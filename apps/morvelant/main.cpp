@@ -39,7 +39,9 @@ int main(int argc, char** argv)
         window->MDIForm_Load();
         window->show();
     };
-    hooks.openFromCommandLine = [&](QString& path) { OpenFromCommandLine(state, path); };
+    hooks.openFromCommandLine = [&](QString& path) {
+        OpenFromCommandLine(state, path, wiring ? wiring->jobServices() : JobServices{});
+    };
 
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();

@@ -311,21 +311,40 @@ public:
 class FakePrinting : public IPrinting {
 public:
     QStringList calls;
+    QStringList* journal = nullptr; // a caller's list that receives the calls as well, in order
     bool printers = false;
+    bool runAvailable = false;
     QStringList defFilesRead;
     int applyEnvelopeSizeCount = 0;
+    std::function<void(const QString&)> onReadDefFile; // may raise, as a failing read does
+    std::function<void()> onStartPrint;
+    std::vector<PrintRunRequest> runs;
 
+    void note(const QString& call)
+    {
+        calls << call;
+        if (journal) *journal << call;
+    }
     bool printersInstalled() const override { return printers; }
     void ReadDefFile(const QString& path) override
     {
-        calls << QStringLiteral("ReadDefFile(%1)").arg(path);
+        note(QStringLiteral("ReadDefFile(%1)").arg(path));
         defFilesRead << path;
+        if (onReadDefFile) onReadDefFile(path);
     }
-    void ApplyEnvelopeSize() override
+    void ApplyEnvelopeSize(bool Restack) override
     {
-        calls << QStringLiteral("ApplyEnvelopeSize()");
+        note(QStringLiteral("ApplyEnvelopeSize(%1)").arg(Restack));
         ++applyEnvelopeSizeCount;
     }
+    bool printRunAvailable() const override { return runAvailable; }
+    void startPrint() override
+    {
+        note(QStringLiteral("startPrint"));
+        if (onStartPrint) onStartPrint();
+    }
+    void unloadPrintDialog() override { note(QStringLiteral("unloadPrintDialog")); }
+    void setPrinterOptions(PrintRunRequest& request) override { runs.push_back(request); }
 };
 
 } // namespace fakes

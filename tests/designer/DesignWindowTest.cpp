@@ -699,20 +699,34 @@ TEST(PrintCurrent, ModeAndRangeHandedToThePrintRun)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Window w;
+        w.printing.runAvailable = true;
         if (c.rows >= 0) w.open(c.rows);
         if (c.rows > 0) w.rs().setAbsolutePosition(c.pos);
         if (c.templateView) w.showTemplate();
         else if (c.rows > 0) w.showRecord(c.pos);
+        w.doc->displayDocument();
         w.doc->printCurrentRecord->click();
         ASSERT_EQ(w.printing.runs.size(), 1u);
         const PrintRunRequest& r = w.printing.runs[0];
-        EXPECT_EQ(r.mode, c.mode);
-        EXPECT_EQ(r.first, c.first);
-        EXPECT_EQ(r.last, c.first);
-        EXPECT_EQ(r.copies, 1);
-        EXPECT_EQ(r.pauseAt, 0);
-        EXPECT_FALSE(r.reverse || r.pause1 || r.pause2 || r.pause3 || r.purgeBefore || r.purgeAfterPause);
+        EXPECT_EQ(r.PrintMode, c.mode);
+        EXPECT_EQ(r.FirstRecord, c.first);
+        EXPECT_EQ(r.LastRecord, c.first);
+        EXPECT_EQ(r.Copies, 1);
+        EXPECT_FALSE(r.PausePrint);
+        EXPECT_FALSE(r.ReverseOrder || r.PauseAfterMatch || r.PauseNow || r.PausePending || r.PurgePrint
+                     || r.PurgeAfterPause);
     }
+}
+
+TEST(PrintCurrent, DisabledWhileNoPrintRunIsAvailable)
+{
+    Window w;
+    w.open(5);
+    w.showRecord(2);
+    w.doc->displayDocument();
+    EXPECT_FALSE(w.doc->printCurrentRecord->isEnabled());
+    w.doc->printCurrentRecord_Click(); // even when reached directly
+    EXPECT_TRUE(w.printing.runs.empty());
 }
 
 // ---- grid and rulers ----------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/UserDialogs.h"
+#include "printing/PrintingService.h"
 
 #include <QPushButton>
 #include <memory>
@@ -18,15 +19,19 @@ namespace designtest {
 class RecordingPrinting : public fakes::FakePrinting {
 public:
     std::vector<StoredPrinterSetup> setups;
-    std::vector<PrintRunRequest> runs;
     int failWith = 0; // nonzero: selectStoredPrinter raises this error number
+    AppState* state = nullptr; // when set, the envelope size is applied as the program applies it
 
     void selectStoredPrinter(const StoredPrinterSetup& setup) override
     {
         setups.push_back(setup);
         if (failWith) throw VbError(failWith, QStringLiteral("Printer error"));
     }
-    void setPrinterOptions(const PrintRunRequest& request) override { runs.push_back(request); }
+    void ApplyEnvelopeSize(bool Restack) override
+    {
+        FakePrinting::ApplyEnvelopeSize(Restack);
+        if (state) printing::SizePageFromPaper(*state);
+    }
 };
 
 // Record r (0-based) holds "Name r+1", "City r+1", "ZIP r+1".
@@ -57,6 +62,7 @@ struct Window {
         state.UnitScaleMode = unit;
         state.dialogs = &dialogs;
         state.printing = &printing;
+        printing.state = &state;
         doc = std::make_unique<frmDocument>(state, nullptr, 96.0);
         doc->resize(1100, 800);
     }

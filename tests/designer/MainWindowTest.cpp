@@ -164,7 +164,7 @@ TEST(MainWindowLoad, SecondStartOnTheSameDaySkipsTheUpdateCheck)
 TEST(MainWindowLoad, AnErrorEndsTheRemainingStepsWithTheStartUpReport)
 {
     World world;
-    world.w().services.ReadDefFile = [](const QString&) { throw VbError(53, QStringLiteral("File not found")); };
+    world.printing.onReadDefFile = [](const QString&) { throw VbError(53, QStringLiteral("File not found")); };
     world.load();
     ASSERT_EQ(world.dialogs.messages.size(), 1u);
     EXPECT_EQ(world.dialogs.messages[0].text,
@@ -247,8 +247,10 @@ TEST(MainWindowToolbar, DispatchesByKey)
     QStringList ran;
     for (const char* name : {"mnuAddRichTextBox", "mnuGraphic", "mnuBarcodes", "mnuRotateText", "mnuInsertPermit"})
         world.w().services.commands.insert(QString::fromLatin1(name), [&ran, name] { ran << QString::fromLatin1(name); });
-    world.w().services.startPrint = [&ran] { ran << QStringLiteral("startPrint"); };
-    world.w().services.printersInstalled = [] { return true; };
+    world.printing.runAvailable = true;
+    world.printing.onStartPrint = [&ran] { ran << QStringLiteral("startPrint"); };
+    world.printing.printers = true;
+    world.printing.journal = nullptr; // the print button's effect is checked through `ran`
     world.w().services.showHelp = [&ran](const QString& file) { ran << QStringLiteral("help ") + QFileInfo(file).fileName(); };
     ASSERT_TRUE(mainwintest::writeText(world.programDir.path() + QStringLiteral("/Help.chm"), "x"));
     world.load();
@@ -341,7 +343,7 @@ TEST(MainWindowMenus, CommandsOfMissingSubsystemsStayDisabled)
     for (const char* on : {"mnuFileClose", "mnuOpenJob", "mnuSaveJob", "mnuFileSaveAs", "mnuFileOpen", "mnuViewDatabase",
                            "mnuSearch2", "mnuGoto", "mnuInch", "mnuDownload", "mnuHelpAbout"})
         EXPECT_TRUE(w.action(QString::fromLatin1(on))->isEnabled()) << on;
-    w.services.startPrint = [] {};
+    world.printing.runAvailable = true;
     w.services.showPreferences = [] {};
     w.updateCommandStates();
     EXPECT_TRUE(w.action(QStringLiteral("mnuFilePrint"))->isEnabled());
@@ -1035,14 +1037,13 @@ TEST(PrintCommand, AnEmptyPrinterCatalogOnlyShowsTheMessage)
 {
     World world;
     int runs = 0;
-    bool printers = false;
-    world.w().services.startPrint = [&runs] { ++runs; };
-    world.w().services.printersInstalled = [&printers] { return printers; };
+    world.printing.runAvailable = true; // a print run stands by
+    world.printing.onStartPrint = [&runs] { ++runs; };
     world.w().mnuFilePrint_Click();
     EXPECT_EQ(runs, 0);
     ASSERT_EQ(world.dialogs.messages.size(), 1u);
     EXPECT_EQ(world.dialogs.messages[0].text, QStringLiteral("Cannot locate any printers configured for this machine"));
-    printers = true;
+    world.printing.printers = true;
     world.w().mnuFilePrint_Click();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(world.dialogs.messages.size(), 1u);

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/FakeWindows.h"
 // The main window on its own registry, program folder and save folder, with the real document model,
 // job files and design window, scripted dialogs, and recording stand-ins for the neighbours that are
 // not part of the program yet (printer definition, envelope size, update check, print, help) or that
@@ -36,6 +37,7 @@ public:
     platform::FakeUserDialogs dialogs;
     platform::FakeLauncher launcher;
     QStringList calls; // the neighbours, in the order the window called them
+    fakes::FakePrinting printing;
     QDate today{2026, 3, 14};
     std::unique_ptr<frmMorvelant> window;
 
@@ -46,6 +48,8 @@ public:
         state.Language = language;
         state.dialogs = &dialogs;
         state.launcher = &launcher;
+        state.printing = &printing;
+        printing.journal = &calls;
         setPath(QStringLiteral("SavePath"), saveDir.path());
         setPath(QStringLiteral("DBPath"), saveDir.path());
         setPath(QStringLiteral("Path"), programDir.path());
@@ -61,8 +65,6 @@ public:
         };
         wrap(s.InitDesignDefaults, QStringLiteral("InitDesignDefaults"));
         wrap(s.NewDocument, QStringLiteral("NewDocument"));
-        s.ReadDefFile = [this](const QString& path) { calls << QStringLiteral("ReadDefFile(%1)").arg(path); };
-        s.ApplyEnvelopeSize = [this](bool bands) { calls << QStringLiteral("ApplyEnvelopeSize(%1)").arg(bands); };
         s.showCheckUpdates = [this] { calls << QStringLiteral("showCheckUpdates"); };
         s.today = [this] { return today; };
         s.showAbout = [this] { calls << QStringLiteral("showAbout"); };
