@@ -2,6 +2,7 @@
 
 #include "designer/ProgramServices.h"
 #include "designer/frmMorvelant.h"
+#include "printing/frmPrintMonitor.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/JobPrinter.h"
 #include "printing/PrintingService.h"
@@ -26,6 +27,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
 
 AppWiring::~AppWiring()
 {
+    delete m_monitor; // it waits on this wiring's clock
     if (m_state.objectEditors == &m_objectEditors) m_state.objectEditors = nullptr;
     if (m_state.printing == m_printing.get()) m_state.printing = nullptr;
     platform::PrinterCatalog::setProgram(m_catalogBefore);
@@ -70,4 +72,22 @@ void AppWiring::connectTextBoxCommands()
     };
     for (const auto& [name, command] : commands)
         m_window.services.commands.insert(QString::fromLatin1(name), [this, command] { command(m_state, m_textBox); });
+}
+
+frmPrintMonitor& AppWiring::printMonitor()
+{
+    if (!m_monitor) {
+        m_monitor = new frmPrintMonitor(m_state, m_clock, &m_window);
+        m_monitor->setWindowFlag(Qt::Window);
+        connectObjectRenderers(*m_monitor);
+    }
+    return *m_monitor;
+}
+
+void AppWiring::connectObjectRenderers(frmPrintMonitor& monitor)
+{
+    // The indicia, permit and rotated-text renderers are bound here as their objects are built; until
+    // then their entries stay empty and print nothing.
+    render::ObjectRenderers& renderers = monitor.printer().renderers;
+    (void)renderers;
 }

@@ -4,11 +4,13 @@
 // the same window without it and inject fakes instead. The object editors draw the barcodes.
 #include "designer/ObjectEditors.h"
 #include "designer/TextBoxCommands.h"
+#include "platform/Clock.h"
 #include "document/modJobs.h"
 
 #include <memory>
 
 class frmMorvelant;
+class frmPrintMonitor;
 class JobPrinter;
 class PrintingService;
 struct AppState;
@@ -25,11 +27,14 @@ public:
     ~AppWiring();
 
     TextBoxCommands::Host& textBoxHost() { return m_textBox; }
+    // The print monitor, made once; it prints on the current printer with the object renderers bound.
+    frmPrintMonitor& printMonitor();
     JobServices jobServices() const;
     platform::PrinterCatalog& catalog() { return *m_catalog; }
 
 private:
     void connectTextBoxCommands();
+    void connectObjectRenderers(frmPrintMonitor& monitor);
 
     AppState& m_state;
     frmMorvelant& m_window;
@@ -40,4 +45,6 @@ private:
     std::unique_ptr<JobPrinter> m_jobPrinter;
     TextBoxCommands::Host m_textBox;
     ObjectEditors m_objectEditors;
+    platform::SystemClock m_clock;
+    frmPrintMonitor* m_monitor = nullptr; // a child of the main window
 };
