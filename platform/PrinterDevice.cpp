@@ -11,6 +11,10 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <cmath>
+#include <mutex>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace platform {
 
@@ -53,6 +57,22 @@ const BinCode* binFor(int code)
     for (const BinCode& b : Bins)
         if (b.code == code) return &b;
     return nullptr;
+}
+
+// Qt's PDF engine (which also feeds the CUPS queues) takes two 16 MB scratch buffers for every page it
+// compresses and frees them again. With the C library's default thresholds each page then maps and
+// unmaps them, or grows and trims the heap around them, which cost over a millisecond a page: most of
+// a long run's time. Keeping such buffers on the heap and its top untrimmed makes a page cost what its
+// drawing costs; the buffers are hardly touched, so what stays is mostly address space, not memory.
+void keepPageBuffersOnHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
 }
 
 } // namespace
@@ -294,6 +314,7 @@ void PrinterDevice::beginDocument()
         temp.close();
         m_printer->setOutputFileName(m_tempFile);
     }
+    keepPageBuffersOnHeap();
     m_painter = std::make_unique<QPainter>();
     // A printer that cannot begin says so only through begin()'s result.
     if (!m_painter->begin(m_printer.get())) {
