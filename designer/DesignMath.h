@@ -3,6 +3,8 @@
 // conversion, the scroll and layout rules of the design window, the record counter and navigation
 // buttons, the record steps, the grid and ruler positions, Go To, the path helpers and the mapping of
 // the open dialog's file type to the engine's connect string.
+#include "render/RenderUnits.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -11,11 +13,12 @@
 
 namespace designmath {
 
-// Scale modes of the original: 1 twips, 5 inches, 6 millimetres, 7 centimetres.
-enum ScaleModes : int { Twips = 1, Inches = 5, Millimeters = 6, Centimeters = 7 };
-
-// Twips in one unit (1, 1440, 56.7, 567); 0 for a mode the designer does not handle.
-double twipsPerUnit(int scaleMode);
+using render::ScaleModes;
+using render::Twips;
+using render::Inches;
+using render::Millimeters;
+using render::Centimeters;
+using render::twipsPerUnit;
 // Size of one twip in the unit, as the single-precision value callers multiply by; 0 when unsupported.
 float twipSize(int scaleMode);
 

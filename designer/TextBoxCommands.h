@@ -20,11 +20,12 @@
 //   mnuTextDesignView_Click        text box popup "Design View" and mnuTextDesignView2 of the empty design
 //   mnuTextTemplate_Click          text box popup "Template"
 //   mnuTextFormatter_Click         text box popup "Formatter"
-//   CopyFontAttributes, CopyRTBoxFontAttributes   public font copies (permit, print run, text measuring)
+//   CopyFontAttributes, CopyRTBoxFontAttributes   public font copies (render/FontCopy.h)
 //
 // Every command acts on the design window's current text box. While that box is not on the design (it
 // was deleted), the unit commands, case, alignment and font do nothing.
 #include "foundation/WindowInterfaces.h"
+#include "render/FontCopy.h"
 #include "objects/frmTextBox.h"
 #include "objects/frmVariableData.h"
 
@@ -91,20 +92,8 @@ void mnuTextFormatter_Click(AppState& state, Host& host);
 // The formatter window's host: the current box and the four public commands above.
 TextBoxFormatterHost FormatterHost(AppState& state, Host& host);
 
-// The six font properties, in the order FontName, bold, italic, size, strikethru, underline, between the
-// font holders of the program: plain font properties (the font dialog's font), a QFont, and a drawing
-// target (the printer, a picture box). A QFont or a drawing target keeps its own size when the source's
-// is 0 or less, which it cannot hold.
-void CopyFontAttributes(FontAttributes& target, const FontAttributes& source);
-void CopyFontAttributes(QFont& target, const FontAttributes& source);
-void CopyFontAttributes(FontAttributes& target, const QFont& source);
-void CopyFontAttributes(QFont& target, const QFont& source);
-void CopyFontAttributes(IDrawingTarget& target, const IDrawingTarget& source);
-void CopyFontAttributes(IDrawingTarget& target, const FontAttributes& source);
-void CopyFontAttributes(FontAttributes& target, const IDrawingTarget& source);
-// A rich text box's font to an object with font properties; the size only when it is above 0.
-void CopyRTBoxFontAttributes(FontAttributes& target, const QFont& source);
-void CopyRTBoxFontAttributes(QFont& target, const QFont& source);
-void CopyRTBoxFontAttributes(IDrawingTarget& target, const QFont& source);
+// The font copies live with the drawing targets; the commands' callers reach them here as well.
+using ::CopyFontAttributes;
+using ::CopyRTBoxFontAttributes;
 
 } // namespace TextBoxCommands

@@ -7,8 +7,9 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include "platform/PrinterCatalog.h"
+
+#include <QPaintDevice>
 #include <QScreen>
 
 namespace {
@@ -269,9 +270,8 @@ double MeasureText(const ITextMeasure& measure, const QFont& font)
 }
 
 struct QtTextMeasure::Impl {
-    mutable std::optional<bool> installed;
-    mutable std::unique_ptr<QPrinter> printer;
     mutable QHash<QString, double> ratios;
+    mutable quint64 generation = 0; // the current printer the ratios were measured on
 };
 
 QtTextMeasure::QtTextMeasure() : d(std::make_unique<Impl>()) {}
@@ -279,8 +279,7 @@ QtTextMeasure::~QtTextMeasure() = default;
 
 bool QtTextMeasure::printerInstalled() const
 {
-    if (!d->installed) d->installed = !QPrinterInfo::availablePrinters().isEmpty();
-    return *d->installed;
+    return !platform::PrinterCatalog::program().isEmpty();
 }
 
 double QtTextMeasure::screenWidthTwips(const QFont& font, const QString& text) const
@@ -292,18 +291,21 @@ double QtTextMeasure::screenWidthTwips(const QFont& font, const QString& text) c
 
 double QtTextMeasure::printerWidthTwips(const QFont& font, const QString& text) const
 {
-    if (!d->printer) {
-        QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull() && !QPrinterInfo::availablePrinters().isEmpty()) info = QPrinterInfo::availablePrinters().first();
-        d->printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    }
-    const double dpi = d->printer->logicalDpiX();
+    platform::PrinterDevice* printer = platform::PrinterCatalog::program().current();
+    if (!printer) return 0;
+    const double dpi = printer->paintDevice().logicalDpiX();
     if (dpi <= 0) return 0;
-    return QFontMetricsF(font, d->printer.get()).horizontalAdvance(text) * 1440.0 / dpi;
+    return QFontMetricsF(font, &printer->paintDevice()).horizontalAdvance(text) * 1440.0 / dpi;
 }
 
 double QtTextMeasure::cachedRatio(const QFont& font) const
 {
+    // Another current printer measures differently.
+    const quint64 generation = platform::PrinterCatalog::program().generation();
+    if (generation != d->generation) {
+        d->ratios.clear();
+        d->generation = generation;
+    }
     const QString key = font.key();
     auto it = d->ratios.constFind(key);
     if (it != d->ratios.constEnd()) return *it;

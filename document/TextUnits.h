@@ -39,8 +39,9 @@ public:
     virtual double printerWidthTwips(const QFont& font, const QString& text) const = 0;
 };
 
-// Screen metrics at the screen's logical resolution; printer metrics of the default printer (or the
-// first installed one). Ratios are remembered per font, so repeated merges measure each font once.
+// Screen metrics at the screen's logical resolution; printer metrics of the program's current printer.
+// Ratios are remembered per font until the current printer changes, so repeated merges measure each
+// font once.
 class QtTextMeasure : public ITextMeasure {
 public:
     QtTextMeasure();

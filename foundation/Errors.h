@@ -22,6 +22,7 @@ enum : int {
     FileNotFound = 53,
     FileAlreadyOpen = 55,
     PermissionDenied = 70,
+    PathFileAccess = 75,
     PathNotFound = 76,
     ObjectNotSet = 91,
     InvalidPropertyValue = 380,

@@ -4,13 +4,10 @@
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
+#include "platform/PrinterCatalog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <cfloat>
 #include <cmath>
 
@@ -46,86 +43,55 @@ QString joinPath(const QString& folder, const QString& name)
 
 namespace {
 
-// Qt's paper sources in the order of the Windows bin codes they stand for.
-int windowsBin(QPrinter::PaperSource source)
+// The current printer; null when there is none or its information cannot be read.
+platform::PrinterDevice* currentPrinter()
 {
-    switch (source) {
-    case QPrinter::OnlyOne: return 1;
-    case QPrinter::Lower: return 2;
-    case QPrinter::Middle: return 3;
-    case QPrinter::Manual: return 4;
-    case QPrinter::Envelope: return 5;
-    case QPrinter::EnvelopeManual: return 6;
-    case QPrinter::Auto: return 7;
-    case QPrinter::Tractor: return 8;
-    case QPrinter::SmallFormat: return 9;
-    case QPrinter::LargeFormat: return 10;
-    case QPrinter::LargeCapacity: return 11;
-    case QPrinter::Cassette: return 14;
-    case QPrinter::FormSource: return 15;
-    default: return 7;
+    try {
+        return platform::PrinterCatalog::program().current();
+    } catch (const VbError&) {
+        return nullptr;
     }
 }
 
-// A printer object for the default printer; null when the system has none.
-std::unique_ptr<QPrinter> defaultPrinter()
+std::optional<int> fromPrinter(int (platform::PrinterDevice::*get)() const)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() || info.printerName().isEmpty()) return nullptr;
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    if (!printer->isValid()) return nullptr;
-    return printer;
+    const platform::PrinterDevice* p = currentPrinter();
+    if (!p) return std::nullopt;
+    return (p->*get)();
 }
 
 } // namespace
 
-std::optional<QString> QtPrinterDefaults::deviceName() const
+std::optional<QString> CurrentPrinterDefaults::deviceName() const
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() || info.printerName().isEmpty()) return std::nullopt;
-    return info.printerName();
-}
-
-std::optional<int> QtPrinterDefaults::paperSize() const
-{
-    const auto p = defaultPrinter();
+    const platform::PrinterDevice* p = currentPrinter();
     if (!p) return std::nullopt;
-    return p->pageLayout().pageSize().windowsId();
+    return p->DeviceName();
 }
 
-std::optional<int> QtPrinterDefaults::paperBin() const
+std::optional<int> CurrentPrinterDefaults::paperSize() const { return fromPrinter(&platform::PrinterDevice::PaperSize); }
+std::optional<int> CurrentPrinterDefaults::paperBin() const { return fromPrinter(&platform::PrinterDevice::PaperBin); }
+std::optional<int> CurrentPrinterDefaults::printQuality() const
 {
-    const auto p = defaultPrinter();
+    return fromPrinter(&platform::PrinterDevice::PrintQuality);
+}
+std::optional<int> CurrentPrinterDefaults::orientation() const
+{
+    return fromPrinter(&platform::PrinterDevice::Orientation);
+}
+
+std::optional<int> CurrentPrinterDefaults::pageWidthTwips() const
+{
+    const platform::PrinterDevice* p = currentPrinter();
     if (!p) return std::nullopt;
-    return windowsBin(p->paperSource());
+    return qRound(p->Width());
 }
 
-std::optional<int> QtPrinterDefaults::pageWidthTwips() const
+std::optional<int> CurrentPrinterDefaults::pageHeightTwips() const
 {
-    const auto p = defaultPrinter();
+    const platform::PrinterDevice* p = currentPrinter();
     if (!p) return std::nullopt;
-    return qRound(p->pageLayout().fullRectPoints().width() * 20.0);
-}
-
-std::optional<int> QtPrinterDefaults::pageHeightTwips() const
-{
-    const auto p = defaultPrinter();
-    if (!p) return std::nullopt;
-    return qRound(p->pageLayout().fullRectPoints().height() * 20.0);
-}
-
-std::optional<int> QtPrinterDefaults::printQuality() const
-{
-    const auto p = defaultPrinter();
-    if (!p || p->resolution() <= 0) return std::nullopt;
-    return p->resolution();
-}
-
-std::optional<int> QtPrinterDefaults::orientation() const
-{
-    const auto p = defaultPrinter();
-    if (!p) return std::nullopt;
-    return p->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+    return qRound(p->Height());
 }
 
 // ---- the store -----------------------------------------------------------------------------------
@@ -186,7 +152,7 @@ QString Settings::storedOrDefault(const QString& key, const QString& name, const
 const PrinterDefaults& Settings::printer()
 {
     if (m_printer) return *m_printer;
-    if (!m_ownPrinter) m_ownPrinter = std::make_unique<QtPrinterDefaults>();
+    if (!m_ownPrinter) m_ownPrinter = std::make_unique<CurrentPrinterDefaults>();
     return *m_ownPrinter;
 }
 

@@ -27,8 +27,8 @@ public:
     virtual std::optional<int> orientation() const = 0;     // 1 portrait, 2 landscape
 };
 
-// The system's default printer as Qt sees it.
-class QtPrinterDefaults : public PrinterDefaults {
+// The program's current printer (the program's printer catalog).
+class CurrentPrinterDefaults : public PrinterDefaults {
 public:
     std::optional<QString> deviceName() const override;
     std::optional<int> paperSize() const override;
@@ -49,7 +49,7 @@ public:
     // Entries of the recent-file list, as many as the main window's recent-file menu has items.
     static constexpr int RecentFileCount = 5;
 
-    // printer may be null: the system's default printer is then asked.
+    // printer may be null: the program's current printer is then asked.
     explicit Settings(platform::Registry& registry, const PrinterDefaults* printer = nullptr);
     ~Settings();
 

@@ -12,8 +12,17 @@ install_packages() {
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
+        # Without an init system (CI containers) service packages such as cups must not try to start
+        # their daemon while installing; the tests start their own.
+        local policy=/usr/sbin/policy-rc.d own_policy=0
+        if [ ! -d /run/systemd/system ] && [ ! -e "$policy" ]; then
+            printf '#!/bin/sh\nexit 101\n' > "$policy" && chmod +x "$policy" && own_policy=1
+        fi
         apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        local status=0
+        apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+        if [ $own_policy = 1 ]; then rm -f "$policy"; fi
+        [ $status -eq 0 ] || exit $status
     else
         echo "These Debian packages are missing. Install them with:" >&2
         echo "  sudo apt-get install ${missing[*]}" >&2

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/PrinterCatalog.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -37,6 +39,31 @@ bool writeAll(const QString& path, const QByteArray& bytes)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     return f.write(bytes) == bytes.size();
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+
+ScopedPrinters::ScopedPrinters(bool pdfPrinter, const QStringList& standIns)
+{
+    platform::PrinterSystemList list;
+    for (const QString& name : standIns) {
+        platform::PrinterDescription d;
+        d.name = name;
+        d.driver = QStringLiteral("stand-in");
+        d.port = m_dir.path();
+        d.pdf = true;
+        list.printers.append(d);
+    }
+    if (!standIns.isEmpty()) list.defaultName = standIns.first();
+    m_catalog = std::make_unique<platform::PrinterCatalog>(list, m_dir.path(), pdfPrinter);
+    m_before = platform::PrinterCatalog::setProgram(m_catalog.get());
+}
+
+ScopedPrinters::~ScopedPrinters()
+{
+    platform::PrinterCatalog::setProgram(m_before);
 }
 
 } // namespace testsupport

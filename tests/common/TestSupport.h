@@ -6,10 +6,32 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <clocale>
+#include <memory>
 #include <string>
 
+namespace platform {
+class PrinterCatalog;
+}
+
 namespace testsupport {
+
+// The program's printers for one test: a catalog of the given stand-ins writing PDFs into a scratch
+// folder, with the PDF printer or without (a machine with no printer at all); the previous catalog
+// comes back when it goes away.
+class ScopedPrinters {
+public:
+    explicit ScopedPrinters(bool pdfPrinter, const QStringList& standIns = {});
+    ~ScopedPrinters();
+    platform::PrinterCatalog& catalog() { return *m_catalog; }
+    QString pdfFolder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<platform::PrinterCatalog> m_catalog;
+    platform::PrinterCatalog* m_before = nullptr;
+};
 
 // The shared fixture folder (../shared/fixtures beside the repository); empty when it is absent.
 QString fixturesDir();

@@ -43,6 +43,9 @@ inline std::unique_ptr<engine::Recordset> addressTable(int rows)
 
 struct Window {
     testsupport::ScopedRegistry registryFolder; // before the state, whose registry reads the folder
+    // The design window is checked on a machine without printers, so the page comes from the stored
+    // settings alone.
+    testsupport::ScopedPrinters noPrinters{false};
     AppState state;
     platform::FakeUserDialogs dialogs;
     RecordingPrinting printing;

@@ -1,0 +1,408 @@
+#include "platform/PrinterDevice.h"
+
+#include "foundation/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryFile>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// A page side beyond this many twips (about 14 metres) is no paper any printer takes.
+constexpr double MaxPageTwips = 1.0e6;
+
+[[noreturn]] void refuse(int number, const QString& what)
+{
+    throw VbError(number, what);
+}
+
+[[noreturn]] void invalidValue()
+{
+    refuse(VbErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+}
+
+struct BinCode {
+    int code;
+    QPrinter::PaperSource source;
+};
+// The Windows bin codes and the Qt paper sources they stand for.
+constexpr BinCode Bins[] = {
+    {1, QPrinter::OnlyOne},  {2, QPrinter::Lower},          {3, QPrinter::Middle},    {4, QPrinter::Manual},
+    {5, QPrinter::Envelope}, {6, QPrinter::EnvelopeManual}, {7, QPrinter::Auto},      {8, QPrinter::Tractor},
+    {9, QPrinter::SmallFormat}, {10, QPrinter::LargeFormat}, {11, QPrinter::LargeCapacity},
+    {14, QPrinter::Cassette}, {15, QPrinter::FormSource},
+};
+
+int binOf(QPrinter::PaperSource source)
+{
+    for (const BinCode& b : Bins)
+        if (b.source == source) return b.code;
+    return 7;
+}
+
+const BinCode* binFor(int code)
+{
+    for (const BinCode& b : Bins)
+        if (b.code == code) return &b;
+    return nullptr;
+}
+
+} // namespace
+
+PrinterDevice::PrinterDevice(const PrinterDescription& description, const QString& pdfFolder)
+    : m_desc(description), m_pdfFolder(pdfFolder)
+{
+    if (m_desc.pdf) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer->setOutputFormat(QPrinter::PdfFormat);
+        m_printer->setCreator(QStringLiteral("Morvelant"));
+        m_printer->setFontEmbeddingEnabled(true);
+        m_paperSize = 1;
+    } else {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(m_desc.name);
+        if (info.isNull()) refuse(28670, QStringLiteral("Cannot read the printer information of %1").arg(m_desc.name));
+        m_printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        if (!m_printer->isValid())
+            refuse(28670, QStringLiteral("Cannot read the printer information of %1").arg(m_desc.name));
+        const QPageSize page = m_printer->pageLayout().pageSize();
+        const QSizeF points = page.size(QPageSize::Point);
+        m_portraitWidth = points.width() * 20.0;
+        m_portraitHeight = points.height() * 20.0;
+        m_paperSize = page.windowsId() > 0 ? page.windowsId() : 256;
+        m_orientation = m_printer->pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;
+        m_paperBin = binOf(m_printer->paperSource());
+    }
+    if (m_desc.pdf || m_paperSize != 256) {
+        const QSizeF points = pageSizeFor(m_paperSize).size(QPageSize::Point);
+        if (!points.isEmpty()) {
+            m_portraitWidth = points.width() * 20.0;
+            m_portraitHeight = points.height() * 20.0;
+        }
+    }
+    applyLayout();
+}
+
+PrinterDevice::~PrinterDevice()
+{
+    // A document still open when the program ends is not printed half.
+    if (m_painter) KillDoc();
+}
+
+QList<PrinterPaper> PrinterDevice::paperList(const PrinterDescription& description)
+{
+    QList<QPageSize> sizes = description.papers;
+    if (sizes.isEmpty()) {
+        for (int id = 0; id <= QPageSize::LastPageSize; ++id)
+            if (id != QPageSize::Custom) sizes.append(QPageSize(static_cast<QPageSize::PageSizeId>(id)));
+    }
+    QList<PrinterPaper> out;
+    QList<int> seen;
+    for (const QPageSize& size : sizes) {
+        const int code = size.windowsId();
+        if (code <= 0 || code == 256 || seen.contains(code)) continue;
+        seen.append(code);
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        out.append({code, static_cast<int>(std::lround(mm.width() * 10.0)),
+                    static_cast<int>(std::lround(mm.height() * 10.0))});
+    }
+    return out;
+}
+
+QPageSize PrinterDevice::pageSizeFor(int code) const
+{
+    if (code <= 0 || code == 256) return {};
+    if (!m_desc.papers.isEmpty()) {
+        for (const QPageSize& size : m_desc.papers)
+            if (size.windowsId() == code) return size;
+        return {};
+    }
+    const QPageSize::PageSizeId id = QPageSize::id(code);
+    if (id == QPageSize::Custom) return {};
+    return QPageSize(id);
+}
+
+void PrinterDevice::applyLayout()
+{
+    QPageSize size;
+    if (m_paperSize == 256) {
+        size = QPageSize(QSizeF(m_portraitWidth / 20.0, m_portraitHeight / 20.0), QPageSize::Point, QString(),
+                         QPageSize::ExactMatch);
+    } else {
+        size = pageSizeFor(m_paperSize);
+    }
+    QPageLayout layout(size, m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Point);
+    if (!m_desc.pdf) {
+        // A queue draws only inside its hardware margins; the drawing origin is the corner of that area.
+        QPageLayout probe = m_printer->pageLayout();
+        probe.setPageSize(size);
+        layout.setMinimumMargins(probe.minimumMargins());
+        layout.setMargins(probe.minimumMargins());
+    }
+    if (!size.isValid() || !m_printer->setPageLayout(layout)) invalidValue();
+}
+
+void PrinterDevice::setPaperSize(int code)
+{
+    if (code == 256) {
+        if (!m_desc.userSizes) invalidValue();
+        const int old = m_paperSize;
+        m_paperSize = 256;
+        try {
+            applyLayout();
+        } catch (const VbError&) {
+            m_paperSize = old;
+            applyLayout();
+            throw;
+        }
+        return;
+    }
+    const QPageSize size = pageSizeFor(code);
+    if (!size.isValid()) invalidValue();
+    const int oldCode = m_paperSize;
+    const double oldW = m_portraitWidth, oldH = m_portraitHeight;
+    const QSizeF points = size.size(QPageSize::Point);
+    m_paperSize = code;
+    m_portraitWidth = points.width() * 20.0;
+    m_portraitHeight = points.height() * 20.0;
+    try {
+        applyLayout();
+    } catch (const VbError&) {
+        m_paperSize = oldCode;
+        m_portraitWidth = oldW;
+        m_portraitHeight = oldH;
+        applyLayout();
+        throw;
+    }
+}
+
+double PrinterDevice::Width() const
+{
+    return m_orientation == 2 ? m_portraitHeight : m_portraitWidth;
+}
+
+double PrinterDevice::Height() const
+{
+    return m_orientation == 2 ? m_portraitWidth : m_portraitHeight;
+}
+
+void PrinterDevice::setWidth(double twips)
+{
+    if (!std::isfinite(twips) || std::fabs(twips) > MaxPageTwips)
+        refuse(VbErr::Overflow, QStringLiteral("Overflow"));
+    if (twips <= 0 || !m_desc.userSizes) invalidValue();
+    double& side = m_orientation == 2 ? m_portraitHeight : m_portraitWidth;
+    const double oldSide = side;
+    const int oldCode = m_paperSize;
+    side = twips;
+    m_paperSize = 256;
+    try {
+        applyLayout();
+    } catch (const VbError&) {
+        side = oldSide;
+        m_paperSize = oldCode;
+        applyLayout();
+        throw;
+    }
+}
+
+void PrinterDevice::setHeight(double twips)
+{
+    if (!std::isfinite(twips) || std::fabs(twips) > MaxPageTwips)
+        refuse(VbErr::Overflow, QStringLiteral("Overflow"));
+    if (twips <= 0 || !m_desc.userSizes) invalidValue();
+    double& side = m_orientation == 2 ? m_portraitWidth : m_portraitHeight;
+    const double oldSide = side;
+    const int oldCode = m_paperSize;
+    side = twips;
+    m_paperSize = 256;
+    try {
+        applyLayout();
+    } catch (const VbError&) {
+        side = oldSide;
+        m_paperSize = oldCode;
+        applyLayout();
+        throw;
+    }
+}
+
+void PrinterDevice::setOrientation(int orientation)
+{
+    if (orientation != 1 && orientation != 2) invalidValue();
+    m_orientation = orientation;
+    applyLayout();
+}
+
+void PrinterDevice::setPaperBin(int bin)
+{
+    const BinCode* b = binFor(bin);
+    // Codes from 256 up are the driver's own trays; Qt has no source for them, the queue picks its own.
+    if (!b && bin < 256) invalidValue();
+    m_printer->setPaperSource(b ? b->source : QPrinter::Auto);
+    m_paperBin = bin;
+}
+
+void PrinterDevice::setPrintQuality(int quality)
+{
+    if (quality == 0 || quality < -4) invalidValue();
+    m_quality = quality;
+}
+
+void PrinterDevice::setCopies(int copies)
+{
+    if (copies < 1 || copies > 9999) invalidValue();
+    m_printer->setCopyCount(copies);
+    m_copies = copies;
+}
+
+void PrinterDevice::setColorMode(int mode)
+{
+    if (mode != 1 && mode != 2) invalidValue();
+    m_printer->setColorMode(mode == 2 ? QPrinter::Color : QPrinter::GrayScale);
+    m_colorMode = mode;
+}
+
+void PrinterDevice::setDuplex(int duplex)
+{
+    static const QPrinter::DuplexMode modes[] = {QPrinter::DuplexNone, QPrinter::DuplexLongSide,
+                                                 QPrinter::DuplexShortSide};
+    if (duplex < 1 || duplex > 3) invalidValue();
+    m_printer->setDuplex(modes[duplex - 1]);
+    m_duplex = duplex;
+}
+
+QRectF PrinterDevice::printableTwips() const
+{
+    const QRectF r = m_printer->pageLayout().paintRectPoints();
+    return {r.left() * 20.0, r.top() * 20.0, r.width() * 20.0, r.height() * 20.0};
+}
+
+double PrinterDevice::dpi() const
+{
+    return m_printer->resolution();
+}
+
+void PrinterDevice::beginDocument()
+{
+    if (m_desc.pdf) {
+        if (!QDir().mkpath(m_pdfFolder))
+            refuse(VbErr::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(m_pdfFolder));
+        // Written under a temporary name and renamed when complete, so no half-written PDF ever
+        // carries a document's name.
+        QTemporaryFile temp(QDir(m_pdfFolder).filePath(QStringLiteral(".%1-XXXXXX.part").arg(m_pdfBase)));
+        temp.setAutoRemove(false);
+        if (!temp.open())
+            refuse(VbErr::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(m_pdfFolder));
+        m_tempFile = temp.fileName();
+        temp.close();
+        m_printer->setOutputFileName(m_tempFile);
+    }
+    m_painter = std::make_unique<QPainter>();
+    // A printer that cannot begin says so only through begin()'s result.
+    if (!m_painter->begin(m_printer.get())) {
+        m_painter.reset();
+        if (!m_tempFile.isEmpty()) QFile::remove(m_tempFile);
+        m_tempFile.clear();
+        refuse(VbErr::PrinterError, QStringLiteral("Printer error: %1 cannot begin a document").arg(m_desc.name));
+    }
+    m_anyPage = false;
+    m_pageOpen = false;
+}
+
+QPainter* PrinterDevice::painter()
+{
+    if (!m_painter) beginDocument();
+    if (!m_pageOpen) {
+        if (m_anyPage && !m_printer->newPage())
+            refuse(VbErr::PrinterError, QStringLiteral("Printer error: %1 refused a new page").arg(m_desc.name));
+        m_pageOpen = true;
+        m_anyPage = true;
+    }
+    return m_painter.get();
+}
+
+void PrinterDevice::NewPage()
+{
+    m_pageOpen = false;
+}
+
+void PrinterDevice::EndDoc()
+{
+    m_pageOpen = false;
+    if (!m_painter) return;
+    const bool ended = m_painter->end();
+    m_painter.reset();
+    if (!m_desc.pdf) {
+        if (!ended) refuse(VbErr::PrinterError, QStringLiteral("Printer error: %1 refused the document").arg(m_desc.name));
+        return;
+    }
+    const QString temp = m_tempFile;
+    m_tempFile.clear();
+    if (!ended) {
+        QFile::remove(temp);
+        refuse(VbErr::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(m_pdfFolder));
+    }
+    // The rename refuses an existing name, which is the only check a document needs.
+    for (int tries = 0; tries < 100000; ++tries) {
+        const QString name = QDir(m_pdfFolder).filePath(QStringLiteral("%1-%2.pdf").arg(m_pdfBase).arg(++m_documentNumber));
+        if (QFile::rename(temp, name)) {
+            m_written.append(name);
+            return;
+        }
+        if (!QFileInfo::exists(name)) break;
+    }
+    QFile::remove(temp);
+    refuse(VbErr::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(m_pdfFolder));
+}
+
+void PrinterDevice::KillDoc()
+{
+    m_pageOpen = false;
+    if (!m_painter) return;
+    m_printer->abort();
+    m_painter->end();
+    m_painter.reset();
+    if (!m_tempFile.isEmpty()) QFile::remove(m_tempFile);
+    m_tempFile.clear();
+}
+
+void PrinterDevice::setPdfBaseName(const QString& base)
+{
+    m_pdfBase = base;
+    m_documentNumber = 0;
+}
+
+QPaintDevice& PrinterDevice::paintDevice()
+{
+    return *m_printer;
+}
+
+QPrinter& PrinterDevice::qprinter()
+{
+    return *m_printer;
+}
+
+void PrinterDevice::readBackFromPrinter()
+{
+    const QPageLayout layout = m_printer->pageLayout();
+    const QSizeF points = layout.pageSize().size(QPageSize::Point);
+    m_portraitWidth = points.width() * 20.0;
+    m_portraitHeight = points.height() * 20.0;
+    const int code = layout.pageSize().windowsId();
+    m_paperSize = code > 0 && code != 256 && pageSizeFor(code).isValid() ? code : 256;
+    m_orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+    m_paperBin = binOf(m_printer->paperSource());
+    m_copies = std::max(1, m_printer->copyCount());
+    m_colorMode = m_printer->colorMode() == QPrinter::Color ? 2 : 1;
+    m_duplex = m_printer->duplex() == QPrinter::DuplexLongSide ? 2 : m_printer->duplex() == QPrinter::DuplexShortSide ? 3 : 1;
+}
+
+} // namespace platform
