@@ -5,6 +5,7 @@
 #include "document/AppState.h"
 #include "document/MergeRTF.h"
 #include "foundation/modCustom.h"
+#include "render/FontCopy.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/AppInfo.h"
@@ -1102,17 +1103,22 @@ void frmDocument::clearPicture(int i)
     m_pbGraphic.at(i)->Cls();
 }
 
-FontAttributes frmDocument::permitFont() const
+namespace {
+FontAttributes surfaceFont(const IDrawingTarget& surface)
 {
     FontAttributes f;
-    f.FontName = pbPermit->FontName();
-    f.FontSize = pbPermit->FontSize();
-    f.FontBold = pbPermit->FontBold();
-    f.FontItalic = pbPermit->FontItalic();
-    f.FontStrikethru = pbPermit->FontStrikethru();
-    f.FontUnderline = pbPermit->FontUnderline();
+    CopyFontAttributes(f, surface);
     return f;
 }
+} // namespace
+
+FontAttributes frmDocument::permitFont() const { return surfaceFont(*pbPermit); }
+
+QImage frmDocument::pictureImage(int i) const { return m_pictures.at(i); }
+
+FontAttributes frmDocument::barcodeFont(int i) const { return surfaceFont(*m_pBarcode.at(i)); }
+
+FontAttributes frmDocument::indiciaFont() const { return surfaceFont(*pbIndicia); }
 
 void frmDocument::setPermitFont(const FontAttributes& f)
 {

@@ -180,6 +180,9 @@ public:
     void clearPicture(int index) override;
     QImage picture(int index) const { return m_pictures.at(index); }
     FontAttributes permitFont() const override;
+    QImage pictureImage(int index) const override;
+    FontAttributes barcodeFont(int index) const override;
+    FontAttributes indiciaFont() const override;
     void setPermitFont(const FontAttributes& font) override;
     int ClusterIndex() const override { return ClusterIndex_; }
     QString txtRecNum() const override;
