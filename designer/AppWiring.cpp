@@ -1,13 +1,29 @@
 #include "designer/AppWiring.h"
 
 #include "designer/ProgramServices.h"
+#include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
+#include "document/AppState.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window) : m_state(state), m_window(window)
 {
     connectProgramServices(window, state);
     connectTextBoxCommands();
+    if (!m_state.objectEditors) {
+        m_editors = std::make_unique<Editors>(window);
+        m_state.objectEditors = m_editors.get();
+    }
     m_window.updateCommandStates();
+}
+
+AppWiring::~AppWiring()
+{
+    if (m_editors && m_state.objectEditors == m_editors.get()) m_state.objectEditors = nullptr;
+}
+
+void AppWiring::Editors::DrawPermit()
+{
+    if (frmDocument* d = m_window.document()) d->drawPermit();
 }
 
 void AppWiring::connectTextBoxCommands()
