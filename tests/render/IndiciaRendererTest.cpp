@@ -1,7 +1,6 @@
 // The Canadian indicia: its forms lookups on small databases written here, the geometry of the picture
 // and the customer number on the recording printer, and what missing files do on screen and on paper.
-#include "datasources/engine/Engine.h"
-#include "datasources/engine/SqliteDriver.h"
+#include "common/IndiciaFormsFixture.h"
 #include "document/IndiciaForms.h"
 #include "foundation/Errors.h"
 #include "render/IndiciaRenderer.h"
@@ -11,50 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 using Kind = RecordingTarget::Item::Kind;
 
-struct Row {
-    int id;
-    QString name, picture, language;
-    double x, y;
-};
-
-// A forms database with the given rows in a fresh folder, and a small picture for each row whose
-// picture name does not start with "missing".
-class FormsFolder {
-public:
-    explicit FormsFolder(const std::vector<Row>& rows)
-    {
-        auto db = engine::CreateDatabase(dbPath());
-        engine::TableDef def = engine::CreateTableDef(QStringLiteral("indiciaCanada"));
-        def.Fields = {engine::CreateField(QStringLiteral("ID"), engine::FieldType::Long),
-                      engine::CreateField(QStringLiteral("IndiciaName"), engine::FieldType::Text, 100),
-                      engine::CreateField(QStringLiteral("IndiciaPicture"), engine::FieldType::Text, 255),
-                      engine::CreateField(QStringLiteral("language_code"), engine::FieldType::Text, 2),
-                      engine::CreateField(QStringLiteral("CPCpositionX"), engine::FieldType::Double),
-                      engine::CreateField(QStringLiteral("CPCpositionY"), engine::FieldType::Double)};
-        db->AppendTableDef(def);
-        for (const Row& r : rows) {
-            db->AddRow(def.Name, {{"ID", r.id}, {"IndiciaName", r.name}, {"IndiciaPicture", r.picture},
-                                  {"language_code", r.language}, {"CPCpositionX", r.x}, {"CPCpositionY", r.y}});
-            if (!r.picture.startsWith(QLatin1String("missing"))) {
-                QImage image(40, 20, QImage::Format_Grayscale8);
-                image.fill(r.id * 10);
-                image.save(dir.filePath(r.picture), "PNG");
-            }
-        }
-        db->Close();
-    }
-    QString dbPath() const { return dir.filePath(QStringLiteral("Calvorim.mdb")); }
-    indicia::IndiciaForms forms() const { return indicia::IndiciaForms(dbPath(), dir.path()); }
-
-    QTemporaryDir dir;
-};
+using formstest::FormsFolder;
+using formstest::Row;
 
 const std::vector<Row> kRows = {
     {1, "Lettermail", "en1.png", "EN", 0.42, 0.36},
