@@ -1,4 +1,5 @@
 #include "document/IndiciaForms.h"
+#include "document/IndiciaFormsTable.h"
 
 #include "datasources/engine/Engine.h"
 #include "foundation/Errors.h"
@@ -12,6 +13,18 @@
 namespace indicia {
 
 QString FormsPassword() { return QStringLiteral("Bertol"); }
+
+engine::TableDef FormsTableDef()
+{
+    engine::TableDef def = engine::CreateTableDef(QStringLiteral("indiciaCanada"));
+    def.Fields = {engine::CreateField(QStringLiteral("ID"), engine::FieldType::Long),
+                  engine::CreateField(QStringLiteral("IndiciaName"), engine::FieldType::Text, 100),
+                  engine::CreateField(QStringLiteral("IndiciaPicture"), engine::FieldType::Text, 255),
+                  engine::CreateField(QStringLiteral("language_code"), engine::FieldType::Text, 2),
+                  engine::CreateField(QStringLiteral("CPCpositionX"), engine::FieldType::Double),
+                  engine::CreateField(QStringLiteral("CPCpositionY"), engine::FieldType::Double)};
+    return def;
+}
 
 namespace {
 bool same(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }

@@ -2,6 +2,7 @@
 // A small indicia forms database written with the engine's writer into a fresh folder, with a little
 // picture for each row whose picture name does not start with "missing".
 #include "datasources/engine/SqliteDriver.h"
+#include "document/IndiciaFormsTable.h"
 #include "document/IndiciaForms.h"
 
 #include <QImage>
@@ -21,13 +22,7 @@ public:
     explicit FormsFolder(const std::vector<Row>& rows)
     {
         auto db = engine::CreateDatabase(dbPath());
-        engine::TableDef def = engine::CreateTableDef(QStringLiteral("indiciaCanada"));
-        def.Fields = {engine::CreateField(QStringLiteral("ID"), engine::FieldType::Long),
-                      engine::CreateField(QStringLiteral("IndiciaName"), engine::FieldType::Text, 100),
-                      engine::CreateField(QStringLiteral("IndiciaPicture"), engine::FieldType::Text, 255),
-                      engine::CreateField(QStringLiteral("language_code"), engine::FieldType::Text, 2),
-                      engine::CreateField(QStringLiteral("CPCpositionX"), engine::FieldType::Double),
-                      engine::CreateField(QStringLiteral("CPCpositionY"), engine::FieldType::Double)};
+        const engine::TableDef def = indicia::FormsTableDef();
         db->AppendTableDef(def);
         for (const Row& r : rows) {
             db->AddRow(def.Name, {{"ID", r.id}, {"IndiciaName", r.name}, {"IndiciaPicture", r.picture},

@@ -5,6 +5,7 @@
 // postage-paid wording in both languages, the mailing type's name, and the customer-number area left
 // blank where the table says the number goes.
 #include "datasources/engine/SqliteDriver.h"
+#include "document/IndiciaFormsTable.h"
 #include "foundation/Errors.h"
 
 #include <QDir>
@@ -108,13 +109,7 @@ int run(const QString& folder)
     QFile::remove(temp);
     {
         auto db = engine::CreateDatabase(temp);
-        engine::TableDef def = engine::CreateTableDef(QStringLiteral("indiciaCanada"));
-        def.Fields = {engine::CreateField(QStringLiteral("ID"), engine::FieldType::Long),
-                      engine::CreateField(QStringLiteral("IndiciaName"), engine::FieldType::Text, 100),
-                      engine::CreateField(QStringLiteral("IndiciaPicture"), engine::FieldType::Text, 255),
-                      engine::CreateField(QStringLiteral("language_code"), engine::FieldType::Text, 2),
-                      engine::CreateField(QStringLiteral("CPCpositionX"), engine::FieldType::Double),
-                      engine::CreateField(QStringLiteral("CPCpositionY"), engine::FieldType::Double)};
+        const engine::TableDef def = indicia::FormsTableDef();
         db->AppendTableDef(def);
         for (const Form& f : kForms) {
             db->AddRow(def.Name, {{QStringLiteral("ID"), f.id},
