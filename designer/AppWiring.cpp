@@ -1,11 +1,13 @@
 #include "designer/AppWiring.h"
 
 #include "designer/ProgramServices.h"
+#include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
 #include "printing/frmPrintMonitor.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/JobPrinter.h"
 #include "printing/PrintingService.h"
+#include "document/AppState.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
     : m_state(state), m_window(window), m_objectEditors(state, window)
@@ -89,5 +91,5 @@ void AppWiring::connectObjectRenderers(frmPrintMonitor& monitor)
     // The indicia, permit and rotated-text renderers are bound here as their objects are built; until
     // then their entries stay empty and print nothing.
     render::ObjectRenderers& renderers = monitor.printer().renderers;
-    (void)renderers;
+    if (frmDocument* d = m_window.document()) d->bindImprintRenderers(renderers);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The object editors as the design window and the start-up reach them: the barcode fonts and the
-// barcode drawing on the design window's picture boxes. The permit drawing comes with its own editor.
+// barcode drawing on the design window's picture boxes, and the permit redrawn on the design window.
 #include "foundation/WindowInterfaces.h"
 
 class frmMorvelant;
@@ -10,7 +10,7 @@ class ObjectEditors : public IObjectEditors {
 public:
     ObjectEditors(AppState& state, frmMorvelant& window) : m_state(state), m_window(window) {}
     void InstallBarcodeFonts() override;
-    void DrawPermit() override {}
+    void DrawPermit() override;
     void doDisplay(int barcodeIndex) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "document/MergeRTF.h"
 #include "foundation/modCustom.h"
 #include "render/FontCopy.h"
+#include "render/PermitRenderer.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/AppInfo.h"
@@ -692,8 +693,12 @@ void frmDocument::drawDocumentOnce()
     if (!pbPermit->isHidden()) {
         if (services.DrawPermit) services.DrawPermit();
         else if (m_ctx.objectEditors) m_ctx.objectEditors->DrawPermit();
+        else drawPermit();
     }
-    if (!pbIndicia->isHidden() && services.DrawIndicia) services.DrawIndicia();
+    if (!pbIndicia->isHidden()) {
+        if (services.DrawIndicia) services.DrawIndicia();
+        else drawIndicia();
+    }
 }
 
 bool frmDocument::eventFilter(QObject* watched, QEvent* event)
@@ -1109,4 +1114,41 @@ void frmDocument::setPermitFont(const FontAttributes& f)
     pbPermit->setFontItalic(f.FontItalic);
     pbPermit->setFontStrikethru(f.FontStrikethru);
     pbPermit->setFontUnderline(f.FontUnderline);
+}
+
+// ---- postal imprints ------------------------------------------------------------------------------
+
+
+void frmDocument::drawPermit()
+{
+    render::DrawPermit(*pbPermit, m_ctx.PermitRecord, render::CurrentPrinterMeasure());
+}
+
+render::IndiciaDrawing frmDocument::indiciaDrawing(bool onPaper)
+{
+    render::IndiciaDrawing d;
+    d.forms = &indicia::ProgramForms(m_ctx.registry);
+    d.record = m_ctx.IndiciaRecord;
+    d.indiciaBox = pbIndicia;
+    d.language = d.record.LANGUAGE;
+    if (d.language.isEmpty()) d.language = Settings(m_ctx.registry).GetIndiciaLanguage();
+    d.fallbackName = m_ctx.res().text(ResKey::Addressed_Admail);
+    d.onPaper = onPaper;
+    platform::UserDialogs* dialogs = m_ctx.dialogs;
+    d.report = [dialogs](const QString& message) {
+        if (dialogs) dialogs->messageBox(message, platform::Msg::Exclamation);
+    };
+    return d;
+}
+
+void frmDocument::drawIndicia() { render::DrawIndicia(indiciaDrawing(false)); }
+
+void frmDocument::bindImprintRenderers(render::ObjectRenderers& renderers)
+{
+    renderers.permit = [this](IDrawingTarget& target, float& x) {
+        render::RenderPermit(target, x, m_ctx.PermitRecord, *pbPermit, render::CurrentPrinterMeasure());
+    };
+    renderers.indicia = [this](IDrawingTarget& target, float& x) {
+        render::RenderIndicia(target, x, indiciaDrawing(true));
+    };
 }

@@ -7,6 +7,8 @@
 // integer widget geometry.
 #include "designer/DesignMath.h"
 #include "designer/DrawingSurface.h"
+#include "render/IndiciaRenderer.h"
+#include "render/ObjectRenderers.h"
 #include "foundation/WindowInterfaces.h"
 
 #include <QImage>
@@ -265,6 +267,15 @@ public:
     QImage pictureImage(int index) const override;
     FontAttributes barcodeFont(int index) const override;
     FontAttributes indiciaFont() const override;
+
+    // The permit and indicia drawn into their boxes from the document model; the defaults of the
+    // DrawPermit and DrawIndicia services.
+    void drawPermit();
+    void drawIndicia();
+    // The permit and indicia renderers of the print run, bound to this window's boxes and the model.
+    void bindImprintRenderers(render::ObjectRenderers& renderers);
+    // What an indicia drawing of this window needs; onPaper raises errors instead of showing them.
+    render::IndiciaDrawing indiciaDrawing(bool onPaper);
     void setPermitFont(const FontAttributes& font) override;
     int ClusterIndex() const override { return ClusterIndex_; }
     QString txtRecNum() const override;
