@@ -40,9 +40,9 @@ bool representableInCp1252(QChar c)
 
 TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
 {
-    // The catalogue's 334 keys (306 with three texts) and one key of our own: the message for a data file
-    // of a type the import cannot open, which the catalogue has no text for.
-    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType};
+    // The catalogue's 334 keys (306 with three texts) and keys of our own the catalogue has no text for:
+    // the message for a data file of a type the import cannot open, and the scale dialog's size limits.
+    const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::FRMSCALEGRAPHIC_LIMITS};
     ASSERT_EQ(clsResources::keyCount(), 334 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)
