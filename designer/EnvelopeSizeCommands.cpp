@@ -2,6 +2,7 @@
 
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
+#include "render/RenderUnits.h"
 
 namespace EnvelopeSizeCommands {
 
@@ -16,7 +17,10 @@ void mnuSelectSize_Click(AppState& state, const ApplyEnvelopeSize& apply)
         return;
     }
     IDesignWindow* w = state.designWindow;
-    const double t = w ? w->Convert() : 1.0 / 1440.0;
+    // The unit's exact twips rather than the single-precision twip length, so that 13680 twips are
+    // 9.5 inches and not 9.50000023 in the job file.
+    const double perUnit = w ? render::twipsPerUnit(w->ScaleMode()) : 1440.0;
+    const double t = perUnit > 0 ? 1.0 / perUnit : double(w->Convert());
     state.EnvelopeHeight = t * page.Height;
     state.EnvelopeWidth = t * page.Width;
     state.DocumentState.PaperHeight = page.Height;
