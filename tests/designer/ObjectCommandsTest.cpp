@@ -289,3 +289,61 @@ TEST_F(ObjectCommandsTest, RotatedTextInsertOpensTheDialogOnTheNewSlot)
 }
 
 } // namespace
+
+// ---- pictures on the real design window -----------------------------------------------------------------
+
+#include "common/MetafileBytes.h"
+#include "designer/frmDocument.h"
+#include "document/modDocument.h"
+#include "document/modJobs.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(PicturesOnTheDesign, AJobNamingAMetafileReopensWithItsPicture)
+{
+    if (QStandardPaths::findExecutable("wmf2svg").isEmpty()) GTEST_SKIP() << "SKIPPED: wmf2svg is not installed";
+    testsupport::ScopedRegistry registry;
+    platform::FakeUserDialogs dialogs;
+    fakes::FakeMainWindow main;
+    QTemporaryDir dir;
+    const QString wmf = dir.filePath("LOGO.WMF");
+    ASSERT_TRUE(testsupport::writeAll(wmf, metafilebytes::placeableWmf(0x000000FF)));
+    const QString job = dir.filePath("logo.mvl");
+    {
+        AppState state;
+        state.dialogs = &dialogs;
+        state.mainWindow = &main;
+        state.UnitScaleMode = 5;
+        frmDocument doc(state, nullptr, 96.0);
+        state.designWindow = &doc;
+        doc.Form_Load();
+        doc.setGeometry(ControlKind::pbGraphic, 3, ObjectRect{1, 1, 2, 1});
+        doc.setObjectVisible(ControlKind::pbGraphic, 3, true);
+        ASSERT_TRUE(doc.loadPicture(3, wmf)) << doc.pictureError().toStdString();
+        state.GraphicFiles[3] = wmf;
+        ASSERT_TRUE(modJobs::SaveJob(state, job));
+    }
+    AppState state;
+    state.dialogs = &dialogs;
+    state.mainWindow = &main;
+    frmDocument doc(state, nullptr, 96.0);
+    state.designWindow = &doc;
+    doc.Form_Load();
+    ASSERT_TRUE(modJobs::loadJob(state, job)) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    ASSERT_TRUE(doc.hasPicture(3));
+    const QImage img = doc.picture(3);
+    EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2).rgb(), QColor(Qt::red).rgb());
+
+    // A damaged file in its place keeps the picture that is there and says why.
+    const QString damaged = dir.filePath("damaged.wmf");
+    ASSERT_TRUE(testsupport::writeAll(damaged, metafilebytes::plainWmf(0xFF).left(30)));
+    EXPECT_FALSE(doc.loadPicture(3, damaged));
+    EXPECT_TRUE(doc.pictureError().contains("refused")) << doc.pictureError().toStdString();
+    EXPECT_TRUE(doc.hasPicture(3));
+}
+
+} // namespace
