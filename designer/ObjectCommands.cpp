@@ -130,13 +130,7 @@ void mnuGraphicTextFont_Click(AppState& state, Host& host)
     try {
         const std::optional<platform::FontChoice> font = state.dialogs->chooseFont(platform::FontChoice{});
         if (!font) return;
-        FontAttributes chosen;
-        chosen.FontName = font->name;
-        chosen.FontBold = font->bold;
-        chosen.FontItalic = font->italic;
-        chosen.FontSize = font->size;
-        chosen.FontStrikethru = font->strikethru;
-        chosen.FontUnderline = font->underline;
+        const FontAttributes chosen = toFontAttributes(*font);
         if (host.setCurrentFont) host.setCurrentFont(chosen);
         GraphicTextProps props = w.graphicText(i);
         props.Font = chosen;

@@ -222,3 +222,15 @@ bool LaunchProgram(const QString& folder, const QString& fileName, const QString
                        int(OKOnly) | Exclamation, QString());
     return false;
 }
+
+FontAttributes toFontAttributes(const platform::FontChoice& font)
+{
+    FontAttributes f;
+    f.FontName = font.name;
+    f.FontSize = font.size;
+    f.FontBold = font.bold;
+    f.FontItalic = font.italic;
+    f.FontStrikethru = font.strikethru;
+    f.FontUnderline = font.underline;
+    return f;
+}

@@ -154,20 +154,10 @@ void frmRotateText::cmdFont_Click()
         initial.underline = m_fontChosen ? m_font.FontUnderline : r.FONTUNDERLINE;
         const std::optional<platform::FontChoice> font = m_state.dialogs->chooseFont(initial);
         if (!font) return;
-        FontAttributes chosen;
-        chosen.FontName = font->name;
-        chosen.FontBold = font->bold;
-        chosen.FontItalic = font->italic;
-        chosen.FontSize = vb::CInt(font->size);
-        chosen.FontStrikethru = font->strikethru;
-        chosen.FontUnderline = font->underline;
-        m_font = chosen;
+        m_font = toFontAttributes(*font);
+        m_font.FontSize = vb::CInt(font->size); // whole points, halves to even
         m_fontChosen = true;
-        if (setCurrentFont) {
-            FontAttributes current = chosen;
-            current.FontSize = font->size;
-            setCurrentFont(current);
-        }
+        if (setCurrentFont) setCurrentFont(toFontAttributes(*font));
     } catch (const VbError& e) {
         if (e.Number != VbErr::Cancelled) StandardError(e, QStringLiteral("MRV:2425"), *m_state.dialogs);
     }
