@@ -8,6 +8,9 @@
 #include "printing/JobPrinter.h"
 #include "printing/PrintingService.h"
 #include "document/AppState.h"
+#include "designer/EnvelopeSizeCommands.h"
+#include "objects/frmRotateText.h"
+#include "objects/frmScaleGraphic.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
     : m_state(state), m_window(window), m_objectEditors(state, window)
@@ -24,6 +27,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
     state.printing = m_printing.get();
     connectProgramServices(window, state, jobServices());
     connectTextBoxCommands();
+    connectObjectCommands();
     m_window.updateCommandStates();
 }
 
@@ -92,4 +96,65 @@ void AppWiring::connectObjectRenderers(frmPrintMonitor& monitor)
     // then their entries stay empty and print nothing.
     render::ObjectRenderers& renderers = monitor.printer().renderers;
     if (frmDocument* d = m_window.document()) d->bindImprintRenderers(renderers);
+}
+
+void AppWiring::connectObjectCommands()
+{
+    frmDocument* doc = m_window.document();
+    ObjectCommands::Host& h = m_objects;
+    h.GraphicIndex = &doc->GraphicIndex;
+    h.RotateTextIndex = &doc->RotateTextIndex;
+    h.BarcodeIndex = &doc->BarcodeIndex;
+    h.SelectedKind = &doc->SelectedKind;
+    h.setCurrentFont = [this](const FontAttributes& f) { m_window.setCurrentFont(f); };
+    h.dialogParent = &m_window;
+    h.scaleGraphic = [this](int i) { scaleGraphic(m_state, i, &m_window); };
+    h.rotateText = [this](int i, bool) {
+        rotateText(m_state, i, &m_window, [this](const FontAttributes& f) { m_window.setCurrentFont(f); });
+    };
+
+    using namespace ObjectCommands;
+    using Editor = IObjectEditors::Editor;
+    struct Entry {
+        const char* name;
+        void (*command)(AppState&, Host&);
+        bool available;
+    };
+    const auto editor = [this](Editor e) { return m_state.objectEditors && m_state.objectEditors->hasEditor(e); };
+    const Entry commands[] = {
+        {"mnuGraphic", mnuGraphic_Click, true},
+        {"mnuNewPicture", mnuNewPicture_Click, true},
+        {"mnuScale", mnuScale_Click, static_cast<bool>(h.scaleGraphic)},
+        {"mnuGraphicTextFont", mnuGraphicTextFont_Click, true},
+        {"mnuDelete", mnuDelete_Click, true},
+        {"mnuRotateText", mnuRotateText_Click, static_cast<bool>(h.rotateText)},
+        {"mnuRotateTextProperties", mnuRotateTextProperties_Click, static_cast<bool>(h.rotateText)},
+        {"mnuRotateDelete", mnuRotateDelete_Click, true},
+        {"mnuBarcodes", mnuBarcodes_Click, true},
+        {"mnuBarcodeProperties", mnuBarcodeProperties_Click, editor(Editor::Barcode)},
+        {"mnuBarcodeDelete", mnuBarcodeDelete_Click, true},
+        {"mnuInsertPermit", mnuInsertPermit_Click, true},
+        {"mnuPermitProperties", mnuPermitProperties_Click, editor(Editor::Permit)},
+        {"mnuPermitDelete", mnuPermitDelete_Click, true},
+        {"mnuInsertIndicia", mnuInsertIndicia_Click, editor(Editor::Indicia)},
+        {"mnuIndiciaProperties", mnuIndiciaProperties_Click, editor(Editor::Indicia)},
+        {"mnuIndiciaDelete", mnuIndiciaDelete_Click, true},
+    };
+    for (const Entry& e : commands) {
+        if (!e.available) continue;
+        auto command = e.command;
+        m_window.services.commands.insert(QString::fromLatin1(e.name), [this, command] { command(m_state, m_objects); });
+    }
+    // The envelope size commands need the printing side's paper setup.
+    if (m_state.printing && m_state.printing->hasPaperSetup()) {
+        using namespace EnvelopeSizeCommands;
+        m_window.services.commands.insert(QStringLiteral("mnuSelectSize"), [this] {
+            mnuSelectSize_Click(m_state, [this](bool restack) { m_window.applyEnvelopeSize(restack); });
+        });
+        m_window.services.commands.insert(QStringLiteral("mnuCustomSize"), [this] { mnuCustomSize_Click(m_state); });
+        m_window.services.commands.insert(QStringLiteral("mnuCreateEnvelope"), [this] { mnuCreateEnvelope_Click(m_state); });
+    }
+    // The double press on the permit and the indicia opens the same dialogs.
+    if (editor(Editor::Permit)) doc->services.showPermit = [this] { m_state.objectEditors->showPermit(); };
+    if (editor(Editor::Indicia)) doc->services.showIndicia = [this] { m_state.objectEditors->showIndicia(); };
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Puts the program together: the printers, the printing side and the job printer, the main window's
-// services (document model, job files, merge source windows) and the text box commands. Tests build
-// the same window without it and inject fakes instead. The object editors draw the barcodes.
+// services (document model, job files, merge source windows), the text box and object commands. Tests
+// build the same window without it and inject fakes instead. The object editors draw the barcodes.
+#include "designer/ObjectCommands.h"
 #include "designer/ObjectEditors.h"
 #include "designer/TextBoxCommands.h"
 #include "platform/Clock.h"
@@ -32,9 +33,12 @@ public:
     JobServices jobServices() const;
     platform::PrinterCatalog& catalog() { return *m_catalog; }
 
+    ObjectCommands::Host& objectHost() { return m_objects; }
+
 private:
     void connectTextBoxCommands();
     void connectObjectRenderers(frmPrintMonitor& monitor);
+    void connectObjectCommands();
 
     AppState& m_state;
     frmMorvelant& m_window;
@@ -47,4 +51,5 @@ private:
     ObjectEditors m_objectEditors;
     platform::SystemClock m_clock;
     frmPrintMonitor* m_monitor = nullptr; // a child of the main window
+    ObjectCommands::Host m_objects;
 };

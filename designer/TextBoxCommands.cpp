@@ -251,16 +251,7 @@ void mnuTextFont_Click(AppState& state, Host& host)
             if (!state.dialogs) return;
             const std::optional<platform::FontChoice> font = state.dialogs->chooseFont(initial);
             if (!font) return; // cancelled: no change, no message
-            if (host.setCurrentFont) {
-                FontAttributes chosen;
-                chosen.FontName = font->name;
-                chosen.FontSize = font->size;
-                chosen.FontBold = font->bold;
-                chosen.FontItalic = font->italic;
-                chosen.FontStrikethru = font->strikethru;
-                chosen.FontUnderline = font->underline;
-                host.setCurrentFont(chosen);
-            }
+            if (host.setCurrentFont) host.setCurrentFont(toFontAttributes(*font));
             SetUnitFont(state, b, font->name, font->bold, font->italic, vb::CLng(font->size), font->strikethru,
                         font->underline);
         }

@@ -10,6 +10,8 @@
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/AppInfo.h"
+#include "render/PictureLoader.h"
+#include "render/RotatedText.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -689,6 +691,7 @@ void frmDocument::drawDocumentOnce()
         if (m_pbRotateText[i]->isHidden()) continue;
         m_pbRotateText[i]->Cls();
         if (services.DrawRotatedText) services.DrawRotatedText(i);
+        else drawRotatedText(i);
     }
     if (!pbPermit->isHidden()) {
         if (services.DrawPermit) services.DrawPermit();
@@ -1077,10 +1080,19 @@ bool frmDocument::hasPicture(int i) const
 
 bool frmDocument::loadPicture(int i, const QString& path)
 {
-    QImage image(path);
-    if (image.isNull()) return false;
-    m_pictures.at(i) = image;
+    render::PictureLoad load = render::LoadPicture(path);
+    m_pictureError = load.reason;
+    if (!load.ok()) return false;
+    m_pictures.at(i) = std::move(load.image);
+    if (!m_pbGraphic.at(i)->isHidden()) repaintPicture(i);
     return true;
+}
+
+void frmDocument::repaintPicture(int i)
+{
+    PictureSurface* pb = m_pbGraphic.at(i);
+    pb->Cls();
+    if (!m_pictures.at(i).isNull()) pb->PaintPicture(m_pictures.at(i), 0, 0, pb->ScaleWidth(), pb->ScaleHeight());
 }
 
 void frmDocument::clearPicture(int i)
@@ -1151,4 +1163,22 @@ void frmDocument::bindImprintRenderers(render::ObjectRenderers& renderers)
     renderers.indicia = [this](IDrawingTarget& target, float& x) {
         render::RenderIndicia(target, x, indiciaDrawing(true));
     };
+}
+
+void frmDocument::drawRotatedText(int i)
+{
+    try {
+        ObjectRect box = geometry(ControlKind::pbRotateText, i);
+        render::DrawRotatedText(m_ctx.RotateTexts.at(i), *m_pbRotateText.at(i), [&](double width, double height) {
+            box.Width = width;
+            box.Height = height;
+            setGeometry(ControlKind::pbRotateText, i, box);
+            m_pbRotateText.at(i)->Cls();
+        });
+    } catch (const VbError& e) {
+        designer::StandardError(m_ctx, e, render::RotatedTextErrorTag);
+    } catch (const std::out_of_range&) {
+        designer::StandardError(m_ctx, VbError(VbErr::SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
+                                render::RotatedTextErrorTag);
+    }
 }

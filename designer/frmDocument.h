@@ -262,6 +262,11 @@ public:
     bool hasPicture(int index) const override;
     bool loadPicture(int index, const QString& path) override;
     void clearPicture(int index) override;
+    QString pictureError() const override { return m_pictureError; }
+    void repaintPicture(int index) override;
+    // Draws rotated text i into its picture box, which takes the rotated line's bounding box; a failure
+    // is reported and nothing is drawn.
+    void drawRotatedText(int index);
     QImage picture(int index) const { return m_pictures.at(index); }
     FontAttributes permitFont() const override;
     QImage pictureImage(int index) const override;
@@ -341,6 +346,7 @@ private:
     std::array<PictureSurface*, 8> m_picHandle{};
     std::array<PictureSurface*, 9> m_picLine{};
     std::array<QImage, 5> m_pictures{};
+    QString m_pictureError;
     int m_mousePointer = 0;
     CanvasDrag m_drag;
     QFrame* m_dragOutline = nullptr;

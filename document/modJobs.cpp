@@ -704,7 +704,8 @@ void LoadGraphics(JobReader& r)
                         // A picture this system cannot draw (a Windows metafile, a damaged file) is
                         // reported, but the job keeps naming it and the other pictures still load.
                         if (!dw.loadPicture(i, file))
-                            report(state, VbError(481, QStringLiteral("Invalid picture: ") + v),
+                            report(state, VbError(481, QStringLiteral("Invalid picture: ") + v +
+                                                           (dw.pictureError().isEmpty() ? QString() : QStringLiteral(" (") + dw.pictureError() + QStringLiteral(")"))),
                                    QStringLiteral("MRV:2703"));
                     } else if (state.dialogs) {
                         state.dialogs->messageBox(QStringLiteral("Could not find ") + v,

@@ -81,8 +81,12 @@ public:
     virtual GraphicTextProps graphicText(int index) const = 0;
     virtual void setGraphicText(int index, const GraphicTextProps& props) = 0;
     virtual bool hasPicture(int index) const = 0;
+    // False when the file cannot be read; the picture already there stays, and pictureError says why.
     virtual bool loadPicture(int index, const QString& path) = 0;
+    virtual QString pictureError() const { return {}; }
     virtual void clearPicture(int index) = 0;
+    // Clears pbGraphic(index) and paints its picture stretched to the control's size.
+    virtual void repaintPicture(int index) { (void)index; }
     virtual FontAttributes permitFont() const = 0;
     virtual void setPermitFont(const FontAttributes& font) = 0;
     // What record printing reads of the controls at the moment it prints: the picture loaded into
@@ -121,6 +125,14 @@ public:
     virtual void InstallBarcodeFonts() = 0;
     virtual void DrawPermit() = 0;
     virtual void doDisplay(int barcodeIndex) = 0;
+
+    // The property dialogs of the barcode, the permit and the indicia, shown modally. An editor the
+    // program does not have yet reports false here; its commands then stay disabled.
+    enum class Editor { Barcode, Permit, Indicia };
+    virtual bool hasEditor(Editor editor) const { (void)editor; return false; }
+    virtual void barcodePopUp(int barcodeIndex) { (void)barcodeIndex; }
+    virtual void showPermit() {}
+    virtual void showIndicia() {}
 };
 
 // The eleven values a print run is started with (setPrinterOptions), in their order; the engine
@@ -148,6 +160,15 @@ struct StoredPrinterSetup {
 };
 
 // The one road from the windows to printing.
+// The current printer's page as the printer setup left it; sizes in twips.
+struct PrinterPage {
+    QString DeviceName;
+    qint32 PaperSize = 0, Orientation = 0, PaperBin = 0; // paper 256: a user-defined size
+    double Width = 0, Height = 0;
+    bool hasPrintQuality = false; // some printers have no print quality value
+    qint32 PrintQuality = 0;
+};
+
 class IPrinting {
 public:
     virtual ~IPrinting() = default;
@@ -167,4 +188,13 @@ public:
     virtual void selectStoredPrinter(const StoredPrinterSetup& setup) { (void)setup; }
     // Starts a print run (the print monitor) with these options.
     virtual void setPrinterOptions(PrintRunRequest& request) { (void)request; }
+
+    // Paper setup: the printer setup dialog (true when confirmed), the current printer's page, the custom
+    // paper size dialog (modal) and the typed size. Absent while hasPaperSetup() is false; the envelope
+    // size commands stay disabled then.
+    virtual bool hasPaperSetup() const { return false; }
+    virtual bool ShowPrinterSetup() { return false; }
+    virtual PrinterPage currentPrinterPage() const { return {}; }
+    virtual void showCustomPaperSize() {}
+    virtual void SetCustomSize() {}
 };

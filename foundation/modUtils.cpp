@@ -233,3 +233,15 @@ void StandardErrorOfCurrent(const QString& siteTag, platform::UserDialogs* dialo
         if (dialogs) StandardError(VbError(0, QString::fromLocal8Bit(e.what())), siteTag, *dialogs);
     }
 }
+
+FontAttributes toFontAttributes(const platform::FontChoice& font)
+{
+    FontAttributes f;
+    f.FontName = font.name;
+    f.FontSize = font.size;
+    f.FontBold = font.bold;
+    f.FontItalic = font.italic;
+    f.FontStrikethru = font.strikethru;
+    f.FontUnderline = font.underline;
+    return f;
+}

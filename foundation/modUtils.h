@@ -3,6 +3,7 @@
 // filter for numeric text boxes, date and file-name helpers, folder tests and free-name searches,
 // quoting for SQL literals, and the launcher that starts another program of the suite.
 #include "foundation/Errors.h"
+#include "foundation/WindowInterfaces.h"
 #include "platform/Launcher.h"
 #include "platform/UserDialogs.h"
 
@@ -77,3 +78,6 @@ QString TrimAtNull(const QString& text);
 // not start is reported to the user. Returns whether it started.
 bool LaunchProgram(const QString& folder, const QString& fileName, const QString& parameters,
                    platform::Launcher& launcher, platform::UserDialogs& dialogs);
+
+// The font dialog's choice as the font attributes the windows keep.
+FontAttributes toFontAttributes(const platform::FontChoice& font);

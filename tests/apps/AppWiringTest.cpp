@@ -1,6 +1,7 @@
 // The program as it is put together for users: the real document model, job files, merge source and
 // text box commands behind the main window, driven as a user would, with scripted dialogs.
 #include "designer/AppWiring.h"
+#include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "document/modAutomate.h"
@@ -15,9 +16,14 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QMdiSubWindow>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include "services/modINet.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,4 +265,43 @@ TEST(AppWiringPrinterDefinitions, GenericAtStartUpAndAJobsDefinitionWrittenOnWin
     wiring.reset();
     window.reset();
     qunsetenv("MORVELANT_PROGRAM_DIR");
+}
+
+TEST_F(AppWiringTest, ObjectCommandsAreEnabledWhileEditorsAndPaperSetupNotYetThereStayDisabled)
+{
+    for (const char* name : {"mnuGraphic", "mnuNewPicture", "mnuScale", "mnuGraphicTextFont", "mnuDelete", "mnuRotateText",
+                             "mnuRotateTextProperties", "mnuRotateDelete", "mnuBarcodes", "mnuBarcodeDelete",
+                             "mnuInsertPermit", "mnuPermitDelete", "mnuIndiciaDelete"})
+        EXPECT_TRUE(window->action(name)->isEnabled()) << name;
+    for (const char* name : {"mnuBarcodeProperties", "mnuPermitProperties", "mnuInsertIndicia", "mnuIndiciaProperties",
+                             "mnuSelectSize", "mnuCustomSize"})
+        EXPECT_FALSE(window->action(name)->isEnabled()) << name;
+}
+
+TEST_F(AppWiringTest, ARotatedTextInsertedThroughTheMenuIsDrawnInItsOwnBox)
+{
+    frmDocument* doc = window->document();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtText"))->setText(QStringLiteral("Fragile"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("txtAngle"))->setText(QStringLiteral("90"));
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    window->services.commands.value("mnuRotateText")();
+    EXPECT_EQ(state.RotateTexts[0].TEXT, QStringLiteral("Fragile"));
+    EXPECT_EQ(state.RotateTexts[0].ANGLE, 90.0f);
+    ASSERT_TRUE(doc->isObjectVisible(ControlKind::pbRotateText, 0));
+    // Turned upright: the box is taller than wide.
+    const ObjectRect box = doc->geometry(ControlKind::pbRotateText, 0);
+    EXPECT_GT(box.Height, 2 * box.Width);
+
+    // A second insert cancelled leaves no trace.
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+    window->services.commands.value("mnuRotateText")();
+    EXPECT_FALSE(doc->isObjectVisible(ControlKind::pbRotateText, 1));
 }

@@ -245,6 +245,13 @@ public:
         calls << QStringLiteral("clearPicture(%1)").arg(index);
         pictures.at(index).clear();
     }
+    QString pictureError() const override { return QStringLiteral("unreadable in the test"); }
+    void repaintPicture(int index) override { calls << QStringLiteral("repaintPicture(%1)").arg(index); }
+    void DrawResizeHandles(ControlKind kind, int index) override
+    {
+        calls << QStringLiteral("DrawResizeHandles(%1,%2)").arg(kindName(kind)).arg(index);
+    }
+    void Form_Resize() override { calls << QStringLiteral("Form_Resize()"); }
     FontAttributes permitFont() const override { return permit; }
     QImage pictureImage(int index) const override { return pictureImages.at(index); }
     FontAttributes barcodeFont(int index) const override { return barcodeFonts.at(index); }

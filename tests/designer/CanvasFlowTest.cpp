@@ -432,6 +432,7 @@ TEST_F(CanvasFlow, HandlesActOnTheObjectTheySurround)
     release(widget(ControlKind::pbRotateText, 0), {5, 5});
     EXPECT_EQ(d().GraphicIndex, 2);
     EXPECT_FLOAT_EQ(d().SelectedKind, 14);
+    d().displayDocument(); // the rotated text's box takes its line's extent
     const ObjectRect rotated = at(ControlKind::pbRotateText);
     QWidget* h = d().picHandle(3);
     press(h, {0, 0});

@@ -43,10 +43,11 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
     // The catalogue's 334 keys (306 with three texts) and keys of our own: the message for a data file of
     // a type the import cannot open, the refusal of a damaged job, the fixed-length template's
     // confirmation, which the catalogue left in English, and the two unit names the preferences dialog
-    // shows for inches and centimetres.
+    // shows for inches and centimetres, and the scale dialog's size limits.
     const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::JobFileDamaged,
                             ResKey::JobFileBadValue, ResKey::JobFileLine, ResKey::TemplateSaved,
-                            ResKey::frmPreferences_ShowUnitsVBinches, ResKey::frmPreferences_ShowUnitsVBcentimeters};
+                            ResKey::frmPreferences_ShowUnitsVBinches, ResKey::frmPreferences_ShowUnitsVBcentimeters,
+                            ResKey::FRMSCALEGRAPHIC_LIMITS};
     ASSERT_EQ(clsResources::keyCount(), 334 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)

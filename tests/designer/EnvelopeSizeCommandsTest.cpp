@@ -1,0 +1,111 @@
+// The envelope size commands on a scripted printing side: the printer's page becomes the envelope and
+// the stored settings, a user-defined paper opens only the custom dialog, a cancelled setup changes
+// nothing, and typed sizes always re-lay the window.
+#include "designer/EnvelopeSizeCommands.h"
+
+#include "common/FakeWindows.h"
+#include "common/TestSupport.h"
+#include "document/AppState.h"
+#include "foundation/modMorvelantSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaperSetup : public fakes::FakePrinting {
+public:
+    bool confirmed = true;
+    PrinterPage page;
+    bool hasPaperSetup() const override { return true; }
+    bool ShowPrinterSetup() override
+    {
+        calls << QStringLiteral("ShowPrinterSetup()");
+        return confirmed;
+    }
+    PrinterPage currentPrinterPage() const override { return page; }
+    void showCustomPaperSize() override { calls << QStringLiteral("showCustomPaperSize()"); }
+    void SetCustomSize() override { calls << QStringLiteral("SetCustomSize()"); }
+};
+
+class EnvelopeSizeTest : public ::testing::Test {
+protected:
+    testsupport::ScopedRegistry registry;
+    AppState state;
+    fakes::FakeDesignWindow window;
+    PaperSetup printing;
+    QList<bool> applied;
+    EnvelopeSizeCommands::ApplyEnvelopeSize apply = [this](bool bands) { applied << bands; };
+
+    void SetUp() override
+    {
+        state.designWindow = &window;
+        state.printing = &printing;
+        printing.page.DeviceName = QStringLiteral("Mail Room Laser");
+        printing.page.PaperSize = 20;
+        printing.page.Orientation = 2;
+        printing.page.PaperBin = 15;
+        printing.page.Width = 13680;
+        printing.page.Height = 5940;
+        printing.page.hasPrintQuality = true;
+        printing.page.PrintQuality = 600;
+    }
+};
+
+TEST_F(EnvelopeSizeTest, ThePrintersPageBecomesTheEnvelopeAndTheStoredSettings)
+{
+    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EXPECT_DOUBLE_EQ(state.EnvelopeWidth, 9.5);
+    EXPECT_DOUBLE_EQ(state.EnvelopeHeight, 4.125);
+    EXPECT_EQ(state.DocumentState.PaperWidth, 13680);
+    EXPECT_EQ(state.DocumentState.PaperHeight, 5940);
+    EXPECT_EQ(state.DocumentState.PrintQuality, 600);
+    Settings s(state.registry);
+    EXPECT_EQ(s.GetPaperWidth(), QStringLiteral("13680"));
+    EXPECT_EQ(s.GetPaperHeight(), QStringLiteral("5940"));
+    EXPECT_EQ(s.GetPrinterName(), QStringLiteral("Mail Room Laser"));
+    EXPECT_EQ(s.GetPaperSize(), QStringLiteral("20"));
+    EXPECT_EQ(s.GetOrientation(), QStringLiteral("2"));
+    EXPECT_EQ(s.GetPaperBin(), QStringLiteral("15"));
+    EXPECT_EQ(s.GetPrintQuality(), QStringLiteral("600"));
+    EXPECT_EQ(applied, QList<bool>{false});
+    EXPECT_EQ(window.calls.last(), QStringLiteral("Form_Resize()"));
+}
+
+TEST_F(EnvelopeSizeTest, AUserDefinedPaperOpensOnlyTheCustomDialog)
+{
+    printing.page.PaperSize = 256;
+    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EXPECT_EQ(printing.calls, (QStringList{"ShowPrinterSetup()", "showCustomPaperSize()"}));
+    EXPECT_EQ(state.EnvelopeWidth, 0);
+    EXPECT_EQ(state.DocumentState.PaperWidth, 0);
+    EXPECT_NE(Settings(state.registry).GetPaperWidth(), QStringLiteral("13680"));
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_TRUE(window.calls.isEmpty());
+}
+
+TEST_F(EnvelopeSizeTest, ACancelledSetupChangesNothingAndAMissingQualityKeepsTheOldOne)
+{
+    printing.confirmed = false;
+    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EXPECT_EQ(printing.calls, QStringList{"ShowPrinterSetup()"});
+    EXPECT_EQ(state.EnvelopeWidth, 0);
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_TRUE(window.calls.isEmpty());
+
+    printing.confirmed = true;
+    printing.page.hasPrintQuality = false;
+    state.DocumentState.PrintQuality = 300;
+    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EXPECT_EQ(state.DocumentState.PrintQuality, 300);
+    EXPECT_DOUBLE_EQ(state.EnvelopeWidth, 9.5);
+}
+
+TEST_F(EnvelopeSizeTest, CustomCommandsCallThePaperSetupAndTypedSizesAlwaysReLayTheWindow)
+{
+    EnvelopeSizeCommands::mnuCustomSize_Click(state);
+    EnvelopeSizeCommands::mnuCreateEnvelope_Click(state);
+    EXPECT_EQ(printing.calls, (QStringList{"showCustomPaperSize()", "SetCustomSize()"}));
+    EXPECT_EQ(window.calls, QStringList{"Form_Resize()"});
+}
+
+} // namespace

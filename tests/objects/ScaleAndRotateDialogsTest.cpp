@@ -1,0 +1,283 @@
+// The picture scaling dialog and the rotated text dialog on a recording design window.
+#include "objects/frmRotateText.h"
+#include "objects/frmScaleGraphic.h"
+
+#include "common/FakeWindows.h"
+#include "document/AppState.h"
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DialogsTest : public ::testing::Test {
+protected:
+    AppState state;
+    fakes::FakeDesignWindow window;
+    platform::FakeUserDialogs dialogs;
+    void SetUp() override
+    {
+        state.designWindow = &window;
+        state.dialogs = &dialogs;
+    }
+    ObjectRect& picture(int i) { return window.geometries[fakes::FakeDesignWindow::key(ControlKind::pbGraphic, i)]; }
+};
+
+// ---- scaling -------------------------------------------------------------------------------------------
+
+TEST_F(DialogsTest, ScaleAppliesBothPercentagesToTheCurrentSize)
+{
+    struct Case {
+        QString x, y;
+        double width, height; // from 1 x 1 in
+    };
+    const Case cases[] = {{"100", "100", 1, 1}, {"200", "50", 2, 0.5}, {"12.5", "300", 0.125, 3}};
+    for (const Case& c : cases) {
+        picture(2) = ObjectRect{1, 1, 1, 1};
+        window.pictures[2] = QStringLiteral("/tmp/logo.png");
+        window.calls.clear();
+        frmScaleGraphic d(state, 2);
+        EXPECT_EQ(d.txtScaleX->text(), QStringLiteral("100"));
+        EXPECT_EQ(d.txtScaleY->text(), QStringLiteral("100"));
+        d.txtScaleX->setText(c.x);
+        d.txtScaleY->setText(c.y);
+        d.cmdOK_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_DOUBLE_EQ(picture(2).Width, c.width);
+        EXPECT_DOUBLE_EQ(picture(2).Height, c.height);
+        EXPECT_EQ(picture(2).Left, 1);
+        EXPECT_TRUE(window.calls.contains(QStringLiteral("repaintPicture(2)")));
+        EXPECT_EQ(window.calls.last(), QStringLiteral("DrawResizeHandles(pbGraphic,2)"));
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(DialogsTest, TwoHalfScalingsLeaveAQuarterAndAnEmptyBoxOnlyResizes)
+{
+    picture(0) = ObjectRect{0, 0, 2, 1};
+    for (int step = 0; step < 2; ++step) {
+        frmScaleGraphic d(state, 0);
+        d.txtScaleX->setText("50");
+        d.txtScaleY->setText("50");
+        d.cmdOK_Click();
+    }
+    EXPECT_DOUBLE_EQ(picture(0).Width, 0.5);
+    EXPECT_DOUBLE_EQ(picture(0).Height, 0.25);
+    EXPECT_FALSE(window.calls.contains(QStringLiteral("repaintPicture(0)"))); // no picture loaded
+}
+
+TEST_F(DialogsTest, ScaleRefusesNonPositiveAndOutOfBoundsValuesAndStaysOpen)
+{
+    struct Case {
+        QString x, y, message;
+    };
+    const QString positive = QStringLiteral("Enter a number greater than 0");
+    const QString limits = QStringLiteral("Each side of the scaled picture must be at least 0.1 of the design unit and at "
+                                          "most 32,767 twips (22.75 inches).");
+    const Case cases[] = {{"0", "100", positive}, {"100", "", positive}, {"abc", "100", positive},
+                          {"9", "100", limits},    // 0.09 in
+                          {"100", "2300", limits}, // 23 in
+                          {"2276", "100", limits}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x.toStdString() + " " + c.y.toStdString());
+        picture(1) = ObjectRect{0, 0, 1, 1};
+        dialogs.messages.clear();
+        window.calls.clear();
+        frmScaleGraphic d(state, 1);
+        d.txtScaleX->setText(c.x);
+        d.txtScaleY->setText(c.y);
+        d.cmdOK_Click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Scale"));
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(picture(1).Width, 1);
+        EXPECT_EQ(picture(1).Height, 1);
+        EXPECT_TRUE(window.calls.isEmpty());
+    }
+    // The largest side a control takes is accepted: 2275 % of 1 in is 22.75 in = 32,760 twips.
+    frmScaleGraphic d(state, 1);
+    d.txtScaleX->setText("2275");
+    d.cmdOK_Click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+TEST_F(DialogsTest, LettersAreDroppedFromBothBoxes)
+{
+    frmScaleGraphic d(state, 0);
+    d.show();
+    for (QLineEdit* box : {d.txtScaleX, d.txtScaleY}) {
+        box->clear();
+        QTest::keyClicks(box, "1a2.5-b");
+        EXPECT_EQ(box->text(), QStringLiteral("12.5"));
+    }
+}
+
+// ---- rotated text -------------------------------------------------------------------------------------
+
+class RotateDialogTest : public DialogsTest {
+protected:
+    void SetUp() override
+    {
+        DialogsTest::SetUp();
+        RotateTextRecord& r = state.RotateTexts[1];
+        r.FONTNAME = QStringLiteral("Times New Roman");
+        r.FONTSIZE = 12;
+        r.TEXT = QStringLiteral("Fragile");
+        r.ANGLE = 30;
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_F(RotateDialogTest, AngleTextsAcceptedOrRefusedByOK)
+{
+    struct Case {
+        QString text;
+        bool accepted;
+        float stored;
+    };
+    const Case cases[] = {{"0", true, 0},    {"360", true, 360}, {"360.5", false, 0}, {"-1", false, 0},
+                          {"", true, 0},     {"12abc", true, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        state.RotateTexts[1].ANGLE = 30;
+        dialogs.messages.clear();
+        frmRotateText d(state, 1);
+        d.txtAngle->setText(c.text); // as typed or pasted
+        d.cmdOK_Click();
+        if (c.accepted) {
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+            EXPECT_EQ(state.RotateTexts[1].ANGLE, c.stored);
+            EXPECT_TRUE(dialogs.messages.empty());
+        } else {
+            EXPECT_NE(d.result(), QDialog::Accepted);
+            EXPECT_EQ(state.RotateTexts[1].ANGLE, 30.0f);
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Angle must be between 0 and 360 degrees"));
+            EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Rotate"));
+            EXPECT_EQ(dialogs.messages[0].buttonsAndIcon, platform::Msg::Exclamation);
+        }
+    }
+}
+
+TEST_F(RotateDialogTest, EachSpinChangeStepsOneDegree)
+{
+    struct Case {
+        QString from;
+        int to; // the scroll bar's new value, from its start at 360
+        QString result;
+    };
+    const Case cases[] = {{"0", 361, "0"},       {"0", 359, "1"},     {"360", 359, "360"},   {"360", 700, "359"},
+                          {"0.5", 500, "-0.5"},  {"359.5", 0, "360.5"}, {"30", 365, "29"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toStdString() + " -> " + std::to_string(c.to));
+        frmRotateText d(state, 1);
+        EXPECT_EQ(d.VScroll1->value(), 360);
+        EXPECT_EQ(d.LastScrollValue, 360);
+        d.txtAngle->setText(c.from);
+        d.VScroll1->setValue(c.to);
+        EXPECT_EQ(d.txtAngle->text(), c.result);
+        EXPECT_EQ(d.LastScrollValue, c.to);
+    }
+}
+
+TEST_F(RotateDialogTest, FontSizesRoundHalfToEvenAndTheFontWaitsForOK)
+{
+    for (const auto& [chosen, stored] : {std::pair{10.5, 10}, std::pair{11.5, 12}}) {
+        SCOPED_TRACE(chosen);
+        state.RotateTexts[1].FONTSIZE = 12;
+        state.RotateTexts[1].FONTNAME = QStringLiteral("Times New Roman");
+        QList<FontAttributes> current;
+        frmRotateText d(state, 1);
+        d.setCurrentFont = [&](const FontAttributes& f) { current << f; };
+        platform::FontChoice f;
+        f.name = QStringLiteral("Liberation Sans");
+        f.size = chosen;
+        f.italic = true;
+        dialogs.fontAnswers.push_back(f);
+        d.cmdFont_Click();
+        EXPECT_EQ(state.RotateTexts[1].FONTNAME, QStringLiteral("Times New Roman")); // not yet
+        ASSERT_EQ(current.size(), 1);
+        EXPECT_EQ(current[0].FontName, f.name);
+        d.cmdOK_Click();
+        EXPECT_EQ(state.RotateTexts[1].FONTNAME, f.name);
+        EXPECT_EQ(state.RotateTexts[1].FONTSIZE, stored);
+        EXPECT_TRUE(state.RotateTexts[1].FONTITALIC);
+    }
+}
+
+TEST_F(RotateDialogTest, CancelAfterAFontChoiceAndACancelledFontDialogLeaveTheRecord)
+{
+    frmRotateText d(state, 1);
+    dialogs.fontAnswers.push_back(std::nullopt);
+    d.cmdFont_Click();
+    platform::FontChoice f;
+    f.name = QStringLiteral("Liberation Mono");
+    f.size = 30;
+    f.bold = true;
+    dialogs.fontAnswers.push_back(f);
+    d.cmdFont_Click();
+    d.cmdCancel_Click();
+    const RotateTextRecord& r = state.RotateTexts[1];
+    EXPECT_EQ(r.FONTNAME, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(r.FONTSIZE, 12);
+    EXPECT_FALSE(r.FONTBOLD);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_FALSE(window.calls.contains(QStringLiteral("setObjectVisible(pbRotateText,1,0)"))); // it has a text
+}
+
+TEST_F(RotateDialogTest, ADecimalAngleSurvivesOpenAndOKInACommaLocale)
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    state.RotateTexts[1].ANGLE = 30.5f;
+    frmRotateText d(state, 1);
+    EXPECT_EQ(d.txtAngle->text(), QStringLiteral("30,5"));
+    d.cmdOK_Click();
+    EXPECT_EQ(state.RotateTexts[1].ANGLE, 30.5f);
+    frmRotateText again(state, 1);
+    again.VScroll1->setValue(361);
+    EXPECT_EQ(frmRotateText::angleValue(again.txtAngle->text()), 29.5);
+}
+
+TEST_F(RotateDialogTest, BlankTextAfterAnInsertKeepsTheObjectWhileCancelRemovesIt)
+{
+    RotateTextRecord& r = state.RotateTexts[3];
+    r.TEXT.clear();
+    window.visibility[fakes::FakeDesignWindow::key(ControlKind::pbRotateText, 3)] = true;
+    {
+        frmRotateText d(state, 3);
+        d.txtText->setText("   ");
+        d.txtAngle->setText("45");
+        d.cmdOK_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_TRUE(window.isObjectVisible(ControlKind::pbRotateText, 3));
+    EXPECT_TRUE(r.TEXT.isEmpty());
+    EXPECT_EQ(r.ANGLE, 0.0f);
+    EXPECT_EQ(window.displayCount, 0);
+    {
+        frmRotateText d(state, 3);
+        d.txtText->setText("Urgent");
+        d.reject(); // Escape and the window's close come here too
+    }
+    EXPECT_FALSE(window.isObjectVisible(ControlKind::pbRotateText, 3));
+    EXPECT_TRUE(r.TEXT.isEmpty());
+}
+
+TEST_F(RotateDialogTest, TheLeavingMessageStaysEnglishWhileOKsFollowsTheLanguage)
+{
+    state.Language = 1; // French
+    frmRotateText d(state, 1);
+    d.txtAngle->setText("400");
+    d.txtAngle_LostFocus();
+    d.cmdOK_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("Angle must be between 0 and 360 degrees"));
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("Angle doit être entre 0 et 360")));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Texte Retourné"));
+}
+
+} // namespace
