@@ -5,6 +5,7 @@
 #include "platform/PrinterCatalog.h"
 #include "printing/JobPrinter.h"
 #include "printing/PrintingService.h"
+#include "printing/frmPrintMonitor.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
     : m_state(state), m_window(window), m_objectEditors(state, window)
@@ -21,6 +22,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
     state.printing = m_printing.get();
     connectProgramServices(window, state, jobServices());
     connectTextBoxCommands();
+    m_window.services.commands.insert(QStringLiteral("mnuPrintersetup"), [this] { m_window.mnuPrintersetup_Click(); });
     m_window.updateCommandStates();
 }
 
@@ -70,4 +72,22 @@ void AppWiring::connectTextBoxCommands()
     };
     for (const auto& [name, command] : commands)
         m_window.services.commands.insert(QString::fromLatin1(name), [this, command] { command(m_state, m_textBox); });
+}
+
+frmPrintMonitor& AppWiring::printMonitor()
+{
+    if (!m_monitor) {
+        m_monitor = new frmPrintMonitor(m_state, m_clock, &m_window);
+        m_monitor->setWindowFlag(Qt::Window);
+        connectObjectRenderers(*m_monitor);
+    }
+    return *m_monitor;
+}
+
+void AppWiring::connectObjectRenderers(frmPrintMonitor& monitor)
+{
+    // The indicia, permit and rotated-text renderers are bound here as their objects are built; until
+    // then their entries stay empty and print nothing.
+    render::ObjectRenderers& renderers = monitor.printer().renderers;
+    (void)renderers;
 }

@@ -5,6 +5,7 @@
 #include "document/AppState.h"
 #include "document/MergeRTF.h"
 #include "foundation/modCustom.h"
+#include "render/FontCopy.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/AppInfo.h"
@@ -487,14 +488,7 @@ void frmDocument::Form_Load()
         }
     }
     try {
-        if (m_ctx.printing) {
-            m_ctx.printing->ApplyEnvelopeSize(true);
-        } else if (m_ctx.DocumentState.PaperWidth > 0 && m_ctx.DocumentState.PaperHeight > 0) {
-            const double t = 1.0 / twipsPerUnit(m_scaleMode);
-            m_ctx.EnvelopeWidth = m_ctx.DocumentState.PaperWidth * t;
-            m_ctx.EnvelopeHeight = m_ctx.DocumentState.PaperHeight * t;
-            setPicture1Size(m_ctx.EnvelopeWidth, m_ctx.EnvelopeHeight);
-        }
+        if (m_ctx.printing) m_ctx.printing->ApplyEnvelopeSize(true);
         doShowGrid();
         doShowRulers();
         displayDocument();
@@ -1083,17 +1077,22 @@ void frmDocument::clearPicture(int i)
     m_pbGraphic.at(i)->Cls();
 }
 
-FontAttributes frmDocument::permitFont() const
+namespace {
+FontAttributes surfaceFont(const IDrawingTarget& surface)
 {
     FontAttributes f;
-    f.FontName = pbPermit->FontName();
-    f.FontSize = pbPermit->FontSize();
-    f.FontBold = pbPermit->FontBold();
-    f.FontItalic = pbPermit->FontItalic();
-    f.FontStrikethru = pbPermit->FontStrikethru();
-    f.FontUnderline = pbPermit->FontUnderline();
+    CopyFontAttributes(f, surface);
     return f;
 }
+} // namespace
+
+FontAttributes frmDocument::permitFont() const { return surfaceFont(*pbPermit); }
+
+QImage frmDocument::pictureImage(int i) const { return m_pictures.at(i); }
+
+FontAttributes frmDocument::barcodeFont(int i) const { return surfaceFont(*m_pBarcode.at(i)); }
+
+FontAttributes frmDocument::indiciaFont() const { return surfaceFont(*pbIndicia); }
 
 void frmDocument::setPermitFont(const FontAttributes& f)
 {

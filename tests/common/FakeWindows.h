@@ -148,6 +148,9 @@ public:
     std::array<QString, 5> pictures; // loaded picture path; empty = no picture
     QStringList unloadablePictures;  // loadPicture fails for these paths
     FontAttributes permit;
+    std::array<QImage, 5> pictureImages; // what pictureImage gives
+    std::array<FontAttributes, 3> barcodeFonts;
+    FontAttributes indicia;
     int hideHandlesCount = 0, displayCount = 0, languageCount = 0, focusCount = 0;
     std::function<void()> onDisplayDocument;
 
@@ -243,6 +246,9 @@ public:
         pictures.at(index).clear();
     }
     FontAttributes permitFont() const override { return permit; }
+    QImage pictureImage(int index) const override { return pictureImages.at(index); }
+    FontAttributes barcodeFont(int index) const override { return barcodeFonts.at(index); }
+    FontAttributes indiciaFont() const override { return indicia; }
     void setPermitFont(const FontAttributes& font) override
     {
         calls << QStringLiteral("setPermitFont(%1,%2)").arg(font.FontName).arg(font.FontSize);
@@ -272,6 +278,42 @@ public:
         calls << QStringLiteral("set_language()");
         ++languageCount;
     }
+    // Page layout: the canvas size, the bands inside their blocks and the marker lines.
+    struct Band {
+        double top = 0, height = 0, width = 0;
+        bool visible = false;
+    };
+    struct Line {
+        double top = 0, width = 0;
+        bool visible = false;
+    };
+    std::array<Band, 4> bands;
+    std::array<Line, 9> lines;
+    std::function<void()> onSetPicture1Size;
+    void setPicture1Size(double w, double h) override
+    {
+        calls << QStringLiteral("setPicture1Size(%1,%2)").arg(w).arg(h);
+        picture1Width = w;
+        picture1Height = h;
+        if (onSetPicture1Size) onSetPicture1Size();
+    }
+    void DrawGrid() override { calls << QStringLiteral("DrawGrid()"); }
+    void DrawRulers() override { calls << QStringLiteral("DrawRulers()"); }
+    void Form_Resize() override { calls << QStringLiteral("Form_Resize()"); }
+    void setNonePrintable(int index, double top, double height, double width) override
+    {
+        Band& b = bands.at(index);
+        b.top = top;
+        b.height = height;
+        b.width = width;
+    }
+    void setNonePrintableVisible(int index, bool v) override { bands.at(index).visible = v; }
+    void setLine(int index, double top, double width) override
+    {
+        lines.at(index).top = top;
+        lines.at(index).width = width;
+    }
+    void setLineVisible(int index, bool v) override { lines.at(index).visible = v; }
     void setFocus() override
     {
         calls << QStringLiteral("setFocus()");
