@@ -29,6 +29,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
 AppWiring::~AppWiring()
 {
     if (m_state.objectEditors == &m_objectEditors) m_state.objectEditors = nullptr;
+    delete m_monitor; // it waits on this wiring's clock
     if (m_state.printing == m_printing.get()) m_state.printing = nullptr;
     platform::PrinterCatalog::setProgram(m_catalogBefore);
 }

@@ -19,7 +19,7 @@ public:
     ~PrintingService() override;
 
     bool printersInstalled() const override;
-    // Printer definition files are not read yet.
+    // Makes the file the current printer definition (printing/modPrinterDefs).
     void ReadDefFile(const QString& path) override;
     void ApplyEnvelopeSize(bool Restack) override;
     // No print run yet: Print and Print Current stay disabled.
