@@ -3,7 +3,6 @@
 #include "designer/ProgramServices.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
-#include "printing/frmPrintMonitor.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/JobPrinter.h"
 #include "printing/PrintingService.h"
@@ -11,6 +10,7 @@
 #include "designer/EnvelopeSizeCommands.h"
 #include "objects/frmRotateText.h"
 #include "objects/frmScaleGraphic.h"
+#include "printing/frmPrintMonitor.h"
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
     : m_state(state), m_window(window), m_objectEditors(state, window)
@@ -28,6 +28,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
     connectProgramServices(window, state, jobServices());
     connectTextBoxCommands();
     connectObjectCommands();
+    m_window.services.commands.insert(QStringLiteral("mnuPrintersetup"), [this] { m_window.mnuPrintersetup_Click(); });
     m_window.updateCommandStates();
 }
 
@@ -149,7 +150,7 @@ void AppWiring::connectObjectCommands()
     if (m_state.printing && m_state.printing->hasPaperSetup()) {
         using namespace EnvelopeSizeCommands;
         m_window.services.commands.insert(QStringLiteral("mnuSelectSize"), [this] {
-            mnuSelectSize_Click(m_state, [this](bool restack) { m_window.applyEnvelopeSize(restack); });
+            mnuSelectSize_Click(m_state, [this](bool restack) { m_state.printing->ApplyEnvelopeSize(restack); });
         });
         m_window.services.commands.insert(QStringLiteral("mnuCustomSize"), [this] { mnuCustomSize_Click(m_state); });
         m_window.services.commands.insert(QStringLiteral("mnuCreateEnvelope"), [this] { mnuCreateEnvelope_Click(m_state); });

@@ -5,15 +5,15 @@
 #include "designer/ObjectCommands.h"
 #include "designer/ObjectEditors.h"
 #include "designer/TextBoxCommands.h"
-#include "platform/Clock.h"
 #include "document/modJobs.h"
+#include "platform/Clock.h"
 
 #include <memory>
 
 class frmMorvelant;
-class frmPrintMonitor;
 class JobPrinter;
 class PrintingService;
+class frmPrintMonitor;
 struct AppState;
 namespace platform {
 class PrinterCatalog;
@@ -28,10 +28,10 @@ public:
     ~AppWiring();
 
     TextBoxCommands::Host& textBoxHost() { return m_textBox; }
-    // The print monitor, made once; it prints on the current printer with the object renderers bound.
-    frmPrintMonitor& printMonitor();
     JobServices jobServices() const;
     platform::PrinterCatalog& catalog() { return *m_catalog; }
+    // The print monitor, made once; it prints on the current printer with the object renderers bound.
+    frmPrintMonitor& printMonitor();
 
     ObjectCommands::Host& objectHost() { return m_objects; }
 

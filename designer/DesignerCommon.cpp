@@ -5,11 +5,6 @@
 
 namespace designer {
 
-bool debugSwitch()
-{
-    return !qEnvironmentVariable("DEBUG").isEmpty();
-}
-
 void StandardError(AppContext& ctx, const VbError& error, const QString& tag)
 {
     if (!ctx.dialogs) return;

@@ -2,6 +2,7 @@
 // Small helpers the designer windows share: the error boxes they report through and the development
 // switch that turns some error traps off.
 #include "foundation/Errors.h"
+#include "foundation/modUtils.h"
 
 #include <QString>
 
@@ -9,9 +10,7 @@ struct AppContext;
 
 namespace designer {
 
-// True when the environment variable "DEBUG" holds any text: the traps of the design window's load and
-// of the grid drawing are then off and errors go on to the caller.
-bool debugSwitch();
+using ::debugSwitch;
 
 // "Error :" & number, the description and the site tag on three lines, OK only.
 void StandardError(AppContext& ctx, const VbError& error, const QString& tag = {});

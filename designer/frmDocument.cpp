@@ -491,14 +491,7 @@ void frmDocument::Form_Load()
         }
     }
     try {
-        if (m_ctx.printing) {
-            m_ctx.printing->ApplyEnvelopeSize(true);
-        } else if (m_ctx.DocumentState.PaperWidth > 0 && m_ctx.DocumentState.PaperHeight > 0) {
-            const double t = 1.0 / twipsPerUnit(m_scaleMode);
-            m_ctx.EnvelopeWidth = m_ctx.DocumentState.PaperWidth * t;
-            m_ctx.EnvelopeHeight = m_ctx.DocumentState.PaperHeight * t;
-            setPicture1Size(m_ctx.EnvelopeWidth, m_ctx.EnvelopeHeight);
-        }
+        if (m_ctx.printing) m_ctx.printing->ApplyEnvelopeSize(true);
         doShowGrid();
         doShowRulers();
         displayDocument();

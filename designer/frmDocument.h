@@ -246,6 +246,10 @@ public:
     double Picture1Width() const override;
     double Picture1Height() const override;
     void setPicture1Size(double width, double height) override;
+    void setNonePrintable(int index, double top, double height, double width) override;
+    void setNonePrintableVisible(int index, bool visible) override;
+    void setLine(int index, double top, double width) override;
+    void setLineVisible(int index, bool visible) override;
     ObjectRect geometry(ControlKind kind, int index) const override;
     void setGeometry(ControlKind kind, int index, const ObjectRect& rect) override;
     bool isObjectVisible(ControlKind kind, int index) const override;

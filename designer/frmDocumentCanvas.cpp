@@ -655,6 +655,26 @@ void frmDocument::placeMarkers()
     }
 }
 
+void frmDocument::setNonePrintable(int index, double top, double height, double width)
+{
+    m_picNonePrintable.at(index)->setTwipsGeometry(0, twips(top), twips(width), twips(height));
+}
+
+void frmDocument::setNonePrintableVisible(int index, bool visible)
+{
+    m_picNonePrintable.at(index)->setVisible(visible);
+}
+
+void frmDocument::setLine(int index, double top, double width)
+{
+    m_picLine.at(index)->setTwipsGeometry(0, twips(top), twips(width), MarkerThickness);
+}
+
+void frmDocument::setLineVisible(int index, bool visible)
+{
+    m_picLine.at(index)->setVisible(visible);
+}
+
 void frmDocument::pBarcode_DragDrop(int index, double X, double Y)
 {
     const ObjectRect r = geometry(ControlKind::pBarcode, index);

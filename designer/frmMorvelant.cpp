@@ -485,12 +485,6 @@ void frmMorvelant::resetToNewJob()
     if (m_document) m_document->setTxtRecNum(QStringLiteral("Template"));
 }
 
-void frmMorvelant::applyEnvelopeSize(bool Restack)
-{
-    document(); // the page it sizes
-    if (m_ctx.printing) m_ctx.printing->ApplyEnvelopeSize(Restack);
-}
-
 // ---- start-up, captions, close ---------------------------------------------------------------------
 
 void frmMorvelant::setMousePointer(int pointer)
@@ -1200,10 +1194,23 @@ void frmMorvelant::unitCommand(int scaleMode, const QString& labelText, const QS
         setStatusPanel(QStringLiteral("units"), panelText);
         doc->SetScaleMode(scaleMode);
         Settings(m_ctx.registry).SaveUnits(settingsText);
-        applyEnvelopeSize(false);
+        if (m_ctx.printing) m_ctx.printing->ApplyEnvelopeSize(false);
+        doc->Form_Resize(); // the page's new size in the window's scroll layout
     } catch (const VbError& e) {
         designer::CommandErrorBox(m_ctx, e.Description);
     }
+}
+
+void frmMorvelant::ShowPrinterSetup(bool& accepted)
+{
+    accepted = false;
+    if (m_ctx.printing) m_ctx.printing->ShowPrinterSetup(accepted);
+}
+
+void frmMorvelant::mnuPrintersetup_Click()
+{
+    document(); // the page it sizes
+    if (m_ctx.printing) m_ctx.printing->mnuPrintersetup_Click();
 }
 
 void frmMorvelant::mnuInch_Click()

@@ -107,6 +107,10 @@ public:
     void mnuSearch2_Click() { mnuSearch2(); }
     void mnuGoto_Click();
     void mnuInch_Click() override;
+    // Printer setup, carried by the print side: the setup dialog alone, and the command that also
+    // takes the printer's page as the envelope.
+    void ShowPrinterSetup(bool& accepted);
+    void mnuPrintersetup_Click();
     void mnuCentimeter_Click() override;
     void mnuMillimeter_Click() override;
     void mnuHelpHelp_Click();
@@ -129,7 +133,6 @@ public:
     void setCurrentFont(const FontAttributes& font) { m_font = font; }
 
     // Re-applies the envelope size in the current unit (through the printing side when present).
-    void applyEnvelopeSize(bool Restack);
     // Enables the commands whose subsystem is present.
     void updateCommandStates();
     // The text box pop-up: in the template view every item but Design View may be used, in the record

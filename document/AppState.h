@@ -30,6 +30,9 @@ struct PrintGlobals {
     qint16 PrinterNumHeads = 0;
     qint16 PrinterAddressCluster = 0; // kept from the file; nothing consults it
     ClusterTable PrinterClusters{};
+    // A definition with more printable strips than marker lines is told once per reading of it, not at
+    // every size or unit change.
+    bool LineOverflowReported = false;
 };
 
 struct AppState : DataContext, DesignModel, PrintGlobals {};

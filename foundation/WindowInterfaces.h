@@ -109,6 +109,15 @@ public:
     virtual void DrawGrid() {}
     virtual void DrawRulers() {}
     virtual void Form_Resize() {}
+    // The address-cluster blocks' parts: the non-printable band of block 0-3 (its top measured from the
+    // top of its block) and the marker lines 0-8 on the page, lengths in the design unit.
+    virtual void setNonePrintable(int index, double top, double height, double width)
+    {
+        (void)index; (void)top; (void)height; (void)width;
+    }
+    virtual void setNonePrintableVisible(int index, bool visible) { (void)index; (void)visible; }
+    virtual void setLine(int index, double top, double width) { (void)index; (void)top; (void)width; }
+    virtual void setLineVisible(int index, bool visible) { (void)index; (void)visible; }
 
     // The eight sizing handles around an object (graphic text on the page, inside its picture), or
     // around a page rectangle in the design unit.
@@ -177,6 +186,19 @@ public:
     // Takes the envelope size from DocumentState into the design; Restack lays the address clusters
     // out again.
     virtual void ApplyEnvelopeSize(bool Restack) = 0;
+    // Printer setup: the print-setup dialog, its choice applied to the current printer and DocumentState;
+    // accepted is false after Cancel or a reported failure.
+    virtual void ShowPrinterSetup(bool& accepted) { accepted = false; }
+    // The printer-setup command: the setup, then the printer's page as the envelope.
+    virtual void mnuPrintersetup_Click() {}
+    // The modal paper setup; true when its OK applied a size.
+    virtual bool ShowPaperSetup() { return false; }
+    // Asks for the envelope's width and height and applies them.
+    virtual void SetCustomSize() {}
+    // The current printer's paper code (256 a user-defined size) and page in twips; 0 without a printer.
+    virtual int PrinterPaperSize() const { return 0; }
+    virtual double PrinterWidth() const { return 0; }
+    virtual double PrinterHeight() const { return 0; }
     // Whether a print run can be started at all (Print and Print Current are enabled only then).
     virtual bool printRunAvailable() const { return false; }
     // The Print command: checks, options, print dialog, then the run.
@@ -193,8 +215,12 @@ public:
     // paper size dialog (modal) and the typed size. Absent while hasPaperSetup() is false; the envelope
     // size commands stay disabled then.
     virtual bool hasPaperSetup() const { return false; }
-    virtual bool ShowPrinterSetup() { return false; }
+    bool ShowPrinterSetup()
+    {
+        bool accepted = false;
+        ShowPrinterSetup(accepted);
+        return accepted;
+    }
     virtual PrinterPage currentPrinterPage() const { return {}; }
-    virtual void showCustomPaperSize() {}
-    virtual void SetCustomSize() {}
+    void showCustomPaperSize() { ShowPaperSetup(); }
 };

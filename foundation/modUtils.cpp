@@ -25,6 +25,11 @@ float unsupported(platform::UserDialogs& dialogs, const QString& text)
 
 } // namespace
 
+bool debugSwitch()
+{
+    return !qEnvironmentVariable("DEBUG").isEmpty();
+}
+
 void StandardError(const VbError& error, const QString& siteTag, platform::UserDialogs& dialogs)
 {
     dialogs.messageBox("Error :" + QString::number(error.Number) + kCrLf + error.Description + kCrLf + siteTag,

@@ -19,6 +19,10 @@ namespace ScaleMode {
 enum : qint16 { Twips = 1, Points = 2, Inches = 5, Millimeters = 6, Centimeters = 7 };
 }
 
+// True when the environment variable "DEBUG" holds any text: some error traps (the design window's
+// load, the grid drawing, the envelope re-layout) are then off and errors go on to the caller.
+bool debugSwitch();
+
 // Reporters. The site tag ("MRV:2050") names the place that reports; it is shown unchanged.
 // "Error :" number, description and tag on three lines; OK only, no icon, no title of its own.
 void StandardError(const VbError& error, const QString& siteTag, platform::UserDialogs& dialogs);

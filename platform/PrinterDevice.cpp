@@ -86,6 +86,11 @@ PrinterDevice::PrinterDevice(const PrinterDescription& description, const QStrin
         m_printer->setCreator(QStringLiteral("Morvelant"));
         m_printer->setFontEmbeddingEnabled(true);
         m_paperSize = 1;
+        // A printer that lists its papers starts on the first of them when Letter is not among them.
+        if (!m_desc.papers.isEmpty() && !pageSizeFor(1).isValid()) {
+            const QList<PrinterPaper> listed = paperList(m_desc);
+            if (!listed.isEmpty()) m_paperSize = listed.first().code;
+        }
     } else {
         const QPrinterInfo info = QPrinterInfo::printerInfo(m_desc.name);
         if (info.isNull()) refuse(28670, QStringLiteral("Cannot read the printer information of %1").arg(m_desc.name));

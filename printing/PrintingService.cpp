@@ -5,7 +5,11 @@
 #include "foundation/Errors.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
-#include "render/RenderUnits.h"
+#include "printing/frmCustomPaperSize.h"
+#include "printing/modChangeEnvelopeSize.h"
+#include "printing/modPrinterSetup.h"
+
+#include <QApplication>
 
 #include <cmath>
 
@@ -13,6 +17,8 @@ PrintingService::PrintingService(AppState& state, platform::PrinterCatalog& cata
     : m_state(state), m_catalog(catalog)
 {
 }
+
+PrintingService::~PrintingService() = default;
 
 bool PrintingService::printersInstalled() const
 {
@@ -23,8 +29,7 @@ void PrintingService::ReadDefFile(const QString& path) { modPrinterDefs::ReadDef
 
 void PrintingService::ApplyEnvelopeSize(bool Restack)
 {
-    (void)Restack;
-    printing::SizePageFromPaper(m_state);
+    modChangeEnvelopeSize::ApplyEnvelopeSize(m_state, Restack);
 }
 
 void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)
@@ -53,24 +58,63 @@ void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)
     }
 }
 
-namespace printing {
-
-void SizePageFromPaper(AppState& state)
+printing::PrintSetupDialog& PrintingService::setupDialog()
 {
-    IDesignWindow* doc = state.designWindow;
-    if (!doc) return;
-    const double perUnit = render::twipsPerUnit(doc->ScaleMode());
-    if (perUnit <= 0) return;
-    const double wTwips = state.DocumentState.PaperWidth > 0 ? state.DocumentState.PaperWidth : doc->Picture1Width() * perUnit;
-    const double hTwips = state.DocumentState.PaperHeight > 0 ? state.DocumentState.PaperHeight : doc->Picture1Height() * perUnit;
-    state.EnvelopeWidth = wTwips / perUnit;
-    state.EnvelopeHeight = hTwips / perUnit;
-    doc->setPicture1Size(state.EnvelopeWidth, state.EnvelopeHeight);
-    Settings settings(state.registry);
-    if (settings.GetShowGrid()) doc->DrawGrid();
-    if (settings.GetShowRulers()) doc->DrawRulers();
-    doc->displayDocument();
-    doc->Form_Resize();
+    if (m_scriptedSetup) return *m_scriptedSetup;
+    if (!m_setupDialog) m_setupDialog = printing::makeQtPrintSetupDialog(m_state, m_catalog);
+    return *m_setupDialog;
 }
 
-} // namespace printing
+void PrintingService::ShowPrinterSetup(bool& accepted)
+{
+    printing::ShowPrinterSetup(m_state, m_catalog, setupDialog(), accepted, QApplication::activeWindow());
+}
+
+void PrintingService::mnuPrintersetup_Click()
+{
+    printing::mnuPrintersetup_Click(m_state, m_catalog, setupDialog(), QApplication::activeWindow());
+}
+
+bool PrintingService::ShowPaperSetup()
+{
+    return frmCustomPaperSize::showModal(m_state, m_catalog, QApplication::activeWindow());
+}
+
+void PrintingService::SetCustomSize()
+{
+    modChangeEnvelopeSize::SetCustomSize(m_state);
+}
+
+int PrintingService::PrinterPaperSize() const
+{
+    platform::PrinterDevice* p = m_catalog.current();
+    return p ? p->PaperSize() : 0;
+}
+
+double PrintingService::PrinterWidth() const
+{
+    platform::PrinterDevice* p = m_catalog.current();
+    return p ? p->Width() : 0;
+}
+
+double PrintingService::PrinterHeight() const
+{
+    platform::PrinterDevice* p = m_catalog.current();
+    return p ? p->Height() : 0;
+}
+
+PrinterPage PrintingService::currentPrinterPage() const
+{
+    PrinterPage page;
+    platform::PrinterDevice* p = m_catalog.current();
+    if (!p) return page;
+    page.DeviceName = p->DeviceName();
+    page.PaperSize = p->PaperSize();
+    page.Orientation = p->Orientation();
+    page.PaperBin = p->PaperBin();
+    page.Width = p->Width();
+    page.Height = p->Height();
+    page.hasPrintQuality = true;
+    page.PrintQuality = p->PrintQuality();
+    return page;
+}

@@ -3,14 +3,20 @@
 // stored printer of the settings, and the envelope size of the design.
 #include "foundation/WindowInterfaces.h"
 
+#include <memory>
+
 struct AppState;
 namespace platform {
 class PrinterCatalog;
+}
+namespace printing {
+class PrintSetupDialog;
 }
 
 class PrintingService : public IPrinting {
 public:
     PrintingService(AppState& state, platform::PrinterCatalog& catalog);
+    ~PrintingService() override;
 
     bool printersInstalled() const override;
     // Makes the file the current printer definition (printing/modPrinterDefs).
@@ -19,14 +25,24 @@ public:
     // No print run yet: Print and Print Current stay disabled.
     bool printRunAvailable() const override { return false; }
     void selectStoredPrinter(const StoredPrinterSetup& setup) override;
+    void ShowPrinterSetup(bool& accepted) override;
+    void mnuPrintersetup_Click() override;
+    bool ShowPaperSetup() override;
+    void SetCustomSize() override;
+    int PrinterPaperSize() const override;
+    double PrinterWidth() const override;
+    double PrinterHeight() const override;
+    bool hasPaperSetup() const override { return true; }
+    PrinterPage currentPrinterPage() const override;
+    using IPrinting::ShowPrinterSetup;
+
+    // The print-setup dialog to show instead of the program's own (tests script one); null restores it.
+    void setPrintSetupDialog(printing::PrintSetupDialog* dialog) { m_scriptedSetup = dialog; }
 
 private:
     AppState& m_state;
     platform::PrinterCatalog& m_catalog;
+    std::unique_ptr<printing::PrintSetupDialog> m_setupDialog;
+    printing::PrintSetupDialog* m_scriptedSetup = nullptr;
+    printing::PrintSetupDialog& setupDialog();
 };
-
-namespace printing {
-// The envelope size in the design unit from DocumentState's paper (twips), or the page's present size
-// where the paper has none; the design page takes it and is drawn again.
-void SizePageFromPaper(AppState& state);
-} // namespace printing

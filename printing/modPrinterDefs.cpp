@@ -117,6 +117,7 @@ QString LocateDefFile(const QString& path)
 void ReadDefFile(AppState& state, const QString& path)
 {
     const auto& res = state.res();
+    state.LineOverflowReported = false; // a definition read is told its surplus of lines afresh
     try {
         const QString found = LocateDefFile(path);
         if (found.isEmpty()) {

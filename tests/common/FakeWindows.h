@@ -285,6 +285,42 @@ public:
         calls << QStringLiteral("set_language()");
         ++languageCount;
     }
+    // Page layout: the canvas size, the bands inside their blocks and the marker lines.
+    struct Band {
+        double top = 0, height = 0, width = 0;
+        bool visible = false;
+    };
+    struct Line {
+        double top = 0, width = 0;
+        bool visible = false;
+    };
+    std::array<Band, 4> bands;
+    std::array<Line, 9> lines;
+    std::function<void()> onSetPicture1Size;
+    void setPicture1Size(double w, double h) override
+    {
+        calls << QStringLiteral("setPicture1Size(%1,%2)").arg(w).arg(h);
+        picture1Width = w;
+        picture1Height = h;
+        if (onSetPicture1Size) onSetPicture1Size();
+    }
+    void DrawGrid() override { calls << QStringLiteral("DrawGrid()"); }
+    void DrawRulers() override { calls << QStringLiteral("DrawRulers()"); }
+    void Form_Resize() override { calls << QStringLiteral("Form_Resize()"); }
+    void setNonePrintable(int index, double top, double height, double width) override
+    {
+        Band& b = bands.at(index);
+        b.top = top;
+        b.height = height;
+        b.width = width;
+    }
+    void setNonePrintableVisible(int index, bool v) override { bands.at(index).visible = v; }
+    void setLine(int index, double top, double width) override
+    {
+        lines.at(index).top = top;
+        lines.at(index).width = width;
+    }
+    void setLineVisible(int index, bool v) override { lines.at(index).visible = v; }
     void setFocus() override
     {
         calls << QStringLiteral("setFocus()");

@@ -826,6 +826,9 @@ TEST(DesignWindowLayout, APageThatFitsTakesTheFixedPlacesOfItsUnit)
     for (int mode : {Inches, Centimeters, Millimeters}) {
         SCOPED_TRACE(mode);
         Window w(mode);
+        // A #10 envelope; with no size at all the page would be 8 x 11 in, taller than the window.
+        w.settings().SavePaperWidth(QStringLiteral("13680"));
+        w.settings().SavePaperHeight(QStringLiteral("5940"));
         w.doc->Form_Load();
         w.doc->resize(1400, 900);
         w.doc->Form_Resize();

@@ -8,6 +8,7 @@
 #include "foundation/modMorvelantSettings.h"
 #include "platform/UserDialogs.h"
 #include "printing/PrintingService.h"
+#include "printing/modChangeEnvelopeSize.h"
 
 #include <QPushButton>
 #include <memory>
@@ -30,7 +31,7 @@ public:
     void ApplyEnvelopeSize(bool Restack) override
     {
         FakePrinting::ApplyEnvelopeSize(Restack);
-        if (state) printing::SizePageFromPaper(*state);
+        if (state) modChangeEnvelopeSize::ApplyEnvelopeSize(*state, Restack);
     }
 };
 

@@ -17,13 +17,17 @@ public:
     bool confirmed = true;
     PrinterPage page;
     bool hasPaperSetup() const override { return true; }
-    bool ShowPrinterSetup() override
+    void ShowPrinterSetup(bool& accepted) override
     {
         calls << QStringLiteral("ShowPrinterSetup()");
-        return confirmed;
+        accepted = confirmed;
     }
     PrinterPage currentPrinterPage() const override { return page; }
-    void showCustomPaperSize() override { calls << QStringLiteral("showCustomPaperSize()"); }
+    bool ShowPaperSetup() override
+    {
+        calls << QStringLiteral("showCustomPaperSize()");
+        return true;
+    }
     void SetCustomSize() override { calls << QStringLiteral("SetCustomSize()"); }
 };
 

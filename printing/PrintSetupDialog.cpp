@@ -1,0 +1,111 @@
+// The program's print-setup dialog: the printers of the catalog in a list, and Qt's page setup for the
+// chosen one's paper and orientation. It works on a copy of the values; the printer changes only when
+// the caller applies them.
+#include "document/AppState.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/modPrinterSetup.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace printing {
+
+namespace {
+
+class QtPrintSetupDialog : public PrintSetupDialog {
+public:
+    QtPrintSetupDialog(AppState& state, platform::PrinterCatalog& catalog) : m_state(state), m_catalog(catalog) {}
+
+    bool show(PrintSetupValues& values, QWidget* owner) override
+    {
+        PrintSetupValues v = values;
+        clsResources& res = m_state.res();
+        QDialog dialog(owner);
+        dialog.setWindowTitle(res.FRMCUSTOMPAPERSIZECAPTIONFRAME1CAPTION());
+        auto* printers = new QComboBox(&dialog);
+        printers->addItems(m_catalog.names());
+        printers->setCurrentText(v.DeviceName);
+        auto* type = new QLabel(&dialog);
+        auto* where = new QLabel(&dialog);
+        auto* paper = new QLabel(&dialog);
+        auto* properties = new QPushButton(res.mnuBarcodeProperties() + QStringLiteral("..."), &dialog);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        auto* form = new QFormLayout;
+        form->addRow(res.CUSTOMPAPERFRAME1LABEL1(), printers);
+        form->addRow(res.CUSTOMPAPERFRAME1LABEL4(), type);
+        form->addRow(res.FRMSHOWPRINTER_FRAME1_LABEL3(), where);
+        form->addRow(res.CUSTOMPAPERFRAME3CAPTION(), paper);
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addLayout(form);
+        layout->addWidget(properties);
+        layout->addWidget(buttons);
+
+        auto showPaper = [&] {
+            const QPageSize size = v.PaperSize == 256
+                ? QPageSize(QSizeF(v.PaperWidth / 20.0, v.PaperHeight / 20.0), QPageSize::Point)
+                : QPageSize(QPageSize::id(v.PaperSize));
+            paper->setText(size.name() + (v.Orientation == 2 ? QStringLiteral(", ") + res.CUSTOMPAPERFRAME2OPTLANDSCAPE() : QString()));
+        };
+        auto pick = [&] {
+            v.DeviceName = printers->currentText();
+            if (const platform::PrinterDescription* d = m_catalog.description(v.DeviceName)) {
+                v.DriverName = d->driver;
+                v.Port = d->port;
+            }
+            type->setText(v.DriverName);
+            where->setText(v.Port);
+            showPaper();
+        };
+        pick();
+        QObject::connect(printers, &QComboBox::currentTextChanged, &dialog, [&] { pick(); });
+        QObject::connect(properties, &QPushButton::clicked, &dialog, [&] {
+            QPrinter scratch(QPrinter::HighResolution);
+            scratch.setOutputFormat(QPrinter::PdfFormat);
+            const QPageSize size = v.PaperSize == 256
+                ? QPageSize(QSizeF(v.PaperWidth / 20.0, v.PaperHeight / 20.0), QPageSize::Point)
+                : QPageSize(QPageSize::id(v.PaperSize));
+            scratch.setPageSize(size.isValid() ? size : QPageSize(QPageSize::Letter));
+            scratch.setPageOrientation(v.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            QPageSetupDialog setup(&scratch, &dialog);
+            if (setup.exec() != QDialog::Accepted) return;
+            const QPageLayout layout = scratch.pageLayout();
+            const int code = layout.pageSize().windowsId();
+            // A paper Windows has no code for is a user-defined size.
+            if (code > 0 && code != 256) {
+                v.PaperSize = code;
+            } else {
+                const QSizeF points = layout.pageSize().size(QPageSize::Point);
+                v.PaperSize = 256;
+                v.PaperWidth = points.width() * 20.0;
+                v.PaperHeight = points.height() * 20.0;
+            }
+            v.Orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+            showPaper();
+        });
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        values = v;
+        return true;
+    }
+
+private:
+    AppState& m_state;
+    platform::PrinterCatalog& m_catalog;
+};
+
+} // namespace
+
+std::unique_ptr<PrintSetupDialog> makeQtPrintSetupDialog(AppState& state, platform::PrinterCatalog& catalog)
+{
+    return std::make_unique<QtPrintSetupDialog>(state, catalog);
+}
+
+} // namespace printing

@@ -1,0 +1,474 @@
+// The paper setup dialog offscreen, and the printer setup with a scripted print-setup dialog, over a
+// catalog of stand-in printers: A takes user-defined sizes, B only Letter, A4 and the #10 envelope, C
+// only the #9 envelope.
+#include "common/FakeWindows.h"
+#include "common/TestSupport.h"
+#include "document/AppState.h"
+#include "foundation/modMorvelantSettings.h"
+#include "foundation/modUtils.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmCustomPaperSize.h"
+#include "printing/modPrinterSetup.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+platform::PrinterDescription printer(const QString& name, bool userSizes, const QList<QPageSize>& papers)
+{
+    platform::PrinterDescription d;
+    d.name = name;
+    d.driver = QStringLiteral("Driver ") + name;
+    d.port = QStringLiteral("PORT_") + name;
+    d.userSizes = userSizes;
+    d.papers = papers;
+    d.pdf = true;
+    return d;
+}
+
+double twipsPer(int unit) { return unit == ScaleMode::Centimeters ? 567.0 : unit == ScaleMode::Millimeters ? 56.7 : 1440.0; }
+
+struct PaperWorld {
+    testsupport::ScopedRegistry registryFolder;
+    QTemporaryDir dir;
+    std::unique_ptr<platform::PrinterCatalog> catalog;
+    platform::PrinterCatalog* before = nullptr;
+    AppState state;
+    platform::FakeUserDialogs dialogs;
+    fakes::FakeDesignWindow doc;
+    std::unique_ptr<frmCustomPaperSize> dialog;
+
+    explicit PaperWorld(const QString& current = "A", int unit = ScaleMode::Inches, qint16 language = 0)
+    {
+        platform::PrinterSystemList list;
+        list.printers << printer("A", true, {})
+                      << printer("B", false,
+                                 {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4), QPageSize(QPageSize::Envelope10)})
+                      << printer("C", false, {QPageSize(QPageSize::Envelope9)});
+        list.defaultName = current;
+        catalog = std::make_unique<platform::PrinterCatalog>(list, dir.path(), true);
+        before = platform::PrinterCatalog::setProgram(catalog.get());
+        state.Language = language;
+        state.dialogs = &dialogs;
+        state.designWindow = &doc;
+        state.UnitScaleMode = unit;
+        doc.scaleMode = unit;
+        doc.convert = static_cast<float>(1.0 / twipsPer(unit));
+        state.DocumentState.PaperWidth = 13680; // 9.5 x 4 in
+        state.DocumentState.PaperHeight = 5760;
+    }
+    ~PaperWorld() { platform::PrinterCatalog::setProgram(before); }
+
+    platform::PrinterDevice& current() { return *catalog->current(); }
+    frmCustomPaperSize& open()
+    {
+        dialog = std::make_unique<frmCustomPaperSize>(state, *catalog);
+        dialog->Form_Load();
+        return *dialog;
+    }
+    void ok(const QString& w, const QString& h)
+    {
+        dialog->txtWidth->setText(w);
+        dialog->txtHeight->setText(h);
+        dialog->cmdOK_Click();
+    }
+    Settings settings() { return Settings(state.registry); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto& m : dialogs.messages) out << m.text;
+        return out;
+    }
+};
+
+TEST(PaperSetup, UserSizePrinterShowsTheDocumentSizeAndStoresThePageAsReadBack)
+{
+    PaperWorld w("A");
+    const int opening = w.current().PaperSize();
+    ASSERT_NE(opening, 256);
+    frmCustomPaperSize& d = w.open();
+    EXPECT_EQ(w.current().PaperSize(), 256);
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 256);
+    EXPECT_EQ(d.txtWidth->text(), "9.5");
+    EXPECT_EQ(d.txtHeight->text(), "4");
+    EXPECT_EQ(d.cmbPrinters->currentText(), "A");
+    EXPECT_EQ(d.cmbPrinters->count(), w.catalog->count()) << "the program's PDF printer is listed too";
+    EXPECT_EQ(d.lblType->text(), "Driver A");
+    EXPECT_EQ(d.lblWhere->text(), "PORT_A");
+
+    w.ok("6.5", "3.625");
+    EXPECT_TRUE(d.applied());
+    EXPECT_TRUE(w.dialogs.messages.empty()) << w.messages().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(w.current().Width(), 9360);
+    EXPECT_DOUBLE_EQ(w.current().Height(), 5220);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 9360);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, 5220);
+    EXPECT_EQ(w.state.DocumentState.Orientation, 1);
+    Settings s = w.settings();
+    EXPECT_EQ(s.GetPrinterName(), "A");
+    EXPECT_EQ(s.GetPaperSize(), "256");
+    EXPECT_EQ(s.GetOrientation(), "1");
+    EXPECT_EQ(s.GetPaperWidth(), "9360");
+    EXPECT_EQ(s.GetPaperHeight(), "5220");
+    // The design is laid out again at the new size, then the window's layout follows.
+    EXPECT_DOUBLE_EQ(w.doc.picture1Width, 6.5);
+    EXPECT_DOUBLE_EQ(w.doc.picture1Height, 3.625);
+    EXPECT_TRUE(w.doc.calls.contains("Form_Resize()"));
+}
+
+TEST(PaperSetup, PrinterWithoutUserSizesTakesItsLargestThenTheBestFit)
+{
+    PaperWorld w("B");
+    frmCustomPaperSize& d = w.open();
+    EXPECT_EQ(w.current().PaperSize(), 9) << "A4 is B's largest paper";
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 9);
+    EXPECT_EQ(d.txtWidth->text(), "8.26"); // 595 x 842 points
+    EXPECT_EQ(d.txtHeight->text(), "11.69");
+    w.ok("4", "8");
+    EXPECT_EQ(w.current().PaperSize(), 20);
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 20);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 5760) << "the envelope is the size entered";
+    EXPECT_EQ(w.settings().GetPaperSize(), "20");
+    EXPECT_EQ(w.settings().GetPaperWidth(), QString::number(std::lround(w.current().Width())));
+}
+
+TEST(PaperSetup, ChoosingAnotherPrinterInTheList)
+{
+    PaperWorld w("A");
+    frmCustomPaperSize& d = w.open();
+    d.cmbPrinters->setCurrentText("B");
+    EXPECT_EQ(w.catalog->currentName(), "A") << "nothing changes before OK";
+    w.ok("4", "8");
+    EXPECT_TRUE(d.applied());
+    EXPECT_EQ(w.catalog->currentName(), "B");
+    EXPECT_EQ(w.current().PaperSize(), 20);
+    EXPECT_EQ(w.settings().GetPrinterName(), "B");
+}
+
+TEST(PaperSetup, WidthWarningComparesWholeUnitsOfTheWidth)
+{
+    {
+        // The #9 envelope turned is a page of 8.875 x 3.875 in: 9 x 4 in whole inches.
+        PaperWorld w("C");
+        frmCustomPaperSize& d = w.open();
+        d.optLandscape->setChecked(true);
+        w.ok("10", "3");
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.messages[0].text,
+                  "Warning.  Size entered exceeds the maximum printing area of the printer (9\"x4\")\r\n"
+                  "Items placed outside the printing area will not be printed");
+        EXPECT_EQ(w.dialogs.messages[0].title, "Warning");
+        EXPECT_EQ(w.dialogs.messages[0].buttonsAndIcon, platform::Msg::Exclamation);
+        EXPECT_TRUE(d.applied()) << "the entered size applies anyway";
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 14400);
+    }
+    {
+        // 8.4 in on Letter (8.5 in): both round to 8.
+        PaperWorld w("B");
+        w.open();
+        w.ok("8.4", "10");
+        EXPECT_EQ(w.current().PaperSize(), 1);
+        EXPECT_TRUE(w.dialogs.messages.empty());
+    }
+}
+
+TEST(PaperSetup, CommaLocaleReadsItsOwnMark)
+{
+    const QLocale old;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    {
+        PaperWorld w("A");
+        w.state.DocumentState.PaperWidth = 12240;
+        frmCustomPaperSize& d = w.open();
+        EXPECT_EQ(d.txtWidth->text(), "8,5");
+        EXPECT_EQ(d.txtWidth_KeyPress(','), ',');
+        EXPECT_EQ(d.txtWidth_KeyPress('.'), '.');
+        EXPECT_EQ(d.txtWidth_KeyPress('x'), 0);
+        d.cmdOK_Click();
+        EXPECT_TRUE(d.applied());
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 12240);
+        EXPECT_DOUBLE_EQ(w.current().Width(), 12240);
+    }
+    QLocale::setDefault(old);
+}
+
+TEST(PaperSetup, RefusedValuesLeaveTheDocumentAsItWas)
+{
+    struct Case {
+        QString width, height, message;
+    };
+    const Case cases[] = {
+        {"1.2.3", "4", "You must enter a valid width"},
+        {"  ", "4", "You must enter a valid width"},
+        {"0", "4", "You must enter a valid width"},
+        {"-2", "4", "You must enter a valid width"},
+        {"5", "abc", "You must enter a valid height"},
+        {"5", "0", "You must enter a valid height"},
+        {"2000000", "4", "Value entered is too large"},
+        {"5", "1e300", "You must enter a valid height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width.toStdString() + " x " + c.height.toStdString());
+        PaperWorld w("A");
+        frmCustomPaperSize& d = w.open();
+        const double pageW = w.current().Width();
+        w.ok(c.width, c.height);
+        EXPECT_EQ(w.messages(), QStringList{c.message});
+        EXPECT_EQ(w.dialogs.messages[0].title, "Paper Setup");
+        EXPECT_FALSE(d.applied());
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 13680);
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, 5760);
+        EXPECT_DOUBLE_EQ(w.current().Width(), pageW);
+        EXPECT_FALSE(w.doc.calls.contains("displayDocument()"));
+    }
+}
+
+TEST(PaperSetup, PrinterRefusingTheSizeIsReportedAndPutBack)
+{
+    // 0.0001 in is no whole twip: the printer chosen in the list refuses it part-way through OK.
+    PaperWorld w("A");
+    frmCustomPaperSize& d = w.open();
+    d.cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+    w.ok("0.0001", "4");
+    ASSERT_EQ(w.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(w.dialogs.messages[0].text.endsWith("\nMRV:2744")) << w.dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(d.applied());
+    EXPECT_EQ(w.catalog->currentName(), "A") << "the printer current at OK is current again";
+    EXPECT_EQ(w.current().PaperSize(), 256);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 13680);
+    EXPECT_FALSE(w.doc.calls.contains("displayDocument()"));
+}
+
+TEST(PaperSetup, CancelAndTheCloseButtonRestoreTheOpeningCode)
+{
+    for (bool closeButton : {false, true}) {
+        for (const QString& name : {QString("A"), QString("B")}) {
+            SCOPED_TRACE(name.toStdString() + (closeButton ? " close" : " cancel"));
+            PaperWorld w(name);
+            const int opening = w.current().PaperSize();
+            frmCustomPaperSize& d = w.open();
+            EXPECT_NE(w.current().PaperSize(), opening);
+            d.cmbPrinters->setCurrentText("C");
+            d.txtWidth->setText("3");
+            if (closeButton) {
+                d.show();
+                d.close();
+            } else {
+                d.cmdCancel_Click();
+            }
+            EXPECT_EQ(w.catalog->currentName(), name);
+            EXPECT_EQ(w.current().PaperSize(), opening);
+            EXPECT_EQ(w.state.DocumentState.PaperSize, opening);
+            EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 13680);
+            EXPECT_FALSE(d.isVisible());
+        }
+    }
+}
+
+TEST(PaperSetup, CaptionsAndUnitLabelsInThreeLanguages)
+{
+    struct Case {
+        qint16 language;
+        int unit;
+        QString caption, landscape, width, units, cancel;
+    };
+    const Case cases[] = {
+        {0, ScaleMode::Inches, "Paper Setup", "Landcape", "Width:", "in", "Cancel"},
+        {1, ScaleMode::Inches, "Mise en page", "En Paysage", "Largeur:", "pouces", "Annuler"},
+        {2, ScaleMode::Centimeters, "Einstellung Papier", "Querformat", "Breite:", "cm", "Abbrechen"},
+        {0, ScaleMode::Millimeters, "Paper Setup", "Landcape", "Width:", "mm", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString() + " " + c.units.toStdString());
+        PaperWorld w("A", c.unit, c.language);
+        frmCustomPaperSize& d = w.open();
+        EXPECT_EQ(d.windowTitle(), c.caption);
+        EXPECT_EQ(d.optLandscape->text(), c.landscape);
+        EXPECT_EQ(d.Label2->text(), c.width);
+        EXPECT_EQ(d.lblWidthUnits->text(), c.units);
+        EXPECT_EQ(d.lblHeightUnits->text(), c.units);
+        EXPECT_EQ(d.cmdCancel->text(), c.cancel);
+    }
+}
+
+TEST(PaperSetup, MillimetresConvertWithTheUnitFactor)
+{
+    PaperWorld w("A", ScaleMode::Millimeters);
+    w.state.DocumentState.PaperWidth = 210 * 56.7;
+    w.state.DocumentState.PaperHeight = 99 * 56.7;
+    frmCustomPaperSize& d = w.open();
+    EXPECT_EQ(d.txtWidth->text(), "210");
+    EXPECT_EQ(d.txtHeight->text(), "99");
+    w.ok("220", "110");
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 220 * static_cast<double>(56.7f));
+    EXPECT_DOUBLE_EQ(w.current().Width(), std::nearbyint(220 * static_cast<double>(56.7f)));
+}
+
+// ---- printer setup ---------------------------------------------------------------------------------------
+
+struct ScriptedSetup : printing::PrintSetupDialog {
+    std::vector<printing::PrintSetupValues> shown;
+    std::function<bool(printing::PrintSetupValues&)> answer; // empty: Cancel
+    bool show(printing::PrintSetupValues& v, QWidget*) override
+    {
+        shown.push_back(v);
+        return answer ? answer(v) : false;
+    }
+};
+
+// Settings stored before, so that a value the setup does not write reads back as it was rather than
+// as the default the current printer gives.
+void storeSettings(PaperWorld& w)
+{
+    Settings s = w.settings();
+    s.SavePrinterName("A");
+    s.SavePaperSize("1");
+    s.SaveOrientation("1");
+    s.SavePaperBin("7");
+    s.SavePaperWidth("12240");
+    s.SavePaperHeight("15840");
+    s.SavePrintQuality("600");
+}
+
+struct Snapshot {
+    QString printer;
+    int code, bin, quality, orientation;
+    double width, height;
+    ::DocumentState doc;
+    QStringList settings;
+    static Snapshot of(PaperWorld& w)
+    {
+        Settings s = w.settings();
+        platform::PrinterDevice& p = w.current();
+        return {w.catalog->currentName(), p.PaperSize(), p.PaperBin(), p.PrintQuality(), p.Orientation(), p.Width(),
+                p.Height(), w.state.DocumentState,
+                {s.GetPrinterName(), s.GetPaperSize(), s.GetOrientation(), s.GetPaperBin(), s.GetPaperWidth(),
+                 s.GetPaperHeight(), s.GetPrintQuality()}};
+    }
+    void expectSame(const Snapshot& o) const
+    {
+        EXPECT_EQ(printer, o.printer);
+        EXPECT_EQ(code, o.code);
+        EXPECT_EQ(bin, o.bin);
+        EXPECT_EQ(quality, o.quality);
+        EXPECT_EQ(orientation, o.orientation);
+        EXPECT_DOUBLE_EQ(width, o.width);
+        EXPECT_DOUBLE_EQ(height, o.height);
+        EXPECT_EQ(doc.PaperSize, o.doc.PaperSize);
+        EXPECT_EQ(doc.PaperBin, o.doc.PaperBin);
+        EXPECT_EQ(doc.Orientation, o.doc.Orientation);
+        EXPECT_EQ(doc.PrintQuality, o.doc.PrintQuality);
+        EXPECT_DOUBLE_EQ(doc.PaperWidth, o.doc.PaperWidth);
+        EXPECT_EQ(settings, o.settings);
+    }
+};
+
+TEST(PrinterSetup, CancelLeavesEverythingUntouched)
+{
+    PaperWorld w("A");
+    storeSettings(w);
+    ScriptedSetup setup;
+    const Snapshot before = Snapshot::of(w);
+    printing::mnuPrintersetup_Click(w.state, *w.catalog, setup);
+    ASSERT_EQ(setup.shown.size(), 1u);
+    const printing::PrintSetupValues& preset = setup.shown[0];
+    EXPECT_EQ(preset.DeviceName, "A");
+    EXPECT_EQ(preset.DriverName, "Driver A");
+    EXPECT_EQ(preset.Port, "PORT_A");
+    EXPECT_EQ(preset.PaperSize, before.code);
+    EXPECT_EQ(preset.Flags, 332);
+    EXPECT_EQ(preset.Copies, 1);
+    Snapshot::of(w).expectSame(before);
+    EXPECT_TRUE(w.doc.calls.isEmpty()) << w.doc.calls.join(' ').toStdString();
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_FALSE(w.current().TrackDefault());
+}
+
+TEST(PrinterSetup, NameDifferingInCaseSwitchesAndBinAndQualityStayOutOfTheSettings)
+{
+    PaperWorld w("A");
+    storeSettings(w);
+    const QStringList settingsBefore = Snapshot::of(w).settings;
+    ScriptedSetup setup;
+    setup.answer = [](printing::PrintSetupValues& v) {
+        v.DeviceName = "b";
+        v.PaperSize = 20;
+        v.PaperBin = 4;
+        v.PrintQuality = -3;
+        v.Orientation = 2;
+        return true;
+    };
+    bool accepted = false;
+    printing::ShowPrinterSetup(w.state, *w.catalog, setup, accepted);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(w.catalog->currentName(), "B");
+    EXPECT_EQ(w.current().PaperSize(), 20);
+    EXPECT_EQ(w.current().PaperBin(), 4);
+    EXPECT_EQ(w.current().PrintQuality(), -3);
+    EXPECT_EQ(w.current().Orientation(), 2);
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 20);
+    EXPECT_EQ(w.state.DocumentState.PaperBin, 4);
+    EXPECT_EQ(w.state.DocumentState.PrintQuality, -3);
+    EXPECT_EQ(w.state.DocumentState.Orientation, 2);
+    EXPECT_EQ(Snapshot::of(w).settings, settingsBefore) << "the setup alone writes no setting";
+
+    printing::mnuPrintersetup_Click(w.state, *w.catalog, setup);
+    Settings s = w.settings();
+    EXPECT_EQ(s.GetPrinterName(), "B");
+    EXPECT_EQ(s.GetPaperSize(), "20");
+    EXPECT_EQ(s.GetOrientation(), "2");
+    EXPECT_EQ(s.GetPaperBin(), settingsBefore[3]);
+    EXPECT_EQ(s.GetPrintQuality(), settingsBefore[6]);
+}
+
+TEST(PrinterSetup, CommandTakesThePrintersPageAsTheEnvelope)
+{
+    PaperWorld w("A");
+    w.state.DocumentState.PaperWidth = 7200;
+    w.state.DocumentState.PaperHeight = 4320;
+    ScriptedSetup setup;
+    setup.answer = [](printing::PrintSetupValues& v) {
+        v.PaperSize = 256;
+        v.PaperWidth = 13680;
+        v.PaperHeight = 5940;
+        v.Orientation = 1;
+        return true;
+    };
+    printing::mnuPrintersetup_Click(w.state, *w.catalog, setup);
+    EXPECT_DOUBLE_EQ(w.state.EnvelopeWidth, 9.5);
+    EXPECT_DOUBLE_EQ(w.state.EnvelopeHeight, 4.125);
+    EXPECT_DOUBLE_EQ(w.doc.picture1Width, 9.5);
+    EXPECT_DOUBLE_EQ(w.doc.picture1Height, 4.125);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 13680);
+    EXPECT_EQ(w.settings().GetPaperWidth(), "13680");
+    EXPECT_EQ(w.settings().GetPaperHeight(), "5940");
+    EXPECT_EQ(w.settings().GetPaperSize(), "256");
+    EXPECT_EQ(w.doc.calls.filter("Form_Resize").size(), 1);
+    EXPECT_LT(w.doc.calls.indexOf("displayDocument()"), w.doc.calls.indexOf("Form_Resize()"));
+}
+
+TEST(PrinterSetup, NoPrinterIsReportedAndNotAccepted)
+{
+    testsupport::ScopedRegistry registryFolder;
+    QTemporaryDir dir;
+    platform::PrinterCatalog none(platform::PrinterSystemList{}, dir.path(), false);
+    AppState state;
+    platform::FakeUserDialogs dialogs;
+    state.dialogs = &dialogs;
+    ScriptedSetup setup;
+    bool accepted = true;
+    printing::ShowPrinterSetup(state, none, setup, accepted);
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Errors!\r\nDESCRIPTION:No printers are installed");
+    EXPECT_TRUE(setup.shown.empty());
+}
+
+} // namespace
