@@ -306,7 +306,6 @@ public:
     }
     void DrawGrid() override { calls << QStringLiteral("DrawGrid()"); }
     void DrawRulers() override { calls << QStringLiteral("DrawRulers()"); }
-    void Form_Resize() override { calls << QStringLiteral("Form_Resize()"); }
     void setNonePrintable(int index, double top, double height, double width) override
     {
         Band& b = bands.at(index);
