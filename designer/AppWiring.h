@@ -5,12 +5,18 @@
 #include "designer/ObjectEditors.h"
 #include "designer/TextBoxCommands.h"
 #include "document/modJobs.h"
+#include "platform/Clock.h"
 
 #include <memory>
 
 class frmMorvelant;
 class JobPrinter;
 class PrintingService;
+class frmPrintMonitor;
+class frmShowPrinter;
+namespace printing {
+class PrintRun;
+}
 struct AppState;
 namespace platform {
 class PrinterCatalog;
@@ -27,9 +33,13 @@ public:
     TextBoxCommands::Host& textBoxHost() { return m_textBox; }
     JobServices jobServices() const;
     platform::PrinterCatalog& catalog() { return *m_catalog; }
+    // The print monitor, made once; it prints on the current printer with the object renderers bound.
+    frmPrintMonitor& printMonitor();
 
 private:
     void connectTextBoxCommands();
+    void connectObjectRenderers(frmPrintMonitor& monitor);
+    printing::PrintRun& printRun();
 
     AppState& m_state;
     frmMorvelant& m_window;
@@ -40,4 +50,8 @@ private:
     std::unique_ptr<JobPrinter> m_jobPrinter;
     TextBoxCommands::Host m_textBox;
     ObjectEditors m_objectEditors;
+    platform::SystemClock m_clock;
+    frmPrintMonitor* m_monitor = nullptr; // a child of the main window
+    std::unique_ptr<printing::PrintRun> m_run;
+    std::unique_ptr<frmShowPrinter> m_showPrinter; // hidden between runs
 };

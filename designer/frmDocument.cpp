@@ -5,10 +5,12 @@
 #include "document/AppState.h"
 #include "document/MergeRTF.h"
 #include "foundation/modCustom.h"
+#include "render/FontCopy.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/AppInfo.h"
 
+#include <QMdiSubWindow>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -617,6 +619,14 @@ void frmDocument::setFocus()
 
 // ---- drawing the design ---------------------------------------------------------------------------
 
+void frmDocument::setWindowState(int state)
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame) frame = this;
+    if (state == 1) frame->showMinimized();
+    else if (state == 2) frame->showMaximized();
+}
+
 void frmDocument::displayDocument()
 {
     // The yield inside lets queued events run. A refresh asked for by one of them is not started inside
@@ -1083,17 +1093,22 @@ void frmDocument::clearPicture(int i)
     m_pbGraphic.at(i)->Cls();
 }
 
-FontAttributes frmDocument::permitFont() const
+namespace {
+FontAttributes surfaceFont(const IDrawingTarget& surface)
 {
     FontAttributes f;
-    f.FontName = pbPermit->FontName();
-    f.FontSize = pbPermit->FontSize();
-    f.FontBold = pbPermit->FontBold();
-    f.FontItalic = pbPermit->FontItalic();
-    f.FontStrikethru = pbPermit->FontStrikethru();
-    f.FontUnderline = pbPermit->FontUnderline();
+    CopyFontAttributes(f, surface);
     return f;
 }
+} // namespace
+
+FontAttributes frmDocument::permitFont() const { return surfaceFont(*pbPermit); }
+
+QImage frmDocument::pictureImage(int i) const { return m_pictures.at(i); }
+
+FontAttributes frmDocument::barcodeFont(int i) const { return surfaceFont(*m_pBarcode.at(i)); }
+
+FontAttributes frmDocument::indiciaFont() const { return surfaceFont(*pbIndicia); }
 
 void frmDocument::setPermitFont(const FontAttributes& f)
 {

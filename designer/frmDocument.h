@@ -145,6 +145,7 @@ public:
     void templateSelected();
     void HideHandles() override;
     void displayDocument() override;
+    void setWindowState(int state) override;
     void doShowGrid();
     void doShowRulers();
     void ShowBox(bool visible);
@@ -262,6 +263,9 @@ public:
     void clearPicture(int index) override;
     QImage picture(int index) const { return m_pictures.at(index); }
     FontAttributes permitFont() const override;
+    QImage pictureImage(int index) const override;
+    FontAttributes barcodeFont(int index) const override;
+    FontAttributes indiciaFont() const override;
     void setPermitFont(const FontAttributes& font) override;
     int ClusterIndex() const override { return ClusterIndex_; }
     QString txtRecNum() const override;

@@ -2,6 +2,7 @@
 // What the foundation, the merge source and the document model need of the windows and services built
 // on top of them: the main window, the design window, the object editors and the printing side. The real
 // windows implement these; tests use recording fakes (tests/common/FakeWindows.h).
+#include <QImage>
 #include <QString>
 
 class QTextDocument;
@@ -84,12 +85,19 @@ public:
     virtual void clearPicture(int index) = 0;
     virtual FontAttributes permitFont() const = 0;
     virtual void setPermitFont(const FontAttributes& font) = 0;
+    // What record printing reads of the controls at the moment it prints: the picture loaded into
+    // pbGraphic(index) and the fonts of the barcode and indicia controls.
+    virtual QImage pictureImage(int index) const { return {}; }
+    virtual FontAttributes barcodeFont(int index) const { return {}; }
+    virtual FontAttributes indiciaFont() const { return {}; }
 
     virtual int ClusterIndex() const = 0;
     virtual QString txtRecNum() const = 0;
     virtual void setTxtRecNum(const QString& caption) = 0;
     virtual void HideHandles() = 0;
     virtual void displayDocument() = 0;
+    // The window's sub-window state: 1 minimised, 2 maximised (a print run minimises it meanwhile).
+    virtual void setWindowState(int state) { (void)state; }
     virtual void set_language() = 0;
     virtual void setFocus() = 0;
 

@@ -5,6 +5,9 @@
 #include "document/AppState.h"
 #include "document/modAutomate.h"
 #include "foundation/modMorvelantSettings.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintMonitor.h"
+#include "render/IPrinterTarget.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -204,4 +207,14 @@ TEST_F(AppWiringTest, ClosingAnEmptyDesignWindowKeepsTheSourceOpen)
     EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
     window->Toolbar1_ButtonClick(QStringLiteral("template")); // a command on the design window shows it again
     EXPECT_FALSE(doc->isHidden());
+}
+
+TEST_F(AppWiringTest, PrintMonitorIsOneModelessWindowOnTheCurrentPrinter)
+{
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    EXPECT_EQ(&monitor, &wiring->printMonitor());
+    EXPECT_FALSE(monitor.isModal());
+    EXPECT_EQ(monitor.windowTitle(), "Printing");
+    ASSERT_NE(monitor.printerTarget(), nullptr);
+    EXPECT_EQ(monitor.printerTarget()->DeviceName(), platform::PrinterCatalog::program().currentName());
 }

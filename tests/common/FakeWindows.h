@@ -148,6 +148,9 @@ public:
     std::array<QString, 5> pictures; // loaded picture path; empty = no picture
     QStringList unloadablePictures;  // loadPicture fails for these paths
     FontAttributes permit;
+    std::array<QImage, 5> pictureImages; // what pictureImage gives
+    std::array<FontAttributes, 3> barcodeFonts;
+    FontAttributes indicia;
     int hideHandlesCount = 0, displayCount = 0, languageCount = 0, focusCount = 0;
     std::function<void()> onDisplayDocument;
 
@@ -243,6 +246,9 @@ public:
         pictures.at(index).clear();
     }
     FontAttributes permitFont() const override { return permit; }
+    QImage pictureImage(int index) const override { return pictureImages.at(index); }
+    FontAttributes barcodeFont(int index) const override { return barcodeFonts.at(index); }
+    FontAttributes indiciaFont() const override { return indicia; }
     void setPermitFont(const FontAttributes& font) override
     {
         calls << QStringLiteral("setPermitFont(%1,%2)").arg(font.FontName).arg(font.FontSize);

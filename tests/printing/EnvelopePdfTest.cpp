@@ -1,0 +1,211 @@
+// One envelope on the PDF printer, read back as a person checks a print-out: a #10 design with a return
+// address, a four-line address with left, right and centred units, a picture with its graphic text and a
+// barcode, merged with the second record of a CSV file.
+#include "PrintingTestSupport.h"
+#include "platform/PrinterCatalog.h"
+#include "render/PrinterTarget.h"
+#include "render/RenderUnits.h"
+#include "render/PdfReadBack.h"
+#include "printing/modPrinterDefs.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using doctest::field;
+using doctest::newLine;
+using doctest::unit;
+
+namespace {
+
+constexpr double Pt = 72; // points per inch
+
+TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    // The merge source: a three-record CSV read through the engine.
+    QFile csv(dir.filePath("mailing.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("Name,Street,City,Zip\r\n"
+              "Ann Smith,1 Oak Lane,Springfield,12345\r\n"
+              "Bob Jones,22 Elm Street,Rivertown,543219876\r\n"
+              "Cy Young,3 Pine Road,Lakeside,67890\r\n");
+    csv.close();
+    printtest::PrintWorld w;
+    auto db = engine::OpenDatabase(dir.path(), false, true, "Text;HDR=yes;");
+    w.state.MergeRecordset = db->OpenRecordset("mailing#csv");
+    w.state.MergeRecordset->MoveNext(); // record 2
+
+    // The design, in inches on a #10 envelope.
+    auto box = [&](int n, double left, double top, double width, std::vector<TextUnit> units) {
+        w.place(ControlKind::rtBox, n, left, top, width, 1);
+        w.state.TextBoxes[n].Units = std::move(units);
+    };
+    auto sized = [](TextUnit u, int size) {
+        u.FONTNAME = "Liberation Sans";
+        u.FONTSIZE = size;
+        return u;
+    };
+    const TextUnit nl8 = sized(newLine(), 8), nl12 = sized(newLine(), 12);
+    box(0, 0.25, 0.25, 3,
+        {sized(unit("Quorvane Mail Room"), 8), nl8, sized(unit("1 Dock Road"), 8), nl8, sized(unit("Harbourtown"), 8), nl8});
+    box(1, 3.5, 1.75, 4,
+        {sized(field("Name"), 12), nl12, sized(field("Street", 1), 12), nl12, sized(field("City", 2), 12), nl12,
+         sized(field("Zip"), 12), nl12});
+    w.place(ControlKind::pbGraphic, 0, 6.5, 0.25, 2.5, 1.0);
+    w.design.pictures[0] = "logo.png";
+    QImage red(50, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    w.design.pictureImages[0] = red;
+    w.place(ControlKind::rtGraphic, 0, 0.1, 0.1, 2.0, 0.4);
+    w.design.graphicTexts[0] = GraphicTextProps{"AcmePost", {"Liberation Sans", 10}};
+    w.place(ControlKind::pBarcode, 0, 3.5, 3.25, 4, 0.3);
+    w.state.Barcodes[0].TEXT = "<<Zip>>";
+    w.state.Barcodes[0].CALCHECKDIGIT = true;
+    w.design.barcodeFonts[0] = {"Liberation Sans", 10};
+
+    platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
+    platform::PrinterDevice* device = catalog.current();
+    ASSERT_NE(device, nullptr);
+    device->setPdfBaseName("envelope");
+    device->setPaperSize(20);
+    device->setOrientation(2);
+    PrinterTarget target(*device);
+    w.printer.setTarget(&target);
+    w.printer.SortByTop();
+    qint16 mode = 201;
+    w.printer.DoPrint(mode);
+    target.EndDoc();
+
+    const QString pdf = dir.filePath("out/envelope-1.pdf");
+    ASSERT_TRUE(QFile::exists(pdf)) << QDir(dir.filePath("out")).entryList().join(",").toStdString();
+    const auto sizes = pdfread::pageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(sizes[0].width(), 684, 0.5);
+    EXPECT_NEAR(sizes[0].height(), 297, 0.5);
+
+    // Line heights as the printer measures them.
+    target.setScaleMode(5);
+    target.setFontName("Liberation Sans");
+    target.setFontSize(8);
+    const double line8 = target.TextHeight("I") * Pt;
+    target.setFontSize(12);
+    const double line12 = target.TextHeight("I") * Pt;
+
+    const auto words = pdfread::words(pdf);
+    auto find = [&](const QString& text) -> const pdfread::Word* {
+        for (const auto& word : words)
+            if (word.text == text) return &word;
+        return nullptr;
+    };
+    struct Place {
+        QString first, last; // first and last word of the line
+        enum { Left, Right, Centre } align;
+        double x; // left edge, right edge or centre, inches
+        double top; // points
+    };
+    const double addrTop = 1.75 * Pt;
+    const Place places[] = {
+        {"Quorvane", "Room", Place::Left, 0.25, 0.25 * Pt},
+        {"1", "Road", Place::Left, 0.25, 0.25 * Pt + line8},
+        {"Harbourtown", "Harbourtown", Place::Left, 0.25, 0.25 * Pt + 2 * line8},
+        {"Bob", "Jones", Place::Left, 3.5, addrTop},
+        {"22", "Street", Place::Right, 7.5, addrTop + line12},
+        {"Rivertown", "Rivertown", Place::Centre, 5.5, addrTop + 2 * line12},
+        {"543219876", "543219876", Place::Left, 3.5, addrTop + 3 * line12},
+        {"!5432198765|", "!5432198765|", Place::Left, 3.5, 3.25 * Pt},
+        {"AcmePost", "AcmePost", Place::Left, 6.6, 0.35 * Pt},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.first.toStdString());
+        const pdfread::Word* a = find(p.first);
+        const pdfread::Word* b = find(p.last);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->page, 1);
+        EXPECT_NEAR(a->yMin, p.top, 1.0);
+        if (p.align == Place::Left) EXPECT_NEAR(a->xMin, p.x * Pt, 1.0);
+        if (p.align == Place::Right) EXPECT_NEAR(b->xMax, p.x * Pt, 1.0);
+        if (p.align == Place::Centre) EXPECT_NEAR((a->xMin + b->xMax) / 2, p.x * Pt, 1.0);
+    }
+    EXPECT_EQ(find("Ann"), nullptr);
+
+    // Every font the page uses travels inside the file.
+    const QString fonts = pdfread::run("pdffonts", {pdf});
+    const QStringList rows = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(rows.isEmpty()) << fonts.toStdString();
+    for (const QString& row : rows) EXPECT_TRUE(row.contains(" yes ")) << row.toStdString();
+
+    // The picture's ink stays inside its rectangle.
+    const QImage page = pdfread::firstPage(pdf, dir);
+    ASSERT_FALSE(page.isNull());
+    int minX = page.width(), minY = page.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        }
+    ASSERT_GE(maxX, 0) << "no picture on the page";
+    EXPECT_NEAR(minX, 6.5 * Pt, 1.5);
+    EXPECT_NEAR(maxX + 1, 9.0 * Pt, 1.5);
+    EXPECT_NEAR(minY, 0.25 * Pt, 1.5);
+    EXPECT_NEAR(maxY + 1, 1.25 * Pt, 1.5);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EnvelopePdf, PurgePageHasFiveBars)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    struct Case {
+        QByteArray def;
+        double height; // inches
+    };
+    const Case cases[] = {
+        {"CLUSTER=0,0,0.125,0\r\nCLUSTER=0,1,0.5,1\r\n", 0.5},
+        {"CLUSTER=0,0,0.5,1\r\nCLUSTER=0,1,0.5,1\r\n", 2 * (0.5 - 0.00333334)},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        printtest::PrintWorld w;
+        testsupport::writeAll(dir.filePath("p.def"), c.def);
+        modPrinterDefs::ReadDefFile(w.state, dir.filePath("p.def"));
+        platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
+        platform::PrinterDevice* device = catalog.current();
+        ASSERT_NE(device, nullptr);
+        device->setPdfBaseName("purge");
+        device->setPaperSize(20);
+        device->setOrientation(2);
+        PrinterTarget target(*device);
+        w.printer.setTarget(&target);
+        w.printer.DoPrintPurge();
+        target.EndDoc();
+        const QString pdf = dir.filePath("out/purge-1.pdf");
+        ASSERT_EQ(pdfread::pageSizes(pdf).size(), 1u); // the new page after the bars stays empty
+        const QImage page = pdfread::firstPage(pdf, dir);
+        ASSERT_FALSE(page.isNull());
+        auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+        // Columns of ink along a row in the middle of the bars.
+        const int row = int(c.height * Pt / 2);
+        int columns = 0;
+        for (int x = 0; x < page.width(); ++x)
+            if (dark(x, row) && (x == 0 || !dark(x - 1, row))) ++columns;
+        EXPECT_EQ(columns, 5);
+        // Their height.
+        int bottom = 0;
+        for (int y = 0; y < page.height(); ++y)
+            if (dark(int(0.25 * Pt), y)) bottom = y + 1;
+        EXPECT_NEAR(bottom, c.height * Pt, 1.5);
+        EXPECT_FALSE(dark(int(0.625 * Pt), row)); // the gap between the first two bars
+    }
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+// Text boxes on the printer, laid out from the design model. The recording printer's metrics are fixed:
+// at 10 points a character is 100 twips wide and a line 250 twips high, and the target works in twips,
+// so every expected position below is worked out by hand.
+#include "PrintingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using doctest::field;
+using doctest::newLine;
+using doctest::unit;
+using printtest::PrintWorld;
+using Text = PrintWorld::Text;
+
+namespace {
+
+constexpr double L = 1000, T = 2000, W = 3000, H = 250;
+
+struct BoxWorld : PrintWorld {
+    BoxWorld(QStringList columns = {"Name", "Company", "City", "Zip"}, QVector<QVariant> row = {"Ann Smith", "", "Springfield", "12345"})
+    {
+        state.MergeRecordset = doctest::makeRecordset(columns, {row});
+    }
+    void box(std::vector<TextUnit> units, int blankLine = 0, int upper = 0, int n = 0)
+    {
+        state.TextBoxes[n].Units = std::move(units);
+        state.TextBoxes[n].BLANKLINE = qint16(blankLine);
+        state.TextBoxes[n].UPPERCASE = qint16(upper);
+    }
+    bool print(int n = 0, bool templateMode = false)
+    {
+        float left = float(L), width = float(W);
+        double top = T;
+        qint16 box = qint16(n);
+        bool success = false;
+        printer.newPrintRTBox(left, top, width, box, templateMode, success);
+        return success;
+    }
+};
+
+struct BoxCase {
+    const char* name;
+    std::vector<TextUnit> units;
+    int blankLine;
+    QVector<QVariant> row; // Name, Company, City, Zip
+    std::vector<Text> expected;
+};
+
+class TextBoxLayout : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(TextBoxLayout, PrintsAtTheComputedPlaces)
+{
+    const BoxCase& c = GetParam();
+    BoxWorld w({"Name", "Company", "City", "Zip"}, c.row);
+    w.box(c.units, c.blankLine);
+    EXPECT_TRUE(w.print());
+    EXPECT_EQ(w.texts(), c.expected);
+    EXPECT_TRUE(w.dialogs.messages.empty()) << w.dialogs.lastMessage().toStdString();
+}
+
+const std::vector<TextUnit> kThreeFields = {field("Name"), newLine(), field("Company"), newLine(), field("City"), newLine()};
+const QVector<QVariant> kNoCompany = {"Ann", "", "Springfield", "1"};
+const QVector<QVariant> kNoCity = {"Ann", "Acme", "", "1"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBoxLayout,
+    ::testing::Values(
+        BoxCase{"MoveUpClosesTheGap", kThreeFields, 0, kNoCompany,
+                {{"Ann", L, T, 10}, {"Springfield", L, T + H, 10}}},
+        BoxCase{"LeaveBlankKeepsIt", kThreeFields, 2, kNoCompany,
+                {{"Ann", L, T, 10}, {"Springfield", L, T + 2 * H, 10}}},
+        BoxCase{"MoveDownStartsLower", kThreeFields, 1, kNoCompany,
+                {{"Ann", L, T + H, 10}, {"Springfield", L, T + 2 * H, 10}}},
+        BoxCase{"BlankLastLineMoveUp", kThreeFields, 0, kNoCity,
+                {{"Ann", L, T, 10}, {"Acme", L, T + H, 10}}},
+        BoxCase{"BlankLastLineNeverMovesDown", kThreeFields, 1, kNoCity,
+                {{"Ann", L, T, 10}, {"Acme", L, T + H, 10}}},
+        BoxCase{"SpaceSeparatorLineIsBlank", {unit(" ", 3), newLine(), unit("B"), newLine()}, 0, kNoCity,
+                {{" ", L, T, 10}, {"B", L, T, 10}}},
+        BoxCase{"EmptyFixedTextLineIsNot", {unit(""), newLine(), unit("B"), newLine()}, 0, kNoCity,
+                {{"B", L, T + H, 10}}},
+        BoxCase{"MoveDownTwoSpacesIsNotBlank",
+                // Two spaces print and take their room; counting the line blank as well would push the
+                // lines above down onto the lines below.
+                {field("Company"), newLine(), unit("  "), newLine(), field("City"), newLine()}, 1, kNoCompany,
+                {{"  ", L, T + H, 10}, {"Springfield", L, T + 2 * H, 10}}},
+        BoxCase{"EmptyValueTakesNoWidth", {field("Company"), unit(" x")}, 0, kNoCompany,
+                {{" x", L, T, 10}}},
+        BoxCase{"LeftRightCentre",
+                // Left "L", right "RR" then a blank right " ", centred "CC": the blank trailing right unit
+                // takes no room; the centred group is centred on the box whatever the others take.
+                {unit("L", 0, 0), unit("RR", 0, 1), unit(" ", 0, 1), unit("CC", 0, 2), newLine()}, 0, kNoCity,
+                {{"L", L, T, 10}, {"CC", L + (W - 200) / 2, T, 10}, {"RR", L + W - 200, T, 10}}},
+        BoxCase{"RightUnitsKeepTheirOrder", {unit("A", 0, 1), unit("BB", 0, 1), newLine()}, 0, kNoCity,
+                {{"BB", L + W - 200, T, 10}, {"A", L + W - 300, T, 10}}},
+        BoxCase{"JustificationThreeNotPrinted", {unit("A"), unit("X", 0, 3), unit("B"), newLine()}, 0, kNoCity,
+                {{"A", L, T, 10}, {"B", L + 100, T, 10}}},
+        BoxCase{"SizeZeroTakesThePreviousFont",
+                {unit("Big", 0, 0, "DejaVu Sans", 20), unit("x", 0, 0, "", 0), newLine(), unit("y"), newLine()}, 0,
+                kNoCity, {{"Big", L, T, 20}, {"x", L + 600, T, 20}, {"y", L, T + 500, 10}}},
+        BoxCase{"LineBreakInLeftValue", {unit("To "), field("Name"), newLine(), unit("Next"), newLine()}, 0,
+                {"Ann\r\nSmith", "", "", ""},
+                {{"To ", L, T, 10}, {"Ann", L + 300, T, 10}, {"Smith", L + 300, T + H, 10}, {"Next", L, T + 2 * H, 10}}},
+        BoxCase{"LineBreakInRightValue", {field("Name", 1), newLine(), unit("Next"), newLine()}, 0,
+                {"Ann\r\nSmith", "", "", ""},
+                {{"Ann", L + W - 500, T, 10}, {"Smith", L + W - 500, T + H, 10}, {"Next", L, T + 2 * H, 10}}},
+        BoxCase{"LineBreakInCentredValue", {field("Name", 2), newLine(), unit("Next"), newLine()}, 0,
+                {"Ann\r\nSmith", "", "", ""},
+                {{"Ann", L + (W - 500) / 2, T, 10}, {"Smith", L + (W - 500) / 2, T + H, 10}, {"Next", L, T + 2 * H, 10}}},
+        BoxCase{"CentredMarkOutlivesItsLine",
+                // The second line has no centred unit; its centring finds nothing and prints nothing.
+                {unit("C", 0, 2), newLine(), unit("R", 0, 1), newLine()}, 0, kNoCity,
+                {{"C", L + (W - 100) / 2, T, 10}, {"R", L + W - 100, T + H, 10}}},
+        BoxCase{"ValuesAreNotTrimmed", {field("Name"), unit("|"), newLine()}, 0, {"  Ann ", "", "", ""},
+                {{"  Ann ", L, T, 10}, {"|", L + 600, T, 10}}}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST(TextBoxPrinting, UpperCaseAppliesToMergedValuesOnly)
+{
+    BoxWorld w;
+    w.box({unit("Mr "), field("Name"), newLine()}, 0, 1);
+    w.print();
+    EXPECT_EQ(w.texts(), (std::vector<Text>{{"Mr ", L, T, 10}, {"ANN SMITH", L + 300, T, 10}}));
+}
+
+TEST(TextBoxPrinting, TemplatePrintsMarkersAndNoLineIsBlank)
+{
+    BoxWorld w({"Name", "Company"}, {"Ann", ""});
+    w.box({field("Name"), newLine(), field("Company"), newLine(), unit("x"), newLine()}, 0);
+    w.print(0, true);
+    EXPECT_EQ(w.texts(), (std::vector<Text>{{"<<Name>>", L, T, 10}, {"<<Company>>", L, T + H, 10}, {"x", L, T + 2 * H, 10}}));
+}
+
+TEST(TextBoxPrinting, EndOfRecordsGivesBlankFields)
+{
+    BoxWorld w;
+    w.state.MergeRecordset->MoveNext(); // past the only record
+    w.box({field("Name"), newLine(), unit("x"), newLine()}, 0);
+    w.print();
+    EXPECT_EQ(w.texts(), (std::vector<Text>{{"x", L, T, 10}}));
+}
+
+TEST(TextBoxPrinting, MissingFinalLineBreakIsAddedAndStays)
+{
+    BoxWorld w;
+    w.box({unit("A"), newLine(), unit("B")}, 0);
+    w.print();
+    EXPECT_EQ(w.texts(), (std::vector<Text>{{"A", L, T, 10}, {"B", L, T + H, 10}}));
+    ASSERT_EQ(w.state.TextBoxes[0].Units->size(), 4u);
+    EXPECT_EQ(w.state.TextBoxes[0].Units->back().TYPE, design::UnitNewLine);
+    EXPECT_EQ(w.state.TextBoxes[0].Units->back().TEXT, "\r\n");
+}
+
+TEST(TextBoxPrinting, BoxWithoutUnitsPrintsNothingQuietly)
+{
+    BoxWorld w;
+    EXPECT_TRUE(w.print(3));
+    EXPECT_TRUE(w.texts().empty());
+    EXPECT_TRUE(w.dialogs.messages.empty());
+}
+
+TEST(TextBoxPrinting, LayoutFailureIsReportedOnceAndCutsTheBox)
+{
+    for (bool noSource : {true, false}) {
+        BoxWorld w;
+        if (noSource) w.state.MergeRecordset.reset();
+        w.box({unit("Dear"), newLine(), field(noSource ? "Name" : "Nope"), newLine(), unit("After"), newLine()}, 0);
+        EXPECT_TRUE(w.print());
+        EXPECT_EQ(w.texts(), (std::vector<Text>{{"Dear", L, T, 10}}));
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(w.dialogs.messages[0].text.endsWith("XMRV:3001")) << w.dialogs.messages[0].text.toStdString();
+        EXPECT_TRUE(w.dialogs.messages[0].text.startsWith(noSource ? "Error :91" : "Error :3265"));
+    }
+}
+
+} // namespace
