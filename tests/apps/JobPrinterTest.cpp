@@ -108,12 +108,12 @@ TEST(JobPrinterRows, OpenedAndSavedAgainKeepThePrinter)
     }
 }
 
-TEST(PrintCommandWired, DisabledWhileNoPrintRunStandsBy)
+TEST(PrintCommandWired, PrintAndPrintCurrentReachTheRun)
 {
     Wired w;
-    EXPECT_FALSE(w.window->action(QStringLiteral("mnuFilePrint"))->isEnabled());
+    EXPECT_TRUE(w.window->action(QStringLiteral("mnuFilePrint"))->isEnabled());
     EXPECT_TRUE(w.state.printing->printersInstalled());
-    EXPECT_FALSE(w.window->document()->printCurrentRecord->isEnabled());
+    EXPECT_TRUE(w.window->document()->printCurrentRecord->isEnabled());
 }
 
 } // namespace

@@ -41,7 +41,7 @@ struct RunWorld : PrintWorld {
             if (mode == 203) what = "overlay";
             else if (!state.RecordsetOpen || mode == 202) what = "template";
             else what = state.MergeRecordset->Value("NAME").toString();
-            target.Print(what);
+            printer.target()->Print(what);
         };
     }
     void openRecords()
@@ -321,6 +321,117 @@ TEST(PdfRunNames, BaseAndDigits)
     EXPECT_EQ(printing::pdfRunBase(dir.path(), "", t), "Morvelant_20260304-050607-2");
     EXPECT_EQ(printing::pdfRunDigits(1), 4);
     EXPECT_EQ(printing::pdfRunDigits(10001), 5);
+}
+
+} // namespace
+
+// ---- Runs on the PDF printer, read back with the poppler tools ------------------------------------------
+
+#include "platform/PrinterCatalog.h"
+#include "render/PdfReadBack.h"
+#include "render/PrinterTarget.h"
+
+namespace {
+
+struct PdfRun {
+    QTemporaryDir dir;
+    RunWorld w;
+    std::unique_ptr<platform::PrinterCatalog> catalog;
+    std::unique_ptr<PrinterTarget> target;
+    explicit PdfRun(const QString& folder = {})
+    {
+        catalog = std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{},
+                                                             folder.isEmpty() ? dir.filePath("out") : folder);
+        platform::PrinterDevice* device = catalog->current();
+        target = std::make_unique<PrinterTarget>(*device);
+        w.printer.setTarget(target.get());
+        w.state.DocumentState.PaperSize = 20;
+        w.state.DocumentState.Orientation = 2;
+        w.openRecords();
+        printing::RunWindows windows = w.windows();
+        windows.beginDocuments = [device](IPrinterTarget&, int most) {
+            device->setPdfRunName(printing::pdfRunBase(device->pdfFolder(), "/jobs/Bulk.mvl",
+                                                       QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+                                  printing::pdfRunDigits(most));
+        };
+        run = std::make_unique<printing::PrintRun>(w.state, w.printer, w.clock, windows);
+        run->doPrint = w.run.doPrint;
+    }
+    std::unique_ptr<printing::PrintRun> run;
+    QStringList files() const { return QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden); }
+    void go(bool pause = false, bool docPerPage = false)
+    {
+        Settings(w.state.registry).SaveDocPerPage(docPerPage);
+        w.printer.PauseSeconds = 1;
+        PrintRunRequest r;
+        r.FirstRecord = 1;
+        r.LastRecord = 6;
+        r.PausePrint = pause;
+        r.PauseAfterMatch = true;
+        run->setPrinterOptions(r);
+    }
+};
+
+QString textOf(const QString& pdf) { return pdfread::run("pdftotext", {pdf, "-"}); }
+
+TEST(PdfPrintRun, SixRecordsMakeOneFileOfSixEnvelopePages)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    PdfRun p;
+    p.go();
+    ASSERT_EQ(p.files(), QStringList{"Bulk_20260102-030405_0001.pdf"});
+    const QString pdf = p.dir.filePath("out/Bulk_20260102-030405_0001.pdf");
+    const auto sizes = pdfread::pageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 6u);
+    EXPECT_NEAR(sizes[0].width(), 684, 0.5);
+    EXPECT_NEAR(sizes[0].height(), 297, 0.5);
+    const QStringList pages = textOf(pdf).split('\f');
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(pages[i].trimmed(), QString(QChar('A' + i)));
+}
+
+TEST(PdfPrintRun, PausesAndDocPerPageNameTheirFilesInPrintOrder)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    PdfRun paused;
+    paused.go(true);
+    const QStringList files = paused.files();
+    ASSERT_EQ(files, (QStringList{"Bulk_20260102-030405_0001.pdf", "Bulk_20260102-030405_0002.pdf",
+                                  "Bulk_20260102-030405_0003.pdf"}));
+    std::vector<size_t> counts;
+    for (const QString& f : files) counts.push_back(pdfread::pageSizes(paused.dir.filePath("out/" + f)).size());
+    EXPECT_EQ(counts, (std::vector<size_t>{3, 2, 1}));
+
+    PdfRun each;
+    each.go(false, true);
+    EXPECT_EQ(each.files().size(), 6);
+    EXPECT_EQ(each.files().last(), "Bulk_20260102-030405_0006.pdf");
+}
+
+TEST(PdfPrintRun, AnUnwritableFolderIsReportedAndLeavesNothing)
+{
+    PdfRun probe;
+    const QString blocker = probe.dir.filePath("blocker");
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    PdfRun p(blocker + "/out");
+    p.go();
+    ASSERT_EQ(p.w.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(p.w.dialogs.messages[0].text.contains(blocker)) << p.w.dialogs.messages[0].text.toStdString();
+    EXPECT_FALSE(p.w.state.PrintInProgress);
+    EXPECT_EQ(QDir(probe.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"blocker"});
+}
+
+TEST(PdfPrintRun, ACancelledRunLeavesAValidFileOfThePagesBefore)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    PdfRun p;
+    p.w.clock.onPump = [&](int pump) {
+        if (pump == 2) p.w.printer.cmdCancel_Click();
+    };
+    p.go();
+    ASSERT_EQ(p.files(), QStringList{"Bulk_20260102-030405_0001.pdf"});
+    EXPECT_EQ(pdfread::pageSizes(p.dir.filePath("out/Bulk_20260102-030405_0001.pdf")).size(), 2u);
 }
 
 } // namespace
