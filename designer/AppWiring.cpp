@@ -58,6 +58,7 @@ AppWiring::~AppWiring()
 {
     m_showPrinter.reset();
     if (m_state.objectEditors == &m_objectEditors) m_state.objectEditors = nullptr;
+    delete m_monitor; // it waits on this wiring's clock
     if (m_state.printing == m_printing.get()) m_state.printing = nullptr;
     platform::PrinterCatalog::setProgram(m_catalogBefore);
 }

@@ -1,4 +1,5 @@
 #include "printing/PrintingService.h"
+#include "printing/modPrinterDefs.h"
 
 #include "document/AppState.h"
 #include "foundation/Errors.h"
@@ -18,10 +19,7 @@ bool PrintingService::printersInstalled() const
     return !m_catalog.isEmpty();
 }
 
-void PrintingService::ReadDefFile(const QString& path)
-{
-    (void)path;
-}
+void PrintingService::ReadDefFile(const QString& path) { modPrinterDefs::ReadDefFile(m_state, path); }
 
 void PrintingService::ApplyEnvelopeSize(bool Restack)
 {

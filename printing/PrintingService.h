@@ -16,7 +16,7 @@ public:
     PrintingService(AppState& state, platform::PrinterCatalog& catalog);
 
     bool printersInstalled() const override;
-    // Printer definition files are not read yet.
+    // Makes the file the current printer definition (printing/modPrinterDefs).
     void ReadDefFile(const QString& path) override;
     void ApplyEnvelopeSize(bool Restack) override;
     // The run, the dialogs it shows and the unloading of the print dialog, given by the wiring; without

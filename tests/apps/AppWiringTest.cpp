@@ -218,3 +218,41 @@ TEST_F(AppWiringTest, PrintMonitorIsOneModelessWindowOnTheCurrentPrinter)
     ASSERT_NE(monitor.printerTarget(), nullptr);
     EXPECT_EQ(monitor.printerTarget()->DeviceName(), platform::PrinterCatalog::program().currentName());
 }
+
+TEST(AppWiringPrinterDefinitions, GenericAtStartUpAndAJobsDefinitionWrittenOnWindows)
+{
+    testsupport::ScopedRegistry registry;
+    QTemporaryDir program;
+    ASSERT_TRUE(QDir(program.path()).mkpath("printers"));
+    ASSERT_TRUE(QFile::copy(MORVELANT_APP_BUILD_DIR "/printers/generic.def", program.filePath("printers/generic.def")));
+    ASSERT_TRUE(QFile::copy(MORVELANT_TEST_DATA_DIR "/printers/two-cluster.def", program.filePath("printers/two-cluster.def")));
+    qputenv("MORVELANT_PROGRAM_DIR", QFile::encodeName(program.path()));
+
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    state.dialogs = &dialogs;
+    auto window = std::make_unique<frmMorvelant>(state);
+    auto wiring = std::make_unique<AppWiring>(state, *window);
+    window->MDIForm_Load();
+    EXPECT_EQ(state.PrinterDefFile, program.filePath("printers/generic.def"));
+    EXPECT_EQ(state.PrinterDefName, "Generic");
+    EXPECT_EQ(state.PrinterHeadType, "Moving Head");
+    EXPECT_EQ(state.PrinterNumHeads, 1);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+
+    // A job saved on Windows names its definition by the path there.
+    QByteArray job = testsupport::readAll(MORVELANT_TEST_DATA_DIR "/jobs/example.mvl");
+    job.replace("\"PRINTER_DEF_FILE\",\"\"", "\"PRINTER_DEF_FILE\",\"C:\\Program Files\\Morvelant\\printers\\two-cluster.def\"");
+    const QString jobPath = program.filePath("windows.mvl");
+    ASSERT_TRUE(testsupport::writeAll(jobPath, job));
+    dialogs.fileAnswers.push_back(platform::FileChoice{jobPath, 1});
+    window->services.showViewDatabase = nullptr;
+    window->action("mnuOpenJob")->trigger();
+    EXPECT_EQ(state.PrinterDefFile, program.filePath("printers/two-cluster.def"));
+    EXPECT_EQ(state.PrinterDefName, "Test Fixed 2");
+    EXPECT_EQ(state.PrinterHeadType, "Fixed Head");
+    EXPECT_DOUBLE_EQ(state.PrinterClusters[1][1].Height, 0.75);
+    wiring.reset();
+    window.reset();
+    qunsetenv("MORVELANT_PROGRAM_DIR");
+}
