@@ -113,6 +113,9 @@ void frmPrintOptions::Form_Load()
     set_language();
     PrintMode = 200;
     ReverseOrder = false;
+    // Reverse order and pausing open with a mode that prints records.
+    chkReverse->setEnabled(false);
+    chkPrintPause->setEnabled(false);
     const bool records = m_state.RecordsetOpen && m_state.MergeRecordset;
     if (!records) {
         for (QWidget* w : std::initializer_list<QWidget*>{optCont, optVariable, optFirstOverlay, chkPrintPause})

@@ -222,6 +222,26 @@ void frmShowPrinter::cmdOK_Click()
     done(QDialog::Accepted);
 }
 
+void frmShowPrinter::applyDocumentPaper(platform::PrinterDevice& device, bool withQuality)
+{
+    // What the driver refuses is left as the driver has it.
+    const auto& ds = m_state.DocumentState;
+    auto attempt = [](auto&& step) {
+        try {
+            step();
+        } catch (const VbError&) {
+        }
+    };
+    if (ds.PaperSize > 0) attempt([&] { device.setPaperSize(ds.PaperSize); });
+    if (ds.PaperSize == 256) {
+        attempt([&] { device.setWidth(std::round(ds.PaperWidth)); });
+        attempt([&] { device.setHeight(std::round(ds.PaperHeight)); });
+    }
+    if (ds.PaperBin > 0) attempt([&] { device.setPaperBin(ds.PaperBin); });
+    if (ds.Orientation > 0) attempt([&] { device.setOrientation(ds.Orientation); });
+    if (withQuality) attempt([&] { device.setPrintQuality(ds.PrintQuality); });
+}
+
 void frmShowPrinter::restoreOnCancel()
 {
     // The paper fields Properties changed go back first, then the printer current at opening is current
@@ -234,22 +254,7 @@ void frmShowPrinter::restoreOnCancel()
     ds.PaperWidth = m_paperAtOpening.width;
     ds.PaperHeight = m_paperAtOpening.height;
     if (!m_printerAtOpening.isEmpty()) m_catalog.select(m_printerAtOpening);
-    platform::PrinterDevice* device = m_catalog.current();
-    if (!device) return;
-    auto attempt = [](auto&& step) {
-        try {
-            step();
-        } catch (const VbError&) {
-        }
-    };
-    if (ds.PaperSize > 0) attempt([&] { device->setPaperSize(ds.PaperSize); });
-    if (ds.PaperSize == 256) {
-        attempt([&] { device->setWidth(std::round(ds.PaperWidth)); });
-        attempt([&] { device->setHeight(std::round(ds.PaperHeight)); });
-    }
-    if (ds.PaperBin > 0) attempt([&] { device->setPaperBin(ds.PaperBin); });
-    if (ds.Orientation > 0) attempt([&] { device->setOrientation(ds.Orientation); });
-    attempt([&] { device->setPrintQuality(ds.PrintQuality); });
+    if (platform::PrinterDevice* device = m_catalog.current()) applyDocumentPaper(*device, true);
 }
 
 void frmShowPrinter::cmdCancel_Click()
@@ -273,19 +278,7 @@ void frmShowPrinter::cmdProperties_Click()
         if (!device) return message(m_state.res().frmShowPrinter_cmdProperties_msgbox());
         auto& ds = m_state.DocumentState;
         // The printer shows the document's paper first.
-        auto attempt = [](auto&& step) {
-            try {
-                step();
-            } catch (const VbError&) {
-            }
-        };
-        if (ds.PaperSize > 0) attempt([&] { device->setPaperSize(ds.PaperSize); });
-        if (ds.PaperSize == 256) {
-            attempt([&] { device->setWidth(std::round(ds.PaperWidth)); });
-            attempt([&] { device->setHeight(std::round(ds.PaperHeight)); });
-        }
-        if (ds.PaperBin > 0) attempt([&] { device->setPaperBin(ds.PaperBin); });
-        if (ds.Orientation > 0) attempt([&] { device->setOrientation(ds.Orientation); });
+        applyDocumentPaper(*device, false);
         if (propertiesDialog && propertiesDialog(this)) {
             device->readBackFromPrinter();
             ds.PaperSize = device->PaperSize();

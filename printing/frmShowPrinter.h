@@ -16,6 +16,7 @@ class QPushButton;
 class QRadioButton;
 namespace platform {
 class PrinterCatalog;
+class PrinterDevice;
 }
 
 class frmShowPrinter : public QDialog {
@@ -58,6 +59,7 @@ protected:
 private:
     void message(const QString& text);
     void restoreOnCancel();
+    void applyDocumentPaper(platform::PrinterDevice& device, bool withQuality);
     void showPrinterDetails();
 
     AppState& m_state;

@@ -52,6 +52,7 @@ TEST(PrintOptions, TemplateUnchecksReverseAndPauseFirstOverlayDropsPurge)
     DialogWorld w;
     w.openRecords();
     frmPrintOptions d(w.state, {});
+    EXPECT_FALSE(d.chkReverse->isEnabled());
     d.optCont->click();
     d.chkReverse->setChecked(true);
     d.chkPrintPause->click();
