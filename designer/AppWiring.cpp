@@ -11,6 +11,14 @@
 #include "objects/frmRotateText.h"
 #include "objects/frmScaleGraphic.h"
 #include "printing/frmPrintMonitor.h"
+#include "foundation/modUtils.h"
+#include "foundation/Errors.h"
+#include "printing/PrintRun.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
+#include "render/IPrinterTarget.h"
+
+#include <QLabel>
 
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
     : m_state(state), m_window(window), m_objectEditors(state, window)
@@ -25,6 +33,27 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
     m_printing = std::make_unique<PrintingService>(state, *m_catalog);
     m_jobPrinter = std::make_unique<JobPrinter>(*m_catalog);
     state.printing = m_printing.get();
+    PrintingService::RunHooks hooks;
+    hooks.run = [this]() -> printing::PrintRun& { return printRun(); };
+    hooks.dialogs.getPrinterOptions = [this](printing::PrinterOptions& options) {
+        frmPrintOptions::getPrinterOptions(m_state, options, [this] {
+            // The purge button: one purge page, then the document ends; a failure is the run's.
+            printing::PrintRun& run = printRun();
+            try {
+                printMonitor().printer().DoPrintPurge();
+                if (IPrinterTarget* t = printMonitor().printer().target()) t->EndDoc();
+            } catch (const VbError& e) {
+                if (IPrinterTarget* t = printMonitor().printer().target()) t->KillDoc();
+                run.reportError(e.Number, e.Description);
+            }
+        });
+    };
+    hooks.dialogs.customShowPrinter = [this](printing::PrintDialogFields& fields) {
+        if (!m_showPrinter) m_showPrinter = std::make_unique<frmShowPrinter>(m_state, *m_catalog);
+        return m_showPrinter->showFor(fields);
+    };
+    hooks.unloadDialog = [this] { m_showPrinter.reset(); };
+    m_printing->setRunHooks(std::move(hooks));
     connectProgramServices(window, state, jobServices());
     connectTextBoxCommands();
     connectObjectCommands();
@@ -34,8 +63,9 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
 
 AppWiring::~AppWiring()
 {
-    delete m_monitor; // it waits on this wiring's clock
+    m_showPrinter.reset();
     if (m_state.objectEditors == &m_objectEditors) m_state.objectEditors = nullptr;
+    delete m_monitor; // it waits on this wiring's clock
     if (m_state.printing == m_printing.get()) m_state.printing = nullptr;
     platform::PrinterCatalog::setProgram(m_catalogBefore);
 }
@@ -89,6 +119,40 @@ frmPrintMonitor& AppWiring::printMonitor()
         connectObjectRenderers(*m_monitor);
     }
     return *m_monitor;
+}
+
+printing::PrintRun& AppWiring::printRun()
+{
+    frmPrintMonitor& monitor = printMonitor();
+    monitor.printerTarget(); // the current printer, followed when it changed since the last run
+    if (!m_run) {
+        printing::RunWindows w;
+        w.setMenusEnabled = [this](bool on) { m_window.setRunMenusEnabled(on); };
+        w.showMonitor = [this, &monitor] {
+            // The design window takes no input while its design prints.
+            if (m_window.document()) m_window.document()->setEnabled(false);
+            monitor.show();
+            monitor.raise();
+        };
+        w.closeMonitor = [this, &monitor] {
+            monitor.hide();
+            if (m_window.document()) m_window.document()->setEnabled(true);
+        };
+        w.setPageText = [&monitor](const QString& text) {
+            monitor.lblPageNumber->setText(text);
+            monitor.lblPageNumber->repaint();
+        };
+        w.setTopMost = [&monitor](bool on) { SetTopMost(&monitor, on); };
+        w.beginDocuments = [this](IPrinterTarget&, int most) {
+            platform::PrinterDevice* device = m_catalog->current();
+            if (!device || !device->isPdf()) return;
+            device->setPdfRunName(printing::pdfRunBase(device->pdfFolder(), m_state.DocumentState.JobFileName,
+                                                       QDateTime::currentDateTime()),
+                                  printing::pdfRunDigits(most));
+        };
+        m_run = std::make_unique<printing::PrintRun>(m_state, monitor.printer(), m_clock, std::move(w));
+    }
+    return *m_run;
 }
 
 void AppWiring::connectObjectRenderers(frmPrintMonitor& monitor)

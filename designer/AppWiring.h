@@ -14,6 +14,10 @@ class frmMorvelant;
 class JobPrinter;
 class PrintingService;
 class frmPrintMonitor;
+class frmShowPrinter;
+namespace printing {
+class PrintRun;
+}
 struct AppState;
 namespace platform {
 class PrinterCatalog;
@@ -39,6 +43,7 @@ private:
     void connectTextBoxCommands();
     void connectObjectRenderers(frmPrintMonitor& monitor);
     void connectObjectCommands();
+    printing::PrintRun& printRun();
 
     AppState& m_state;
     frmMorvelant& m_window;
@@ -52,4 +57,6 @@ private:
     platform::SystemClock m_clock;
     frmPrintMonitor* m_monitor = nullptr; // a child of the main window
     ObjectCommands::Host m_objects;
+    std::unique_ptr<printing::PrintRun> m_run;
+    std::unique_ptr<frmShowPrinter> m_showPrinter; // hidden between runs
 };

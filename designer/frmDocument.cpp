@@ -13,6 +13,7 @@
 #include "render/PictureLoader.h"
 #include "render/RotatedText.h"
 
+#include <QMdiSubWindow>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -613,6 +614,14 @@ void frmDocument::setFocus()
 }
 
 // ---- drawing the design ---------------------------------------------------------------------------
+
+void frmDocument::setWindowState(int state)
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame) frame = this;
+    if (state == 1) frame->showMinimized();
+    else if (state == 2) frame->showMaximized();
+}
 
 void frmDocument::displayDocument()
 {

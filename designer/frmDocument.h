@@ -147,6 +147,7 @@ public:
     void templateSelected();
     void HideHandles() override;
     void displayDocument() override;
+    void setWindowState(int state) override;
     void doShowGrid();
     void doShowRulers();
     void ShowBox(bool visible);

@@ -176,8 +176,10 @@ QAction* frmMorvelant::addItem(QMenu* menu, const QString& name, const QString& 
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
     m_actions.insert(name, a);
-    if (handler) connect(a, &QAction::triggered, this, [handler] { handler(); });
-    else connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    // While a run prints, the monitor's Cancel is the only command: the run lets events through once
+    // per page, and a command reaching it then would change the design it is printing.
+    if (handler) connect(a, &QAction::triggered, this, [this, handler] { if (!m_ctx.PrintInProgress) handler(); });
+    else connect(a, &QAction::triggered, this, [this, name] { if (!m_ctx.PrintInProgress) runCommand(name); });
     return a;
 }
 
@@ -674,6 +676,10 @@ bool frmMorvelant::eventFilter(QObject* watched, QEvent* event)
 
 void frmMorvelant::closeEvent(QCloseEvent* event)
 {
+    if (m_ctx.PrintInProgress) {
+        event->ignore();
+        return;
+    }
     if (requestClose()) event->accept();
     else event->ignore();
 }
@@ -699,6 +705,7 @@ void frmMorvelant::mnuHelpAbout_Click()
 
 void frmMorvelant::Toolbar1_ButtonClick(const QString& key)
 {
+    if (m_ctx.PrintInProgress) return;
     if (key == QLatin1String("open")) mnuOpenJob_Click();
     else if (key == QLatin1String("save")) mnuSaveJob_Click();
     else if (key == QLatin1String("new")) mnuFileClose_Click();
@@ -1261,6 +1268,13 @@ void frmMorvelant::mnuDownload_Click()
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("XMRV:2056"));
     }
+}
+
+void frmMorvelant::setRunMenusEnabled(bool enabled)
+{
+    for (const char* name : {"mnuFile", "mnuAdd", "mnuViewData", "mnuEnvelopeSize", "mnuUnits"})
+        if (QMenu* m = menu(QString::fromLatin1(name))) m->menuAction()->setEnabled(enabled);
+    if (QAction* about = action(QStringLiteral("mnuHelpAbout"))) about->setEnabled(enabled);
 }
 
 void frmMorvelant::mnuFilePrint_Click()

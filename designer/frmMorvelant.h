@@ -69,6 +69,8 @@ public:
 
     QAction* action(const QString& name) const { return m_actions.value(name); }
     QMenu* menu(const QString& name) const { return m_menus.value(name); }
+    // The six menus a print run turns off while it prints.
+    void setRunMenusEnabled(bool enabled);
     QAction* toolButton(const QString& key) const { return m_toolKeys.value(key); }
     QToolBar* Toolbar1 = nullptr;
     QMdiArea* mdiArea = nullptr;

@@ -100,6 +100,8 @@ public:
     virtual void setTxtRecNum(const QString& caption) = 0;
     virtual void HideHandles() = 0;
     virtual void displayDocument() = 0;
+    // The window's sub-window state: 1 minimised, 2 maximised (a print run minimises it meanwhile).
+    virtual void setWindowState(int state) { (void)state; }
     virtual void set_language() = 0;
     virtual void setFocus() = 0;
 

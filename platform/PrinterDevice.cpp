@@ -367,7 +367,11 @@ void PrinterDevice::EndDoc()
     }
     // The rename refuses an existing name, which is the only check a document needs.
     for (int tries = 0; tries < 100000; ++tries) {
-        const QString name = QDir(m_pdfFolder).filePath(QStringLiteral("%1-%2.pdf").arg(m_pdfBase).arg(++m_documentNumber));
+        ++m_documentNumber;
+        const QString file = m_pdfDigits > 0
+            ? QStringLiteral("%1_%2.pdf").arg(m_pdfBase).arg(m_documentNumber, m_pdfDigits, 10, QLatin1Char('0'))
+            : QStringLiteral("%1-%2.pdf").arg(m_pdfBase).arg(m_documentNumber);
+        const QString name = QDir(m_pdfFolder).filePath(file);
         if (QFile::rename(temp, name)) {
             m_written.append(name);
             return;
@@ -393,6 +397,14 @@ void PrinterDevice::setPdfBaseName(const QString& base)
 {
     m_pdfBase = base;
     m_documentNumber = 0;
+    m_pdfDigits = 0;
+}
+
+void PrinterDevice::setPdfRunName(const QString& base, int digits)
+{
+    m_pdfBase = base;
+    m_documentNumber = 0;
+    m_pdfDigits = digits;
 }
 
 QPaintDevice& PrinterDevice::paintDevice()

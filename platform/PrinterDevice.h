@@ -93,6 +93,8 @@ public:
     // PDF files are named base-N.pdf, N counting the documents from 1; an existing file is never
     // replaced (the next free number is taken). Setting the base starts counting again.
     void setPdfBaseName(const QString& base);
+    // Names base_N.pdf instead, N zero-padded to digits, so a run's files sort in print order.
+    void setPdfRunName(const QString& base, int digits);
     QString pdfFolder() const { return m_pdfFolder; }
     // The PDF files written so far, in order.
     const QStringList& writtenFiles() const { return m_written; }
@@ -130,6 +132,7 @@ private:
 
     QString m_pdfBase = QStringLiteral("Morvelant");
     int m_documentNumber = 0;
+    int m_pdfDigits = 0; // 0: base-N.pdf
     QStringList m_written;
 };
 

@@ -32,6 +32,22 @@ void PrintingService::ApplyEnvelopeSize(bool Restack)
     modChangeEnvelopeSize::ApplyEnvelopeSize(m_state, Restack);
 }
 
+void PrintingService::startPrint()
+{
+    // A run in progress refuses a second one; the commands are refused too, this is the last guard.
+    if (m_hooks.run && !m_state.PrintInProgress) m_hooks.run().startPrint(m_hooks.dialogs);
+}
+
+void PrintingService::unloadPrintDialog()
+{
+    if (m_hooks.unloadDialog) m_hooks.unloadDialog();
+}
+
+void PrintingService::setPrinterOptions(PrintRunRequest& request)
+{
+    if (m_hooks.run && !m_state.PrintInProgress) m_hooks.run().setPrinterOptions(request);
+}
+
 void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)
 {
     if (m_catalog.isEmpty()) throw VbError(VbErr::PrinterDriverError, QStringLiteral("No printers are installed"));

@@ -2,6 +2,9 @@
 // The program's printing side as the windows reach it: the printers over the program's catalog, the
 // stored printer of the settings, and the envelope size of the design.
 #include "foundation/WindowInterfaces.h"
+#include "printing/PrintRun.h"
+
+#include <functional>
 
 #include <memory>
 
@@ -22,8 +25,18 @@ public:
     // Makes the file the current printer definition (printing/modPrinterDefs).
     void ReadDefFile(const QString& path) override;
     void ApplyEnvelopeSize(bool Restack) override;
-    // No print run yet: Print and Print Current stay disabled.
-    bool printRunAvailable() const override { return false; }
+    // The run, the dialogs it shows and the unloading of the print dialog, given by the wiring; without
+    // a run Print and Print Current stay disabled.
+    struct RunHooks {
+        std::function<printing::PrintRun&()> run;
+        printing::RunDialogs dialogs;
+        std::function<void()> unloadDialog;
+    };
+    void setRunHooks(RunHooks hooks) { m_hooks = std::move(hooks); }
+    bool printRunAvailable() const override { return static_cast<bool>(m_hooks.run); }
+    void startPrint() override;
+    void unloadPrintDialog() override;
+    void setPrinterOptions(PrintRunRequest& request) override;
     void selectStoredPrinter(const StoredPrinterSetup& setup) override;
     void ShowPrinterSetup(bool& accepted) override;
     void mnuPrintersetup_Click() override;
@@ -45,4 +58,5 @@ private:
     std::unique_ptr<printing::PrintSetupDialog> m_setupDialog;
     printing::PrintSetupDialog* m_scriptedSetup = nullptr;
     printing::PrintSetupDialog& setupDialog();
+    RunHooks m_hooks;
 };

@@ -108,12 +108,31 @@ TEST(JobPrinterRows, OpenedAndSavedAgainKeepThePrinter)
     }
 }
 
-TEST(PrintCommandWired, DisabledWhileNoPrintRunStandsBy)
+TEST(PrintCommandWired, PrintAndPrintCurrentReachTheRun)
 {
     Wired w;
-    EXPECT_FALSE(w.window->action(QStringLiteral("mnuFilePrint"))->isEnabled());
+    EXPECT_TRUE(w.window->action(QStringLiteral("mnuFilePrint"))->isEnabled());
     EXPECT_TRUE(w.state.printing->printersInstalled());
-    EXPECT_FALSE(w.window->document()->printCurrentRecord->isEnabled());
+    EXPECT_TRUE(w.window->document()->printCurrentRecord->isEnabled());
+}
+
+TEST(PrintCommandWired, CommandsAreRefusedWhilePrinting)
+{
+    Wired w;
+    w.window->show();
+    // A run in progress lets events through once per page; none of them may start a command.
+    w.state.PrintInProgress = true;
+    w.window->Toolbar1_ButtonClick(QStringLiteral("open"));
+    w.window->Toolbar1_ButtonClick(QStringLiteral("print"));
+    w.window->action(QStringLiteral("mnuOpenJob"))->trigger();
+    w.window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    EXPECT_TRUE(w.dialogs.fileRequests.empty());
+    EXPECT_TRUE(w.dialogs.messages.empty());
+    EXPECT_FALSE(w.window->close());
+    EXPECT_TRUE(w.window->isVisible());
+    w.state.PrintInProgress = false;
+    w.window->action(QStringLiteral("mnuOpenJob"))->trigger();
+    EXPECT_EQ(w.dialogs.fileRequests.size(), 1u);
 }
 
 } // namespace

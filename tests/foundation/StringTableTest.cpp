@@ -40,21 +40,22 @@ bool representableInCp1252(QChar c)
 
 TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
 {
-    // The catalogue's 334 keys (306 with three texts) and keys of our own: the message for a data file of
+    // The catalogue's 345 keys (317 with three texts; the print options' and the print dialog's eleven
+    // messages were missing from the first table) and keys of our own: the message for a data file of
     // a type the import cannot open, the refusal of a damaged job, the fixed-length template's
-    // confirmation, which the catalogue left in English, and the two unit names the preferences dialog
+    // confirmation, which the catalogue left in English, the two unit names the preferences dialog
     // shows for inches and centimetres, and the scale dialog's size limits.
     const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::JobFileDamaged,
                             ResKey::JobFileBadValue, ResKey::JobFileLine, ResKey::TemplateSaved,
                             ResKey::frmPreferences_ShowUnitsVBinches, ResKey::frmPreferences_ShowUnitsVBcentimeters,
                             ResKey::FRMSCALEGRAPHIC_LIMITS};
-    ASSERT_EQ(clsResources::keyCount(), 334 + int(std::size(added)));
+    ASSERT_EQ(clsResources::keyCount(), 345 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)
         ++kinds[clsResources::kind(keyAt(i))];
     for (ResKey key : added)
         EXPECT_EQ(clsResources::kind(key), clsResources::Kind::Three) << clsResources::keyName(key);
-    EXPECT_EQ(kinds[clsResources::Kind::Three], 306 + int(std::size(added)));
+    EXPECT_EQ(kinds[clsResources::Kind::Three], 317 + int(std::size(added)));
     EXPECT_EQ(kinds[clsResources::Kind::FrenchEnglishOnly], 11);
     EXPECT_EQ(kinds[clsResources::Kind::SharedFrenchEnglish], 14);
     EXPECT_EQ(kinds[clsResources::Kind::Constant], 3);

@@ -1,0 +1,284 @@
+// The print options and the print dialog offscreen, answered from inside their modal loops.
+#include "PrintingTestSupport.h"
+#include "foundation/modMorvelantSettings.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DialogWorld {
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    DialogWorld()
+    {
+        state.dialogs = &dialogs;
+        Settings s(state.registry);
+        s.SavePauseTime(60);
+        s.SavePurgeAfterPause(true);
+        s.SavePauseAfter(true);
+    }
+    void openRecords()
+    {
+        state.MergeRecordset = doctest::makeRecordset({"NAME", "BAG"}, {{"A", ""}});
+        state.RecordsetOpen = true;
+    }
+};
+
+TEST(PrintOptions, WithoutRecordsOnlyTemplateAndOverlayAreOffered)
+{
+    DialogWorld w;
+    frmPrintOptions d(w.state, {});
+    EXPECT_FALSE(d.optCont->isEnabled());
+    EXPECT_FALSE(d.optVariable->isEnabled());
+    EXPECT_FALSE(d.optFirstOverlay->isEnabled());
+    EXPECT_FALSE(d.chkPrintPause->isEnabled());
+    EXPECT_TRUE(d.optTemplate->isEnabled());
+    EXPECT_TRUE(d.optOverlay->isEnabled());
+    EXPECT_EQ(d.cmbColNames->count(), 0);
+}
+
+TEST(PrintOptions, TemplateUnchecksReverseAndPauseFirstOverlayDropsPurge)
+{
+    DialogWorld w;
+    w.openRecords();
+    frmPrintOptions d(w.state, {});
+    EXPECT_FALSE(d.chkReverse->isEnabled());
+    d.optCont->click();
+    d.chkReverse->setChecked(true);
+    d.chkPrintPause->click();
+    EXPECT_TRUE(d.txtSearch->isEnabled());
+    d.optTemplate->click();
+    EXPECT_FALSE(d.chkReverse->isChecked());
+    EXPECT_FALSE(d.chkReverse->isEnabled());
+    EXPECT_FALSE(d.chkPrintPause->isEnabled());
+    d.chkPurgePrint->setChecked(true);
+    d.optFirstOverlay->click();
+    EXPECT_TRUE(d.chkReverse->isEnabled());
+    EXPECT_FALSE(d.chkPurgePrint->isChecked());
+    EXPECT_FALSE(d.chkPurgePrint->isEnabled());
+    EXPECT_FALSE(d.optTemplate->isChecked());
+}
+
+TEST(PrintOptions, SecondsBoxTakesAtMostFiveDigits)
+{
+    DialogWorld w;
+    frmPrintOptions d(w.state, {});
+    d.Text1->setText("1234");
+    EXPECT_TRUE(d.Text1_KeyPress('5'));
+    EXPECT_FALSE(d.Text1_KeyPress('a'));
+    d.Text1->setText("12345");
+    EXPECT_FALSE(d.Text1_KeyPress('6'));
+}
+
+struct ContinueCase {
+    const char* name;
+    const char* mode;      // object name of the mode option, "" for none
+    bool pause;
+    const char* column;
+    const char* search;
+    bool seconds;
+    const char* secondsText;
+    const char* message;   // "" when Continue closes the dialog
+    qint16 expectedMode;
+    qint32 expectedSeconds;
+};
+
+class PrintOptionsContinue : public ::testing::TestWithParam<ContinueCase> {};
+
+TEST_P(PrintOptionsContinue, ChecksAndAnswers)
+{
+    const ContinueCase& c = GetParam();
+    DialogWorld w;
+    w.openRecords();
+    printing::PrinterOptions o;
+    o.PauseAfterMatch = true;
+    bool stillOpen = false;
+    frmPrintOptions::getPrinterOptions(w.state, o, {}, [&](frmPrintOptions& d) {
+        if (*c.mode) d.findChild<QRadioButton*>(c.mode)->click();
+        if (c.pause) d.chkPrintPause->click();
+        d.cmbColNames->setEditText(c.column);
+        d.txtSearch->setText(c.search);
+        if (c.seconds) d.optSeconds->setChecked(true);
+        d.Text1->setText(c.secondsText);
+        d.cmdContinue_Click();
+        stillOpen = d.isVisible();
+        if (stillOpen) d.cmdCancel_Click();
+    });
+    if (*c.message) {
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.messages[0].text, c.message);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(o.PrintMode, 200);
+    } else {
+        EXPECT_TRUE(w.dialogs.messages.empty());
+        EXPECT_EQ(o.PrintMode, c.expectedMode);
+        EXPECT_EQ(o.PauseSeconds, c.expectedSeconds);
+        EXPECT_EQ(o.PausePrint, c.pause);
+    }
+    // Only a seconds pause that passed stores its time.
+    EXPECT_EQ(Settings(w.state.registry).GetPauseTime(),
+              (!*c.message && c.pause && c.seconds) ? c.expectedSeconds : 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintOptionsContinue,
+    ::testing::Values(
+        ContinueCase{"NoModeIsCancel", "", false, "", "", false, "60", "", 200, -1},
+        ContinueCase{"PrintAll", "optCont", false, "", "", false, "60", "", 201, -1},
+        ContinueCase{"KeyPause", "optCont", true, "BAG", "x", false, "60", "", 201, -1},
+        ContinueCase{"OneSecond", "optCont", true, "BAG", "x", true, "1", "", 201, 1},
+        ContinueCase{"ZeroSeconds", "optCont", true, "BAG", "x", true, "0", "Enter a time greater then 1", 0, 0},
+        ContinueCase{"EmptySeconds", "optCont", true, "BAG", "x", true, "", "Enter a time greater then 1", 0, 0},
+        ContinueCase{"TooManySeconds", "optCont", true, "BAG", "x", true, "40000", "Pause time too large", 0, 0},
+        ContinueCase{"SixCharactersEvenWithoutPause", "optCont", false, "", "", false, "123456",
+                     "Pause time too large", 0, 0},
+        ContinueCase{"BlankSearch", "optCont", true, "BAG", "   ", false, "60", "You Must enter a search string", 0, 0},
+        ContinueCase{"NoColumn", "optCont", true, "", "x", false, "60",
+                     "You must choose which column contains bag/bundle information", 0, 0},
+        ContinueCase{"UnknownColumn", "optCont", true, "BUNDLE", "x", false, "60",
+                     "You must choose which column contains bag/bundle information", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintOptions, CancelStoresNothing)
+{
+    DialogWorld w;
+    w.openRecords();
+    printing::PrinterOptions o;
+    frmPrintOptions::getPrinterOptions(w.state, o, {}, [](frmPrintOptions& d) {
+        d.optCont->click();
+        d.chkPrintPause->click();
+        d.optBefore->setChecked(true);
+        d.chkPurgeAfterPause->setChecked(false);
+        d.close();
+    });
+    EXPECT_EQ(o.PrintMode, 200);
+    Settings s(w.state.registry);
+    EXPECT_TRUE(s.GetPurgeAfterPause());
+    EXPECT_TRUE(s.GetPauseAfter());
+}
+
+// ---- Print dialog --------------------------------------------------------------------------------------
+
+struct PrinterWorld : DialogWorld {
+    QTemporaryDir dir;
+    platform::PrinterCatalog catalog{platform::PrinterSystemList{}, dir.path()};
+    frmShowPrinter dialog{state, catalog};
+};
+
+struct RangeCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* message;
+};
+
+class PrintDialogRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(PrintDialogRange, OkTestsTheRange)
+{
+    const RangeCase& c = GetParam();
+    PrinterWorld w;
+    printing::PrintDialogFields f;
+    f.MinPage = 2;
+    f.MaxPage = 10;
+    f.FromPage = 2;
+    f.ToPage = 10;
+    f.AllowAll = f.AllowPages = f.AllowSelection = true;
+    f.range = printing::PrintDialogFields::Pages;
+    bool stillOpen = false;
+    const bool ok = w.dialog.showFor(f, [&](frmShowPrinter& d) {
+        d.txtFrom->setText(c.from);
+        d.txtTo->setText(c.to);
+        d.cmdOK_Click();
+        stillOpen = d.isVisible();
+        if (stillOpen) d.cmdCancel_Click();
+    });
+    if (*c.message) {
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.messages[0].text, c.message);
+        EXPECT_FALSE(ok);
+    } else {
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(f.FromPage, 3);
+        EXPECT_EQ(f.ToPage, 4);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintDialogRange,
+    ::testing::Values(RangeCase{"Good", "3", "4", ""}, RangeCase{"FromNotNumeric", "a", "4", "From value must be numeric"},
+                      RangeCase{"ToNotNumeric", "3", "", "To value must be numeric"},
+                      RangeCase{"ToTooLarge", "3", "3000000000", "To value is too large"},
+                      RangeCase{"FromTooLarge", "3000000000", "4", "From value is too large"},
+                      RangeCase{"FromZero", "0", "4", "From value must be greater than zero"},
+                      RangeCase{"ToZero", "3", "0", "To value must be greater than zero"},
+                      RangeCase{"ToBelowFrom", "5", "3", "To value must be larger than from value"},
+                      RangeCase{"BelowMin", "1", "4", "From value can not be less than2"},
+                      RangeCase{"AboveMax", "3", "11", "To value can not be greate than10"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintDialog, CopiesNotANumberKeepsCopiesAndFromFocusSelectsPages)
+{
+    PrinterWorld w;
+    printing::PrintDialogFields f;
+    f.Copies = 1;
+    f.AllowCopies = true;
+    f.AllowPages = true;
+    f.MinPage = f.MaxPage = f.FromPage = f.ToPage = 1;
+    f.range = printing::PrintDialogFields::All;
+    bool pagesSelected = false;
+    ASSERT_TRUE(w.dialog.showFor(f, [&](frmShowPrinter& d) {
+        d.txtFrom->setFocus();
+        QApplication::processEvents();
+        pagesSelected = d.optPages->isChecked() || !d.isActiveWindow();
+        d.txtCopies->setText("many");
+        d.cmdOK_Click();
+    }));
+    EXPECT_TRUE(pagesSelected);
+    EXPECT_EQ(f.Copies, 1);
+}
+
+TEST(PrintDialog, CancelRestoresThePrinterAndThePaper)
+{
+    PrinterWorld w;
+    w.state.DocumentState.PaperSize = 20;
+    w.state.DocumentState.Orientation = 2;
+    const QString before = w.catalog.currentName();
+    printing::PrintDialogFields f;
+    w.dialog.propertiesDialog = [&](QWidget*) {
+        w.catalog.current()->setPaperSize(9);
+        return true;
+    };
+    EXPECT_FALSE(w.dialog.showFor(f, [&](frmShowPrinter& d) {
+        d.cmdProperties_Click();
+        EXPECT_EQ(w.state.DocumentState.PaperSize, 9);
+        d.close();
+    }));
+    EXPECT_EQ(w.catalog.currentName(), before);
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 20);
+    EXPECT_EQ(w.catalog.current()->PaperSize(), 20);
+}
+
+TEST(PrintDialog, CaptionIsThePrintCommandsText)
+{
+    PrinterWorld w;
+    const std::pair<int, const char*> cases[] = {{0, "Print"}, {1, "Imprimer"}, {2, "Drucken"}};
+    for (const auto& [language, caption] : cases) {
+        w.state.Language = static_cast<qint16>(language);
+        w.state.objResources.reset();
+        w.dialog.set_language();
+        EXPECT_EQ(w.dialog.windowTitle(), caption);
+    }
+}
+
+} // namespace
