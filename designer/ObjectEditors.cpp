@@ -4,6 +4,8 @@
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "objects/frmBarcode.h"
+#include "objects/frmIndicia.h"
+#include "objects/frmPermit.h"
 #include "objects/modInstallFont.h"
 
 void ObjectEditors::InstallBarcodeFonts() { modInstallFont::InstallBarcodeFonts(); }
@@ -17,4 +19,19 @@ void ObjectEditors::doDisplay(int barcodeIndex)
 void ObjectEditors::DrawPermit()
 {
     if (frmDocument* d = m_window.document()) d->drawPermit();
+}
+
+void ObjectEditors::barcodePopUp(int barcodeIndex) { frmBarcode::popUp(m_state, barcodeIndex, &m_window); }
+
+// Both dialogs change their record only with OK; the design window then shows what was chosen.
+void ObjectEditors::showPermit()
+{
+    if (ShowPermitDialog(m_state, &m_window))
+        if (frmDocument* d = m_window.document()) d->drawPermit();
+}
+
+void ObjectEditors::showIndicia()
+{
+    if (ShowIndiciaDialog(m_state, &m_window))
+        if (frmDocument* d = m_window.document()) d->drawIndicia();
 }

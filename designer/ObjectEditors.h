@@ -11,6 +11,10 @@ public:
     ObjectEditors(AppState& state, frmMorvelant& window) : m_state(state), m_window(window) {}
     void InstallBarcodeFonts() override;
     void DrawPermit() override;
+    bool hasEditor(Editor editor) const override { (void)editor; return true; }
+    void barcodePopUp(int barcodeIndex) override;
+    void showPermit() override;
+    void showIndicia() override;
     void doDisplay(int barcodeIndex) override;
 
 private:

@@ -267,15 +267,14 @@ TEST(AppWiringPrinterDefinitions, GenericAtStartUpAndAJobsDefinitionWrittenOnWin
     qunsetenv("MORVELANT_PROGRAM_DIR");
 }
 
-TEST_F(AppWiringTest, ObjectCommandsAreEnabledWhileEditorsAndPaperSetupNotYetThereStayDisabled)
+TEST_F(AppWiringTest, EveryObjectAndEnvelopeSizeCommandIsReachable)
 {
     for (const char* name : {"mnuGraphic", "mnuNewPicture", "mnuScale", "mnuGraphicTextFont", "mnuDelete", "mnuRotateText",
                              "mnuRotateTextProperties", "mnuRotateDelete", "mnuBarcodes", "mnuBarcodeDelete",
-                             "mnuInsertPermit", "mnuPermitDelete", "mnuIndiciaDelete"})
+                             "mnuInsertPermit", "mnuPermitDelete", "mnuIndiciaDelete", "mnuBarcodeProperties",
+                             "mnuPermitProperties", "mnuInsertIndicia", "mnuIndiciaProperties", "mnuSelectSize",
+                             "mnuCustomSize"})
         EXPECT_TRUE(window->action(name)->isEnabled()) << name;
-    for (const char* name : {"mnuBarcodeProperties", "mnuPermitProperties", "mnuInsertIndicia", "mnuIndiciaProperties",
-                             "mnuSelectSize", "mnuCustomSize"})
-        EXPECT_FALSE(window->action(name)->isEnabled()) << name;
 }
 
 TEST_F(AppWiringTest, ARotatedTextInsertedThroughTheMenuIsDrawnInItsOwnBox)

@@ -414,7 +414,11 @@ TEST_F(CanvasFlow, IndiciaSizeQuestionsAnsweredYesAndNo)
         QWidget* h = d().picHandle(3);
         press(h, {0, 0});
         release(h, {192, 0}); // 2 in wider: 3.5 in is over the 2.874 in maximum
-        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        // The question comes first; the redraw that follows may also say once that this test's program
+        // folder has no forms database for the indicia's picture.
+        ASSERT_GE(w.dialogs.messages.size(), 1u);
+        for (size_t m = 1; m < w.dialogs.messages.size(); ++m)
+            EXPECT_TRUE(w.dialogs.messages[m].text.contains(QStringLiteral("Calvorim.mdb"))) << w.dialogs.messages[m].text.toStdString();
         EXPECT_TRUE(w.dialogs.messages[0].text.endsWith(QStringLiteral("Resize to maximums?")));
         EXPECT_EQ(w.dialogs.messages[0].title, QStringLiteral("Morvelant"));
         EXPECT_EQ(w.dialogs.messages[0].buttonsAndIcon, platform::Msg::YesNo | platform::Msg::Information);
