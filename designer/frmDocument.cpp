@@ -1165,6 +1165,9 @@ void frmDocument::bindImprintRenderers(render::ObjectRenderers& renderers)
     renderers.indicia = [this](IDrawingTarget& target, float& x) {
         render::RenderIndicia(target, x, indiciaDrawing(true));
     };
+    renderers.rotatedText = [this](IDrawingTarget& target, int index, const ObjectRect& box) {
+        render::PrintRotatedText(m_ctx.RotateTexts.at(index), target, box, ScaleMode());
+    };
 }
 
 void frmDocument::drawRotatedText(int i)
