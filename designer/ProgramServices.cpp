@@ -23,6 +23,7 @@ PreferencesHost preferencesHost(frmMorvelant& window, AppState& state)
     AppState* st = &state;
     PreferencesHost h;
     h.mainSetLanguage = [w] { w->set_language(); };
+    h.currentDefinition = [st] { return PrinterDefinitionInfo{st->PrinterDefName, st->PrinterHeadType, st->PrinterNumHeads}; };
     h.setToolbarVisible = [w](bool visible) { w->Toolbar1->setVisible(visible); };
     h.setPostalCommandsVisible = [w](bool visible) {
         for (const char* name : {"mnuInsertPermit", "mnuInsertIndicia", "mnuBarcodes"})

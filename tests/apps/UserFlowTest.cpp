@@ -36,6 +36,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -687,7 +688,13 @@ TEST_F(UserFlowTest, PreferencesApplyToTheOpenWindows)
     QAction* preferences = window->action("mnuPreferences");
     ASSERT_TRUE(preferences->isEnabled());
     EXPECT_TRUE(window->action("mnuLayoutProperties")->isEnabled());
-    answerModal<frmPreferences>([](frmPreferences* d) {
+    state.PrinterDefName = QStringLiteral("Test Fixed 2");
+    state.PrinterHeadType = QStringLiteral("Fixed Head");
+    state.PrinterNumHeads = 2;
+    QString layoutLabel;
+    answerModal<frmPreferences>([&layoutLabel](frmPreferences* d) {
+        d->GetPrinterDefDir(); // the Layout tab names the definition in use
+        layoutLabel = d->lblCurrentPrinter->text();
         d->chkShowGrid->click();
         d->cmbCountry->setCurrentIndex(d->cmbCountry->findText("Germany"));
         emit d->cmbCountry->activated(d->cmbCountry->currentIndex());
@@ -702,4 +709,6 @@ TEST_F(UserFlowTest, PreferencesApplyToTheOpenWindows)
     EXPECT_FALSE(window->toolButton("barcode")->isVisible());
     EXPECT_EQ(window->Country, "Germany");
     EXPECT_EQ(Settings(state.registry).GetShowGrid(), false);
+    EXPECT_TRUE(layoutLabel.contains(QStringLiteral("Test Fixed 2"))) << layoutLabel.toStdString();
+    EXPECT_TRUE(layoutLabel.contains(QStringLiteral("Fixed Head"))) << layoutLabel.toStdString();
 }
