@@ -7,6 +7,7 @@
 #include "platform/PrinterCatalog.h"
 #include "printing/RecordPrinter.h"
 #include "render/PrinterTarget.h"
+#include "bench/PrintBenchMailing.h"
 #include "tests/common/FakeWindows.h"
 
 #include <QApplication>
@@ -16,30 +17,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-TextUnit makeUnit(const QString& text, int type, int justification = 0, int size = 10)
-{
-    TextUnit u;
-    u.TEXT = text;
-    u.TYPE = static_cast<int16_t>(type);
-    u.JUSTIFICATION = static_cast<int16_t>(justification);
-    u.FONTNAME = QStringLiteral("Liberation Sans");
-    u.FONTSIZE = size;
-    return u;
-}
-
-long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,18 +32,7 @@ int main(int argc, char** argv)
 
     // The mailing.
     const QString csvFolder = out + QStringLiteral("/source");
-    QDir().mkpath(csvFolder);
-    {
-        QFile csv(csvFolder + QStringLiteral("/mailing.csv"));
-        if (!csv.open(QIODevice::WriteOnly)) return 1;
-        csv.write("Name,Street,City,Zip\r\n");
-        for (int i = 0; i < count; ++i)
-            csv.write(QStringLiteral("Customer %1,%2 Main Street,Springfield,%3\r\n")
-                          .arg(i)
-                          .arg(i + 1)
-                          .arg(100000000 + i)
-                          .toLatin1());
-    }
+    if (!printbench::writeMailing(csvFolder, count)) return 1;
 
     fakes::FakeDesignWindow canvas; // the design window's geometry, in inches
     AppState state;
@@ -74,14 +40,7 @@ int main(int argc, char** argv)
     auto db = engine::OpenDatabase(csvFolder, false, true, QStringLiteral("Text;HDR=yes;"));
     state.MergeRecordset = db->OpenRecordset(QStringLiteral("mailing#csv"));
 
-    const TextUnit nl8 = makeUnit(QStringLiteral("\r\n"), 2, 0, 8), nl12 = makeUnit(QStringLiteral("\r\n"), 2, 0, 12);
-    state.TextBoxes[0].Units = std::vector<TextUnit>{
-        makeUnit(QStringLiteral("Quorvane Mail Room"), 0, 0, 8), nl8, makeUnit(QStringLiteral("1 Dock Road"), 0, 0, 8),
-        nl8, makeUnit(QStringLiteral("Harbourtown, ST 01234"), 0, 0, 8), nl8};
-    state.TextBoxes[1].Units = std::vector<TextUnit>{
-        makeUnit(QStringLiteral("<<Name>>"), 1, 0, 12), nl12, makeUnit(QStringLiteral("<<Street>>"), 1, 0, 12), nl12,
-        makeUnit(QStringLiteral("<<City>>"), 1, 0, 12), makeUnit(QStringLiteral(" "), 3, 0, 12),
-        makeUnit(QStringLiteral("<<Zip>>"), 1, 0, 12), nl12, makeUnit(QStringLiteral("USA"), 0, 0, 12), nl12};
+    printbench::setAddressBoxes(state);
     state.Barcodes[0].TEXT = QStringLiteral("<<Zip>>");
     state.Barcodes[0].CALCHECKDIGIT = true;
     canvas.barcodeFonts[0] = {QStringLiteral("USPSPostnet"), 16};
@@ -118,6 +77,6 @@ int main(int argc, char** argv)
     const QStringList files = device->writtenFiles();
     const qint64 size = files.isEmpty() ? 0 : QFileInfo(files.back()).size();
     std::printf("records %d, pages %d, %.2f s, peak RSS %.1f MB, PDF %.1f MB (%s)\n", records, records, seconds,
-                peakRssKb() / 1024.0, size / 1048576.0, files.isEmpty() ? "none" : qPrintable(files.back()));
+                printbench::procKb("VmHWM:") / 1024.0, size / 1048576.0, files.isEmpty() ? "none" : qPrintable(files.back()));
     return 0;
 }

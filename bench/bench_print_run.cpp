@@ -6,6 +6,7 @@
 #include "foundation/modMorvelantSettings.h"
 #include "printing/RecordPrinter.h"
 #include "render/PrinterTarget.h"
+#include "bench/PrintBenchMailing.h"
 #include "tests/common/FakeWindows.h"
 
 #include <QApplication>
@@ -15,30 +16,6 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-TextUnit makeUnit(const QString& text, int type, int justification = 0, int size = 10)
-{
-    TextUnit u;
-    u.TEXT = text;
-    u.TYPE = static_cast<int16_t>(type);
-    u.JUSTIFICATION = static_cast<int16_t>(justification);
-    u.FONTNAME = QStringLiteral("Liberation Sans");
-    u.FONTSIZE = size;
-    return u;
-}
-
-long procKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,18 +31,7 @@ int main(int argc, char** argv)
 
     // The mailing.
     const QString csvFolder = out + QStringLiteral("/source");
-    QDir().mkpath(csvFolder);
-    {
-        QFile csv(csvFolder + QStringLiteral("/mailing.csv"));
-        if (!csv.open(QIODevice::WriteOnly)) return 1;
-        csv.write("Name,Street,City,Zip\r\n");
-        for (int i = 0; i < count; ++i)
-            csv.write(QStringLiteral("Customer %1,%2 Main Street,Springfield,%3\r\n")
-                          .arg(i)
-                          .arg(i + 1)
-                          .arg(100000000 + i)
-                          .toLatin1());
-    }
+    if (!printbench::writeMailing(csvFolder, count)) return 1;
 
     fakes::FakeDesignWindow canvas; // the design window's geometry, in inches
     AppState state;
@@ -73,16 +39,9 @@ int main(int argc, char** argv)
     auto db = engine::OpenDatabase(csvFolder, false, true, QStringLiteral("Text;HDR=yes;"));
     state.MergeRecordset = db->OpenRecordset(QStringLiteral("mailing#csv"));
     state.RecordsetOpen = true;
-    const long openRssKb = procKb("VmRSS:");
+    const long openRssKb = printbench::procKb("VmRSS:");
 
-    const TextUnit nl8 = makeUnit(QStringLiteral("\r\n"), 2, 0, 8), nl12 = makeUnit(QStringLiteral("\r\n"), 2, 0, 12);
-    state.TextBoxes[0].Units = std::vector<TextUnit>{
-        makeUnit(QStringLiteral("Quorvane Mail Room"), 0, 0, 8), nl8, makeUnit(QStringLiteral("1 Dock Road"), 0, 0, 8),
-        nl8, makeUnit(QStringLiteral("Harbourtown, ST 01234"), 0, 0, 8), nl8};
-    state.TextBoxes[1].Units = std::vector<TextUnit>{
-        makeUnit(QStringLiteral("<<Name>>"), 1, 0, 12), nl12, makeUnit(QStringLiteral("<<Street>>"), 1, 0, 12), nl12,
-        makeUnit(QStringLiteral("<<City>>"), 1, 0, 12), makeUnit(QStringLiteral(" "), 3, 0, 12),
-        makeUnit(QStringLiteral("<<Zip>>"), 1, 0, 12), nl12, makeUnit(QStringLiteral("USA"), 0, 0, 12), nl12};
+    printbench::setAddressBoxes(state);
     state.Barcodes[0].TEXT = QStringLiteral("<<Zip>>");
     state.Barcodes[0].CALCHECKDIGIT = true;
     canvas.barcodeFonts[0] = {QStringLiteral("USPSPostnet"), 16};
@@ -121,7 +80,7 @@ int main(int argc, char** argv)
     const double seconds = timer.elapsed() / 1000.0;
     const QStringList files = device->writtenFiles();
     std::printf("records %d, pages %d, %.2f s, RSS after opening %.1f MB, peak RSS %.1f MB (%s)\n",
-                request.LastRecord, pages, seconds, openRssKb / 1024.0, procKb("VmHWM:") / 1024.0,
+                request.LastRecord, pages, seconds, openRssKb / 1024.0, printbench::procKb("VmHWM:") / 1024.0,
                 files.isEmpty() ? "no PDF" : qPrintable(files.back()));
     return files.isEmpty() ? 1 : 0;
 }
