@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -237,47 +238,88 @@ TEST(MergeText, ShortFormatsGetFourDigitYears)
         EXPECT_EQ(platform::Locale::shortDateFormat(QLocale(c.locale)).toStdString(), c.format) << c.locale;
 }
 
+namespace {
+
+// The merge rules over every kind of value. Each locale needs a process of its own (see above), so the
+// values are merged in a child and compared here.
+struct MergeRule {
+    QVariant value;
+    FieldType type;
+    // Expected under en_US, de_DE and fr_FR; "<Null>" stands for Null.
+    const char* expected[3];
+};
+
+const std::vector<MergeRule>& mergeRules()
+{
+    static const std::vector<MergeRule> rules = {
+        {QVariant(), FieldType::Text, {"<Null>", "<Null>", "<Null>"}},
+        {QVariant(), FieldType::Double, {"<Null>", "<Null>", "<Null>"}},
+        {QString(" padded "), FieldType::Text, {" padded ", " padded ", " padded "}},
+        {QString(""), FieldType::Text, {"", "", ""}},
+        {true, FieldType::Boolean, {"True", "True", "True"}},
+        {false, FieldType::Boolean, {"False", "False", "False"}},
+        {qint32(-42), FieldType::Long, {"-42", "-42", "-42"}},
+        {87.0, FieldType::Double, {"87", "87", "87"}},
+        {5.51, FieldType::Double, {"5.51", "5,51", "5,51"}},
+        {0.0, FieldType::Double, {"0", "0", "0"}},
+        {1.234567890123456789, FieldType::Double, {"1.23456789012346", "1,23456789012346", "1,23456789012346"}},
+        {18.0, FieldType::Currency, {"18", "18", "18"}},
+        {19.5, FieldType::Currency, {"19.5", "19,5", "19,5"}},
+        {1234.56785, FieldType::Currency, {"1234.5678", "1234,5678", "1234,5678"}},
+        {QDate(1987, 3, 1), FieldType::Date, {"3/1/1987", "01.03.1987", "01/03/1987"}},
+        // Midnight is no time of day: the date alone.
+        {QDateTime(QDate(1963, 4, 8), QTime(0, 0), QTimeZone::utc()), FieldType::Date, {"4/8/1963", "08.04.1963", "08/04/1963"}},
+        {QDateTime(QDate(1994, 11, 21), QTime(13, 35, 39), QTimeZone::utc()),
+         FieldType::Date,
+         {"11/21/1994 1:35:39 PM", "21.11.1994 13:35:39", "21/11/1994 13:35:39"}},
+        // On the zero date only the time shows.
+        {QDateTime(QDate(1899, 12, 30), QTime(13, 35, 39), QTimeZone::utc()), FieldType::Date, {"1:35:39 PM", "13:35:39", "13:35:39"}},
+        {QByteArray("\x01\x02"), FieldType::LongBinary, {"<Null>", "<Null>", "<Null>"}},
+    };
+    return rules;
+}
+
+const bool kMergeRulesChild = [] {
+    if (qEnvironmentVariableIsEmpty("MORVELANT_MERGE_RULES")) return false;
+    QStringList texts;
+    for (const MergeRule& r : mergeRules()) {
+        const QVariant v = MergeText(r.value, r.type);
+        texts << (v.isValid() ? v.toString() : QStringLiteral("<Null>"));
+    }
+    std::printf("RULES|%s|\n", texts.join('|').toUtf8().constData());
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+} // namespace
+
+// The default path: no pinned format, the desktop's own conventions.
 TEST(MergeText, RuleTable)
 {
-    platform::Locale::setOverride('.', "M/d/yyyy");
-    struct Case {
-        QVariant value;
-        FieldType type;
-        QVariant expected; // invalid: Null
-    } cases[] = {
-        {QVariant(), FieldType::Text, QVariant()},
-        {QVariant(), FieldType::Double, QVariant()},
-        {QString(" padded "), FieldType::Text, " padded "},
-        {QString(""), FieldType::Text, ""},
-        {true, FieldType::Boolean, "True"},
-        {false, FieldType::Boolean, "False"},
-        {qint32(-42), FieldType::Long, "-42"},
-        {87.0, FieldType::Double, "87"},
-        {5.51, FieldType::Double, "5.51"},
-        {0.0, FieldType::Double, "0"},
-        {1.234567890123456789, FieldType::Double, "1.23456789012346"},
-        {18.0, FieldType::Currency, "18"},
-        {19.5, FieldType::Currency, "19.5"},
-        {1234.56785, FieldType::Currency, "1234.5678"},
-        {QDate(1987, 3, 1), FieldType::Date, "3/1/1987"},
-        {QDateTime(QDate(1963, 4, 8), QTime(0, 0), QTimeZone::utc()), FieldType::Date, "4/8/1963"},
-        {QByteArray("\x01\x02"), FieldType::LongBinary, QVariant()},
-    };
-    for (const Case& c : cases) {
-        const QVariant got = MergeText(c.value, c.type);
-        EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.value.toString().toStdString();
-        EXPECT_EQ(got.toString(), c.expected.toString()) << c.value.toString().toStdString();
+    const char* locales[] = {"en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    for (int l = 0; l < 3; ++l) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("MORVELANT_MERGE_RULES", "1");
+        for (const char* v : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LANG"}) env.insert(v, locales[l]);
+        child.setProcessEnvironment(env);
+        child.start(self, {"--gtest_list_tests"});
+        ASSERT_TRUE(child.waitForFinished(30000)) << locales[l];
+        const QString out = QString::fromUtf8(child.readAllStandardOutput());
+        const qsizetype at = out.indexOf("RULES|");
+        ASSERT_GE(at, 0) << locales[l] << ": " << out.toStdString();
+        const QStringList got = out.mid(at + 6).section('\n', 0, 0).chopped(1).replace(QChar(0x202F), ' ').split('|');
+        ASSERT_EQ(got.size(), qsizetype(mergeRules().size())) << locales[l];
+        for (size_t i = 0; i < mergeRules().size(); ++i)
+            EXPECT_EQ(got[qsizetype(i)].toStdString(), mergeRules()[i].expected[l])
+                << locales[l] << ", value " << mergeRules()[i].value.toString().toStdString();
     }
-    // With a time of day the time follows the date; on the zero date only the time shows.
-    const QString withTime =
-        MergeText(QDateTime(QDate(1994, 11, 21), QTime(13, 35, 39), QTimeZone::utc()), FieldType::Date).toString();
-    EXPECT_TRUE(withTime.startsWith("11/21/1994 ")) << withTime.toStdString();
-    EXPECT_TRUE(withTime.contains(":35:39")) << withTime.toStdString();
-    const QString timeOnly =
-        MergeText(QDateTime(QDate(1899, 12, 30), QTime(13, 35, 39), QTimeZone::utc()), FieldType::Date).toString();
-    EXPECT_FALSE(timeOnly.contains("1899")) << timeOnly.toStdString();
-    EXPECT_TRUE(timeOnly.contains(":35:39"));
-    // The locale's decimal separator.
+}
+
+// A pinned convention (as the tests of other subsystems use) replaces the desktop's.
+TEST(MergeText, PinnedConventions)
+{
     platform::Locale::setOverride(',', "d.M.yyyy");
     EXPECT_EQ(MergeText(5.51, FieldType::Double).toString(), "5,51");
     EXPECT_EQ(MergeText(QDate(1987, 3, 1), FieldType::Date).toString(), "1.3.1987");
