@@ -106,12 +106,17 @@ public:
 
     std::shared_ptr<TableData> readTable(const QString& name) override
     {
-        for (auto it = m_linked.cbegin(); it != m_linked.cend(); ++it)
-            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                throw DbError(ErrCannotOpen,
-                              QStringLiteral("The table '%1' of '%2' is linked to '%3', which holds its records; import "
-                                             "'%3' instead.")
-                                  .arg(it.key(), m_path, QDir::toNativeSeparators(it.value())));
+        for (auto it = m_linked.cbegin(); it != m_linked.cend(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) != 0) continue;
+            if (it->odbc)
+                throw DbError(ErrCannotOpen, QStringLiteral("The table '%1' of '%2' is linked to the ODBC data source "
+                                                            "'%3', which holds its records.")
+                                                 .arg(it.key(), m_path, it->source));
+            throw DbError(ErrCannotOpen,
+                          QStringLiteral("The table '%1' of '%2' is linked to '%3', which holds its records; import "
+                                         "'%3' instead.")
+                              .arg(it.key(), m_path, QDir::toNativeSeparators(it->source)));
+        }
         MdbCatalogEntry* entry = nullptr;
         for (MdbCatalogEntry* e : tables())
             if (QString::fromUtf8(e->object_name) == name) entry = e;
@@ -197,19 +202,27 @@ private:
             ~TableGuard() { mdb_free_tabledef(t); }
         } guard{table};
         if (!mdb_read_columns(table) || !hasPageMap(table)) return false;
-        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1), database(kMemoBindSize + 1);
+        std::vector<char> id(kBindSize + 1), name(kBindSize + 1), type(kBindSize + 1), database(kMemoBindSize + 1),
+            connect(kMemoBindSize + 1);
         if (mdb_bind_column_by_name(table, const_cast<char*>("Id"), id.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Name"), name.data(), nullptr) < 1 ||
             mdb_bind_column_by_name(table, const_cast<char*>("Type"), type.data(), nullptr) < 1)
             return false;
         // Where a linked table's records are: the file of a linked database table, the connect
-        // string of a linked ODBC one. Older files may lack the column.
+        // string of a linked ODBC one. Older files may lack the columns.
         const bool haveDatabase = mdb_bind_column_by_name(table, const_cast<char*>("Database"), database.data(), nullptr) >= 1;
+        const bool haveConnect = mdb_bind_column_by_name(table, const_cast<char*>("Connect"), connect.data(), nullptr) >= 1;
         mdb_rewind_table(table);
         while (mdb_fetch_row(table)) {
             const int kind = std::atoi(type.data());
-            if (haveDatabase && (kind == kLinkedTable || kind == kLinkedOdbcTable)) {
-                m_linked.insert(QString::fromUtf8(name.data()), QString::fromUtf8(database.data()));
+            if (kind == kLinkedTable || kind == kLinkedOdbcTable) {
+                const QString connectString = haveConnect ? QString::fromUtf8(connect.data()) : QString();
+                Link link;
+                link.odbc = kind == kLinkedOdbcTable;
+                link.source = link.odbc ? withoutPassword(connectString)
+                                        : haveDatabase && database[0] ? QString::fromUtf8(database.data())
+                                                                      : connectOption(connectString, QStringLiteral("DATABASE"));
+                m_linked.insert(QString::fromUtf8(name.data()), link);
                 continue;
             }
             if (kind != MDB_TABLE) continue; // forms, queries, ...
@@ -276,7 +289,35 @@ private:
     QString m_path;
     MdbHandle* m_mdb = nullptr;
     std::vector<std::unique_ptr<MdbCatalogEntry>> m_tables;
-    QMap<QString, QString> m_linked; // linked table -> where its records are
+    struct Link {
+        QString source; // the linked file, or the ODBC connect string
+        bool odbc = false;
+    };
+    QMap<QString, Link> m_linked; // by the linked table's name
+
+    // The value of one "KEY=value" part of a connect string (";DATABASE=C:\Data\People.mdb").
+    static QString connectOption(const QString& connect, const QString& key)
+    {
+        for (const QString& part : connect.split(u';')) {
+            const qsizetype eq = part.indexOf(u'=');
+            if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return part.mid(eq + 1).trimmed();
+        }
+        return {};
+    }
+
+    // An ODBC connect string may hold the data source's password; a message never shows it.
+    static QString withoutPassword(const QString& connect)
+    {
+        QStringList kept;
+        for (const QString& part : connect.split(u';', Qt::SkipEmptyParts)) {
+            const QString key = part.section(u'=', 0, 0).trimmed();
+            if (key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
+                key.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
+                continue;
+            kept << part;
+        }
+        return kept.join(u';');
+    }
 };
 
 } // namespace

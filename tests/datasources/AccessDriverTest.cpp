@@ -4,6 +4,7 @@
 #include "datasources/engine/Drivers.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -163,6 +164,77 @@ TEST(AccessDriver, DamagedPropertyBlockDoesNotStopTheTableList)
     testsupport::writeAll(path, bytes);
     auto d = makeAccessDriver(path);
     EXPECT_TRUE(d->tableNames().contains(QStringLiteral("t_like2")));
+    EXPECT_EQ(d->readTable(QStringLiteral("t_like2"))->rows.size(), 2u);
+}
+
+// The Access files of tests/data/mdb, made from the shared fixtures by make_fixtures.py beside them.
+QString madeFixture(const char* name) { return QStringLiteral(MORVELANT_TEST_DATA_DIR "/mdb/") + QLatin1String(name); }
+
+// A memo longer than 64 KB, kept on a chain of 50 long-value pages: numbered pieces, so a missing,
+// repeated or reordered page shows.
+TEST(AccessDriver, LongMemoComesBackWhole)
+{
+    QString expected;
+    for (int i = 0; i < 12500; ++i) expected += QStringLiteral("%1,").arg(i, 7, 10, QLatin1Char('0'));
+    auto d = makeAccessDriver(madeFixture("long-memo.mdb"));
+    const auto t = d->readTable(QStringLiteral("MSP_PROJECTS"));
+    ASSERT_EQ(t->rows.size(), 1u);
+    ASSERT_EQ(t->fields[2].Name, QStringLiteral("PROJ_PROP_AUTHOR"));
+    const QString memo = t->rows[0][2].toString();
+    EXPECT_EQ(memo.size(), 100000);
+    EXPECT_TRUE(memo == expected) << "first difference at "
+                                  << std::mismatch(memo.begin(), memo.end(), expected.begin(), expected.end()).first - memo.begin();
+    EXPECT_EQ(t->rows[0][1].toString(), QStringLiteral("Project1")); // the record around it is unchanged
+    EXPECT_TRUE(d->takeWarnings().isEmpty());
+}
+
+// A memo of more than 4 MB gives its first 4 MB and one warning naming the table and the file, however
+// often the table is read during the open.
+TEST(AccessDriver, MemoOverTheCapIsCutWithOneWarning)
+{
+    const QString path = madeFixture("memo-over-cap.mdb");
+    auto d = makeAccessDriver(path);
+    const QString memo = d->readTable(QStringLiteral("MSP_PROJECTS"))->rows[0][2].toString();
+    EXPECT_GE(memo.size(), (4 << 20) - 1);
+    EXPECT_LE(memo.size(), 4 << 20);
+    EXPECT_TRUE(memo.startsWith(QString(1000, u'A') + QString(1000, u'B') + QString(1000, u'A')));
+    const QStringList warnings = d->takeWarnings();
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(path)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QLatin1String("MSP_PROJECTS"))) << warnings[0].toStdString();
+    d->readTable(QStringLiteral("MSP_PROJECTS"));
+    EXPECT_TRUE(d->takeWarnings().isEmpty());
+}
+
+// Linked tables are listed with the database's own tables; choosing one names where its records are.
+// An ODBC link is named by its connect string, without the password it holds.
+TEST(AccessDriver, LinkedTablesAreListedAndNameTheirSource)
+{
+    const QString path = madeFixture("linked-tables.mdb");
+    auto d = makeAccessDriver(path);
+    const QStringList names = d->tableNames();
+    for (const char* n : {"t_like1", "t_like2", "Customers", "Donors"})
+        EXPECT_TRUE(names.contains(QLatin1String(n))) << n << " in " << names.join(',').toStdString();
+    struct Case {
+        const char* table;
+        const char* named;
+        const char* hidden;
+    } cases[] = {
+        {"Customers", "C:\\Mail\\Customers.mdb", nullptr},
+        {"customers", "C:\\Mail\\Customers.mdb", nullptr},
+        {"Donors", "ODBC;DSN=Donors;UID=mailroom;DATABASE=fundraising", "s3cret"},
+    };
+    for (const Case& c : cases) {
+        try {
+            d->readTable(QLatin1String(c.table));
+            ADD_FAILURE() << c.table << " was read";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Number, ErrCannotOpen) << c.table;
+            EXPECT_TRUE(e.Description.contains(QLatin1String(c.named))) << e.Description.toStdString();
+            EXPECT_TRUE(e.Description.contains(path)) << e.Description.toStdString();
+            if (c.hidden) EXPECT_FALSE(e.Description.contains(QLatin1String(c.hidden))) << e.Description.toStdString();
+        }
+    }
     EXPECT_EQ(d->readTable(QStringLiteral("t_like2"))->rows.size(), 2u);
 }
 

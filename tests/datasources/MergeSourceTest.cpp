@@ -350,6 +350,21 @@ TEST(MergeSourceFixtures, CancelLeavesNoHalfOpenSource)
     }
 }
 
+// A linked table is in the list like any other; choosing it says which file holds its records.
+TEST(MergeSource, LinkedAccessTableIsListedAndNamesItsSourceFile)
+{
+    MergeTestContext ctx;
+    const Opened o = openThroughTable(ctx, QStringLiteral(MORVELANT_TEST_DATA_DIR "/mdb/linked-tables.mdb"), 1,
+                                      [](ScriptedSelectTable& d) { pick(d, "Customers"); });
+    EXPECT_TRUE(o.shown);
+    EXPECT_EQ(o.tables, QStringList({"t_like1", "t_like2", "Customers", "Donors"}));
+    EXPECT_FALSE(o.ok);
+    EXPECT_FALSE(ctx.RecordsetOpen);
+    ASSERT_FALSE(ctx.fake.messages.empty());
+    EXPECT_TRUE(ctx.fake.lastMessage().contains("C:\\Mail\\Customers.mdb")) << ctx.fake.lastMessage().toStdString();
+    for (const auto& m : ctx.fake.messages) EXPECT_NE(m.text, "Please select a table");
+}
+
 TEST(MergeSource, FailuresAreReportedAndCloseTheDatabase)
 {
     QTemporaryDir dir;
