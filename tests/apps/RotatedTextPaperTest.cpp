@@ -190,7 +190,14 @@ TEST(RotatedTextOnPaper, EachAngleLandsInItsDesignBoxRunningFromItsStartCorner)
 
         const QString words = pdfread::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         EXPECT_TRUE(words.contains(QChar(0x2588))) << words.toStdString();
-        EXPECT_TRUE(pdfread::run(QStringLiteral("pdffonts"), {pdf}).contains(QStringLiteral("DejaVuSansMono")));
+        // The font goes into the file: its row says "yes" under emb (the fifth column from the end).
+        bool embedded = false;
+        for (const QString& row : pdfread::run(QStringLiteral("pdffonts"), {pdf}).split('\n')) {
+            const QStringList cols = row.simplified().split(' ');
+            if (row.contains(QStringLiteral("DejaVuSansMono")) && cols.size() >= 6)
+                embedded = cols[cols.size() - 5] == QStringLiteral("yes");
+        }
+        EXPECT_TRUE(embedded);
     }
 }
 
