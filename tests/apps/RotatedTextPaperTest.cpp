@@ -29,11 +29,22 @@ using testsupport::answerModal;
 constexpr int Dpi = 150;
 const QString MonoFont = QStringLiteral("DejaVu Sans Mono");
 
+// Counts the messages shown while a run prints, apart from those of the design window's redraws.
+struct RunAwareDialogs : platform::FakeUserDialogs {
+    const AppState* state = nullptr;
+    int duringRun = 0;
+    int messageBox(const QString& text, int buttonsAndIcon, const QString& title) override
+    {
+        if (state && state->PrintInProgress) ++duringRun;
+        return FakeUserDialogs::messageBox(text, buttonsAndIcon, title);
+    }
+};
+
 struct PaperRig {
     testsupport::ScopedRegistry registry;
     QTemporaryDir dir;
     platform::PrinterCatalog catalog{platform::PrinterSystemList{}, dir.filePath(QStringLiteral("out"))};
-    platform::FakeUserDialogs dialogs;
+    RunAwareDialogs dialogs;
     AppState state;
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;
@@ -41,6 +52,7 @@ struct PaperRig {
     PaperRig()
     {
         state.dialogs = &dialogs;
+        dialogs.state = &state;
         window = std::make_unique<frmMorvelant>(state);
         wiring = std::make_unique<AppWiring>(state, *window, &catalog);
         window->MDIForm_Load();
@@ -92,6 +104,25 @@ struct PaperRig {
         box = doc()->geometry(ControlKind::pbRotateText, i);
         return ObjectRect{box.Left * inchesPerUnit(), box.Top * inchesPerUnit(), box.Width * inchesPerUnit(),
                           box.Height * inchesPerUnit()};
+    }
+    // Two records and a text box holding their NAME, so that each page of a run is its record's.
+    void openTwoRecordsWithANameBox()
+    {
+        state.MergeRecordset = doctest::makeRecordset({"NAME"}, {{"Alice"}, {"Bob"}});
+        state.RecordsetOpen = true;
+        window->services.commands.value(QStringLiteral("mnuAddRichTextBox"))();
+        wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+        window->services.commands.value(QStringLiteral("mnuTextAddVariableData"))();
+    }
+    // The run the Print command ends in, over both records; the PDF it wrote.
+    QString printBothRecords()
+    {
+        PrintRunRequest r;
+        r.FirstRecord = 1;
+        r.LastRecord = 2;
+        r.PrintMode = 201;
+        state.printing->setPrinterOptions(r);
+        return takePdf(QStringLiteral("run.pdf"));
     }
     QStringList pdfFiles() const
     {
@@ -205,23 +236,13 @@ TEST(RotatedTextOnPaper, ARunPrintsTheStoredTextOnEveryRecordsPage)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
     PaperRig rig;
-    rig.state.MergeRecordset = doctest::makeRecordset({"NAME"}, {{"Alice"}, {"Bob"}});
-    rig.state.RecordsetOpen = true;
-    // A text box with the NAME field makes each page its record's.
-    rig.window->services.commands.value(QStringLiteral("mnuAddRichTextBox"))();
-    rig.wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
-    rig.window->services.commands.value(QStringLiteral("mnuTextAddVariableData"))();
+    rig.openTwoRecordsWithANameBox();
     // Rotated text is printed as stored: a field marker in it is not merged.
     rig.insertRotatedText(QStringLiteral("Route <<NAME>>"), QStringLiteral("90"));
     const ObjectRect box = rig.placeRotatedText(0, 6.0, 0.3);
     ASSERT_TRUE(rig.dialogs.messages.empty()) << rig.dialogs.lastMessage().toStdString();
 
-    PrintRunRequest r;
-    r.FirstRecord = 1;
-    r.LastRecord = 2;
-    r.PrintMode = 201;
-    rig.state.printing->setPrinterOptions(r);
-    const QString pdf = rig.takePdf(QStringLiteral("run.pdf"));
+    const QString pdf = rig.printBothRecords();
     ASSERT_FALSE(pdf.isEmpty()) << rig.dialogs.lastMessage().toStdString();
     EXPECT_TRUE(rig.dialogs.messages.empty()) << rig.dialogs.lastMessage().toStdString();
 
@@ -255,25 +276,17 @@ TEST(RotatedTextOnPaper, ATextTooLargeToDrawIsReportedAndTheRunGoesOn)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
     PaperRig rig;
-    rig.state.MergeRecordset = doctest::makeRecordset({"NAME"}, {{"Alice"}, {"Bob"}});
-    rig.state.RecordsetOpen = true;
-    rig.window->services.commands.value(QStringLiteral("mnuAddRichTextBox"))();
-    rig.wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
-    rig.window->services.commands.value(QStringLiteral("mnuTextAddVariableData"))();
+    rig.openTwoRecordsWithANameBox();
     rig.insertRotatedText(QStringLiteral("Fragile"), QStringLiteral("0"));
     rig.placeRotatedText(0, 5.0, 0.3);
     // Only a job file can hold such a size; the design window already says so on every redraw.
     rig.state.RotateTexts[0].FONTSIZE = 1639;
     rig.dialogs.messages.clear();
 
-    PrintRunRequest r;
-    r.FirstRecord = 1;
-    r.LastRecord = 2;
-    r.PrintMode = 201;
-    rig.state.printing->setPrinterOptions(r);
-    const QString pdf = rig.takePdf(QStringLiteral("run.pdf"));
+    const QString pdf = rig.printBothRecords();
     ASSERT_FALSE(pdf.isEmpty());
-    ASSERT_FALSE(rig.dialogs.messages.empty());
+    // Once for each page it was left off.
+    EXPECT_EQ(rig.dialogs.duringRun, 2);
     for (const auto& m : rig.dialogs.messages) {
         EXPECT_TRUE(m.text.contains(QStringLiteral("MRV: 2430"))) << m.text.toStdString();
         EXPECT_TRUE(m.text.contains(QStringLiteral("Error :6"))) << m.text.toStdString();
