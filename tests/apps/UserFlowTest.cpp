@@ -561,12 +561,14 @@ TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
     importPeople();
     insertNameBox();
     QStringList popups;
+    bool watched = false;
     std::function<void(int)> watch = [&](int left) {
         if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             popups << m->objectName();
             m->close();
         }
         if (left > 0) QTimer::singleShot(10, [&, left] { watch(left - 1); });
+        else watched = true;
     };
     watch(60);
     QWidget* viewport = doc()->rtBox(0)->viewport();
@@ -574,7 +576,9 @@ TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(5, 5));
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(viewport, &menuEvent);
-    QTest::qWait(700);
+    // The watch runs to its end before the locals it uses go, however slowly the machine runs it.
+    for (int waited = 0; !watched && waited < 30000; waited += 10) QTest::qWait(10);
+    ASSERT_TRUE(watched);
     EXPECT_EQ(popups, QStringList{"mnuTextPopup"});
 }
 
