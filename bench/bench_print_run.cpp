@@ -6,6 +6,8 @@
 #include "foundation/modMorvelantSettings.h"
 #include "printing/RecordPrinter.h"
 #include "render/PrinterTarget.h"
+#include "render/RenderUnits.h"
+#include "render/RotatedText.h"
 #include "bench/PrintBenchMailing.h"
 #include "tests/common/FakeWindows.h"
 
@@ -22,11 +24,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT_FOLDER [RECORDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s OUT_FOLDER [RECORDS] [objects]\n", argv[0]);
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
     const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
+    // "objects": the design also carries a picture and a rotated text on every envelope.
+    const bool objects = argc > 3 && QByteArray(argv[3]) == "objects";
     QDir().mkpath(out);
 
     // The mailing.
@@ -53,6 +57,19 @@ int main(int argc, char** argv)
     place(ControlKind::rtBox, 1, {3.5, 1.75, 4, 1});
     place(ControlKind::pBarcode, 0, {3.5, 3.3, 4, 0.3});
 
+    if (objects) {
+        QImage logo(600, 300, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        canvas.pictures[0] = QStringLiteral("logo.png");
+        canvas.pictureImages[0] = logo;
+        place(ControlKind::pbGraphic, 0, {0.25, 1.0, 1.0, 0.5});
+        state.RotateTexts[0].TEXT = QStringLiteral("Fragile - Handle with care");
+        state.RotateTexts[0].ANGLE = 30;
+        state.RotateTexts[0].FONTNAME = QStringLiteral("Liberation Serif");
+        state.RotateTexts[0].FONTSIZE = 20;
+        place(ControlKind::pbRotateText, 0, {5.5, 0.25, 2.6, 1.6});
+    }
+
     platform::PrinterCatalog catalog(platform::PrinterSystemList{}, out);
     platform::PrinterDevice* device = catalog.current();
     device->setPdfBaseName(QStringLiteral("bench"));
@@ -62,6 +79,10 @@ int main(int argc, char** argv)
     platform::SystemClock clock;
     printing::RecordPrinter printer(state, clock);
     printer.setTarget(&target);
+    if (objects)
+        printer.renderers.rotatedText = [&state](IDrawingTarget& page, int index, const ObjectRect& box) {
+            render::PrintRotatedText(state.RotateTexts.at(index), page, box, render::Inches);
+        };
 
     // The engine as a user's Print runs it: all records, one copy, no pauses or purge, one document.
     Settings(state.registry).SaveDocPerPage(false);

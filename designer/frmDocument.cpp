@@ -1165,14 +1165,28 @@ void frmDocument::bindImprintRenderers(render::ObjectRenderers& renderers)
     renderers.indicia = [this](IDrawingTarget& target, float& x) {
         render::RenderIndicia(target, x, indiciaDrawing(true));
     };
+    // A rotated text that cannot be drawn is reported and left off this page; the rest of the page and
+    // the run go on, as on the design window.
     renderers.rotatedText = [this](IDrawingTarget& target, int index, const ObjectRect& box) {
-        render::PrintRotatedText(m_ctx.RotateTexts.at(index), target, box, ScaleMode());
+        guardRotatedText([&] { render::PrintRotatedText(m_ctx.RotateTexts.at(index), target, box, ScaleMode()); });
     };
+}
+
+void frmDocument::guardRotatedText(const std::function<void()>& draw)
+{
+    try {
+        draw();
+    } catch (const VbError& e) {
+        designer::StandardError(m_ctx, e, render::RotatedTextErrorTag);
+    } catch (const std::out_of_range&) {
+        designer::StandardError(m_ctx, VbError(VbErr::SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
+                                render::RotatedTextErrorTag);
+    }
 }
 
 void frmDocument::drawRotatedText(int i)
 {
-    try {
+    guardRotatedText([&] {
         ObjectRect box = geometry(ControlKind::pbRotateText, i);
         render::DrawRotatedText(m_ctx.RotateTexts.at(i), *m_pbRotateText.at(i), [&](double width, double height) {
             box.Width = width;
@@ -1180,10 +1194,5 @@ void frmDocument::drawRotatedText(int i)
             setGeometry(ControlKind::pbRotateText, i, box);
             m_pbRotateText.at(i)->Cls();
         });
-    } catch (const VbError& e) {
-        designer::StandardError(m_ctx, e, render::RotatedTextErrorTag);
-    } catch (const std::out_of_range&) {
-        designer::StandardError(m_ctx, VbError(VbErr::SubscriptOutOfRange, QStringLiteral("Subscript out of range")),
-                                render::RotatedTextErrorTag);
-    }
+    });
 }

@@ -272,6 +272,8 @@ public:
     // Draws rotated text i into its picture box, which takes the rotated line's bounding box; a failure
     // is reported and nothing is drawn.
     void drawRotatedText(int index);
+    // Runs one rotated text's drawing; a failure is reported with the renderer's tag and draws nothing more.
+    void guardRotatedText(const std::function<void()>& draw);
     QImage picture(int index) const { return m_pictures.at(index); }
     FontAttributes permitFont() const override;
     QImage pictureImage(int index) const override;

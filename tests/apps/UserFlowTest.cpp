@@ -12,6 +12,8 @@
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "objects/frmBarcode.h"
+#include "objects/frmScaleGraphic.h"
+#include "designer/DrawingSurface.h"
 #include "objects/frmTextBox.h"
 #include "objects/modInstallFont.h"
 #include "BarImage.h"
@@ -20,6 +22,7 @@
 #include "services/frmPreferences.h"
 #include "services/modINet.h"
 #include "TestSupport.h"
+#include "ModalAnswer.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -44,20 +47,7 @@
 
 namespace {
 
-// Answers the next modal window of type W with `answer`, once it is up; a window that does not come
-// within a few seconds is left alone (the test then fails on what did not happen, never hangs).
-template <class W>
-void answerModal(std::function<void(W*)> answer, int triesLeft = 1000)
-{
-    QTimer::singleShot(10, [answer, triesLeft] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            answer(w);
-            if (w->isVisible()) static_cast<QDialog*>(w)->reject(); // whatever the answer left open is closed
-            return;
-        }
-        if (triesLeft > 0) answerModal<W>(answer, triesLeft - 1);
-    });
-}
+using testsupport::answerModal;
 
 const char* const kPeople = "NAME,COMPANY,CITY,STATE,ZIP\r\n"
                             "Alice Smith,Acme Ltd,Springfield,IL,62701\r\n"
@@ -571,12 +561,14 @@ TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
     importPeople();
     insertNameBox();
     QStringList popups;
+    bool watched = false;
     std::function<void(int)> watch = [&](int left) {
         if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
             popups << m->objectName();
             m->close();
         }
         if (left > 0) QTimer::singleShot(10, [&, left] { watch(left - 1); });
+        else watched = true;
     };
     watch(60);
     QWidget* viewport = doc()->rtBox(0)->viewport();
@@ -584,7 +576,9 @@ TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
     QTest::mouseRelease(viewport, Qt::RightButton, {}, QPoint(5, 5));
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(viewport, &menuEvent);
-    QTest::qWait(700);
+    // The watch runs to its end before the locals it uses go, however slowly the machine runs it.
+    for (int waited = 0; !watched && waited < 30000; waited += 10) QTest::qWait(10);
+    ASSERT_TRUE(watched);
     EXPECT_EQ(popups, QStringList{"mnuTextPopup"});
 }
 
@@ -668,6 +662,85 @@ TEST_F(UserFlowTest, BarcodeBelowTheAddressFollowsTheRecords)
     EXPECT_EQ(state.Barcodes[0].POSITION, 2);
     if (doc()->txtRecNum() == QLatin1String("Template")) doc()->cmdMoveNext->click();
     EXPECT_EQ(shownBars(), alice);
+}
+
+// Answers the pop-up menu the next right press opens by choosing its item `name`, as a click on it would.
+void choosePopupItem(const QString& name, int triesLeft = 300)
+{
+    QTimer::singleShot(10, [name, triesLeft] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (triesLeft > 0) choosePopupItem(name, triesLeft - 1);
+            return;
+        }
+        QAction* item = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == name) item = a;
+        menu->close();
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        ASSERT_TRUE(item->isEnabled()) << name.toStdString();
+        item->trigger();
+    });
+}
+
+// A picture from Insert > Graphic, made four times as wide and twice as high from its pop-up, a damaged
+// file picked over it that changes nothing, the job saved and reopened with it, then deleted.
+TEST_F(UserFlowTest, APictureIsInsertedScaledKeptThroughAReopenAndDeleted)
+{
+    QImage art(200, 100, QImage::Format_RGB32);
+    art.fill(QColor(0, 0, 128));
+    const QString png = dir.filePath("logo.png");
+    ASSERT_TRUE(art.save(png));
+    const QString damaged = dir.filePath("scan.jpg");
+    ASSERT_TRUE(testsupport::writeAll(damaged, "not a picture"));
+
+    dialogs.fileAnswers.push_back(platform::FileChoice{png, 1});
+    window->action(QStringLiteral("mnuGraphic"))->trigger();
+    ASSERT_FALSE(dialogs.fileRequests.empty());
+    EXPECT_EQ(dialogs.fileRequests.back().title, QStringLiteral("Select Picture"));
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+    EXPECT_EQ(state.GraphicFiles[0], png);
+    const ObjectRect inserted = doc()->geometry(ControlKind::pbGraphic, 0);
+
+    PictureSurface* picture = doc()->surface(ControlKind::pbGraphic, 0);
+    auto centreShown = [&picture] {
+        const QImage shown = picture->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    EXPECT_EQ(centreShown(), QColor(0, 0, 128));
+
+    choosePopupItem(QStringLiteral("mnuScale"));
+    answerModal<frmScaleGraphic>([](frmScaleGraphic* d) {
+        d->txtScaleX->setText(QStringLiteral("400"));
+        d->txtScaleY->setText(QStringLiteral("200"));
+        d->cmdOK->click();
+    });
+    QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(2, 2));
+    const ObjectRect scaled = doc()->geometry(ControlKind::pbGraphic, 0);
+    EXPECT_NEAR(scaled.Width, 4 * inserted.Width, 1e-6);
+    EXPECT_NEAR(scaled.Height, 2 * inserted.Height, 1e-6);
+
+    dialogs.fileAnswers.push_back(platform::FileChoice{damaged, 1});
+    choosePopupItem(QStringLiteral("mnuNewPicture"));
+    QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(dialogs.lastMessage().contains(damaged)) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(state.GraphicFiles[0], png);
+    EXPECT_EQ(centreShown(), QColor(0, 0, 128));
+
+    ASSERT_FALSE(saveJobAs("logo.mvl").isEmpty());
+    restart();
+    openRecentJob();
+    picture = doc()->surface(ControlKind::pbGraphic, 0);
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0)) << dialogs.lastMessage().toStdString();
+    const ObjectRect reopened = doc()->geometry(ControlKind::pbGraphic, 0);
+    EXPECT_NEAR(reopened.Width, scaled.Width, 1e-3);
+    EXPECT_NEAR(reopened.Height, scaled.Height, 1e-3);
+    EXPECT_EQ(centreShown(), QColor(0, 0, 128));
+
+    choosePopupItem(QStringLiteral("mnuDelete"));
+    QTest::mouseClick(picture, Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_FALSE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+    EXPECT_EQ(state.GraphicFiles[0], QString());
 }
 
 // Preferences from the File menu: the grid switched off leaves no grid on the canvas or in any cluster

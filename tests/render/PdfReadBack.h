@@ -64,11 +64,11 @@ inline std::vector<QSizeF> pageSizes(const QString& pdf)
     return out;
 }
 
-// The first page at 72 dots per inch, one pixel a point.
-inline QImage firstPage(const QString& pdf, QTemporaryDir& dir)
+// The first page at dpi dots per inch (by default 72, one pixel a point).
+inline QImage firstPage(const QString& pdf, QTemporaryDir& dir, int dpi = 72)
 {
     const QString base = dir.filePath(QStringLiteral("page"));
-    run("pdftoppm", {"-r", "72", "-f", "1", "-l", "1", "-singlefile", "-png", pdf, base});
+    run("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", pdf, base});
     return QImage(base + QStringLiteral(".png"));
 }
 
