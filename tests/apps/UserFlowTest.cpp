@@ -942,4 +942,24 @@ TEST_F(PrintFlowBase, UnreadablePrinterIsReportedAndNeverHalfUsed)
     expectRestored();
 }
 
+// The options dialog's purge button prints one purge page at once, a document of its own named like a
+// run's; Cancel afterwards prints nothing more.
+TEST_F(PrintFlowBase, PurgeButtonWritesOneDocumentNamedAsARun)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    openMailingJob({"Ann", "Ben"});
+    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+        o->cmdPurge->click();
+        o->cmdCancel->click();
+    });
+    window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    const QStringList files = pdfFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^mailing_\d{8}-\d{6}_0001\.pdf$)")).match(files[0]).hasMatch())
+        << files[0].toStdString();
+    EXPECT_EQ(pdfread::pageSizes(pdfDir.filePath(files[0])).size(), 1u);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    expectRestored();
+}
+
 } // namespace
