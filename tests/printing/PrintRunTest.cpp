@@ -148,6 +148,48 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A driver that falls back to its own paper when a document ends: every document of the run, each
+// record's own or each bundle's, starts again on the design's envelope.
+TEST(EngineRun, EveryDocumentStartsOnTheDesignsPaper)
+{
+    for (const bool pausing : {false, true}) {
+        RunWorld w;
+        w.openRecords();
+        w.state.DocumentState.PaperSize = 20;
+        w.state.DocumentState.Orientation = 2;
+        w.state.DocumentState.PaperBin = 4;
+        Settings(w.state.registry).SaveDocPerPage(!pausing);
+        w.printer.PauseSeconds = 1;
+        QStringList settings;
+        const auto print = w.run.doPrint;
+        w.run.doPrint = [&](qint16& mode) {
+            settings << QStringLiteral("%1/%2/%3").arg(w.target.PaperSize()).arg(w.target.Orientation()).arg(
+                            w.target.PaperBin());
+            print(mode);
+            w.target.setPaperSize(1);
+            w.target.setOrientation(1);
+            w.target.setPaperBin(7);
+        };
+        PrintRunRequest r;
+        r.FirstRecord = 1;
+        r.LastRecord = 6;
+        r.PausePrint = pausing;
+        r.PauseAfterMatch = true;
+        w.run.setPrinterOptions(r);
+        EXPECT_EQ(show(w.documents()), pausing ? "[A B C][D E][F]" : "[A][B][C][D][E][F]");
+        // The first page of every document.
+        QStringList firsts;
+        int page = 0;
+        for (const QStringList& doc : w.documents()) {
+            firsts << settings.value(page);
+            page += int(doc.size());
+        }
+        EXPECT_EQ(firsts, QStringList(pausing ? 3 : 6, "20/2/4")) << pausing;
+        // The run leaves the printer on the design's paper.
+        EXPECT_EQ(w.target.PaperSize(), 20) << pausing;
+    }
+}
+
 TEST(EngineRun, CancelInTheSecondPausePrintsNothingMore)
 {
     RunWorld w;
