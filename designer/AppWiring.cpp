@@ -40,6 +40,7 @@ AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCat
             // The purge button: one purge page, then the document ends; a failure is the run's.
             printing::PrintRun& run = printRun();
             try {
+                nameRunDocuments(1); // the purge page is a document of its own, named as a run's
                 printMonitor().printer().DoPrintPurge();
                 if (IPrinterTarget* t = printMonitor().printer().target()) t->EndDoc();
             } catch (const VbError& e) {
@@ -143,16 +144,19 @@ printing::PrintRun& AppWiring::printRun()
             monitor.lblPageNumber->repaint();
         };
         w.setTopMost = [&monitor](bool on) { SetTopMost(&monitor, on); };
-        w.beginDocuments = [this](IPrinterTarget&, int most) {
-            platform::PrinterDevice* device = m_catalog->current();
-            if (!device || !device->isPdf()) return;
-            device->setPdfRunName(printing::pdfRunBase(device->pdfFolder(), m_state.DocumentState.JobFileName,
-                                                       QDateTime::currentDateTime()),
-                                  printing::pdfRunDigits(most));
-        };
+        w.beginDocuments = [this](IPrinterTarget&, int most) { nameRunDocuments(most); };
         m_run = std::make_unique<printing::PrintRun>(m_state, monitor.printer(), m_clock, std::move(w));
     }
     return *m_run;
+}
+
+void AppWiring::nameRunDocuments(int mostDocuments)
+{
+    platform::PrinterDevice* device = m_catalog->current();
+    if (!device || !device->isPdf()) return;
+    device->setPdfRunName(printing::pdfRunBase(device->pdfFolder(), m_state.DocumentState.JobFileName,
+                                               QDateTime::currentDateTime()),
+                          printing::pdfRunDigits(mostDocuments));
 }
 
 void AppWiring::connectObjectRenderers(frmPrintMonitor& monitor)

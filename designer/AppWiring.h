@@ -44,6 +44,8 @@ private:
     void connectObjectRenderers(frmPrintMonitor& monitor);
     void connectObjectCommands();
     printing::PrintRun& printRun();
+    // The PDF printer's file names for the documents about to print: the job, the start, the number.
+    void nameRunDocuments(int mostDocuments);
 
     AppState& m_state;
     frmMorvelant& m_window;

@@ -270,13 +270,13 @@ QString PrintRun::errorText(AppState& state, int number, const QString& descript
     }
 }
 
-void PrintRun::reportError(int number, const QString& description)
+void PrintRun::report(AppState& state, int number, const QString& description)
 {
-    QString text = errorText(m_state, number, description);
-    if (text.isEmpty() || !m_state.dialogs) return;
+    QString text = errorText(state, number, description);
+    if (text.isEmpty() || !state.dialogs) return;
     // The table's texts name no file or queue; the device's description does.
     if (number == 482 && !description.isEmpty()) text += QStringLiteral("\r\n") + description;
-    m_state.dialogs->messageBox(text);
+    state.dialogs->messageBox(text);
 }
 
 void PrintRun::startPrint(const RunDialogs& dialogs)

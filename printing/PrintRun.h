@@ -81,7 +81,9 @@ public:
 
     // The message for a run's failure ("" for none), in the current language.
     static QString errorText(AppState& state, int number, const QString& description);
-    void reportError(int number, const QString& description);
+    // Shows that message; 482 also names the device's own description (the file or queue).
+    static void report(AppState& state, int number, const QString& description);
+    void reportError(int number, const QString& description) { report(m_state, number, description); }
 
     int pageCounter() const { return m_pageCounter; }
 

@@ -35,7 +35,14 @@ void PrintingService::ApplyEnvelopeSize(bool Restack)
 void PrintingService::startPrint()
 {
     // A run in progress refuses a second one; the commands are refused too, this is the last guard.
-    if (m_hooks.run && !m_state.PrintInProgress) m_hooks.run().startPrint(m_hooks.dialogs);
+    if (!m_hooks.run || m_state.PrintInProgress) return;
+    try {
+        m_hooks.run().startPrint(m_hooks.dialogs);
+    } catch (const VbError& e) {
+        // Reaching the current printer failed before the run could start (a queue the system lists
+        // but cannot describe); the run's own table says so.
+        printing::PrintRun::report(m_state, e.Number, e.Description);
+    }
 }
 
 void PrintingService::unloadPrintDialog()
@@ -45,7 +52,12 @@ void PrintingService::unloadPrintDialog()
 
 void PrintingService::setPrinterOptions(PrintRunRequest& request)
 {
-    if (m_hooks.run && !m_state.PrintInProgress) m_hooks.run().setPrinterOptions(request);
+    if (!m_hooks.run || m_state.PrintInProgress) return;
+    try {
+        m_hooks.run().setPrinterOptions(request);
+    } catch (const VbError& e) {
+        printing::PrintRun::report(m_state, e.Number, e.Description);
+    }
 }
 
 void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)

@@ -171,8 +171,18 @@ void frmShowPrinter::Form_Activate()
 
 void frmShowPrinter::cmbPrinters_Click()
 {
+    const QString before = m_catalog.currentName();
     if (m_catalog.names().contains(cmbPrinters->currentText())) m_catalog.select(cmbPrinters->currentText());
-    showPrinterDetails();
+    try {
+        showPrinterDetails();
+    } catch (const VbError& e) {
+        // A printer the system lists but cannot describe is refused with the run's message; the one
+        // current before stays current and shown.
+        printing::PrintRun::report(m_state, e.Number, e.Description);
+        m_catalog.select(before);
+        cmbPrinters->setCurrentIndex(cmbPrinters->findText(before));
+        showPrinterDetails();
+    }
 }
 
 void frmShowPrinter::optPages_Click()

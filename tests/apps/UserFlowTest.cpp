@@ -16,6 +16,11 @@
 #include "designer/DrawingSurface.h"
 #include "objects/frmTextBox.h"
 #include "objects/modInstallFont.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintMonitor.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
+#include "render/PdfReadBack.h"
 #include "BarImage.h"
 #include "ZintSupport.h"
 #include "foundation/modMorvelantSettings.h"
@@ -29,6 +34,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,13 +67,14 @@ struct UserFlowTest : ::testing::Test {
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;
     QTemporaryDir dir;
+    platform::PrinterCatalog* catalog = nullptr; // the printers the program sees; null: the system's
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         state.dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window);
+        wiring = std::make_unique<AppWiring>(state, *window, catalog);
         // The daily check would ask the product's own servers.
         modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
         window->MDIForm_Load();
@@ -785,3 +792,247 @@ TEST_F(UserFlowTest, PreferencesApplyToTheOpenWindows)
     EXPECT_TRUE(layoutLabel.contains(QStringLiteral("Test Fixed 2"))) << layoutLabel.toStdString();
     EXPECT_TRUE(layoutLabel.contains(QStringLiteral("Fixed Head"))) << layoutLabel.toStdString();
 }
+
+// ---- Printing a mailing -------------------------------------------------------------------------------
+
+namespace {
+
+// The program printing on its PDF printer into a folder of the test's own: a job of records opened
+// from its file, Print answered through the real options and print dialogs, the files read back.
+struct PrintFlowBase : UserFlowTest {
+    QTemporaryDir pdfDir;
+    std::unique_ptr<platform::PrinterCatalog> printers;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(pdfDir.isValid());
+        if (!printers) printers = std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, pdfDir.path());
+        catalog = printers.get();
+        UserFlowTest::SetUp();
+    }
+
+    // mailing.mvl with one text box of NAME over the given records, saved, and opened again in a new
+    // program start as a user opens a job.
+    void openMailingJob(const QStringList& names)
+    {
+        QByteArray csv = "NAME,BAG\r\n";
+        for (const QString& n : names) csv += n.toUtf8() + ",\r\n";
+        const QString path = dir.filePath("mailing.csv");
+        ASSERT_TRUE(testsupport::writeAll(path, csv));
+        importCsv(path);
+        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        insertNameBox();
+        ASSERT_FALSE(saveJobAs("mailing.mvl").isEmpty());
+        restart();
+        openRecentJob();
+        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        ASSERT_EQ(state.MergeRecordset->RecordCount(), names.size());
+    }
+
+    // File > Print: the options answered by `options` and Continue, the print dialog by `printDialog`
+    // and OK. Returns when the run has ended.
+    void print(std::function<void(frmPrintOptions*)> options, std::function<void(frmShowPrinter*)> printDialog)
+    {
+        answerModal<frmPrintOptions>([options, printDialog](frmPrintOptions* o) {
+            options(o);
+            answerModal<frmShowPrinter>([printDialog](frmShowPrinter* d) {
+                printDialog(d);
+                d->cmdOK->click();
+            });
+            o->cmdContinue->click();
+        });
+        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    }
+
+    QStringList pdfFiles() const { return QDir(pdfDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    // Each file's pages as the text printed on them.
+    std::vector<QStringList> printed() const
+    {
+        std::vector<QStringList> out;
+        for (const QString& f : pdfFiles()) {
+            QStringList pages = pdfread::run("pdftotext", {pdfDir.filePath(f), "-"}).split(QLatin1Char('\f'));
+            if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+            for (QString& p : pages) p = p.trimmed();
+            out.push_back(pages);
+        }
+        return out;
+    }
+
+    // The run has left everything as it was before it started.
+    void expectRestored()
+    {
+        EXPECT_FALSE(state.PrintInProgress);
+        for (const char* name : {"mnuFile", "mnuAdd", "mnuViewData", "mnuEnvelopeSize", "mnuUnits", "mnuHelpAbout"})
+            EXPECT_TRUE(window->action(QString::fromLatin1(name))->isEnabled()) << name;
+        EXPECT_FALSE(wiring->printMonitor().isVisible());
+        EXPECT_TRUE(doc()->isEnabled());
+    }
+};
+
+std::string show(const std::vector<QStringList>& docs)
+{
+    std::string s;
+    for (const QStringList& d : docs) s += "[" + d.join(' ').toStdString() + "]";
+    return s;
+}
+
+const QStringList kSix = {"Ann", "Ben", "Cal", "Dan", "Eve", "Fay"};
+
+struct PrintFlowCase {
+    const char* name;
+    const char* mode;   // the options' mode button
+    bool reverse;
+    const char* range;  // the print dialog's range button; "" leaves the one the run chose
+    const char* from;
+    const char* to;
+    const char* copies;
+    int current;        // records stepped to before printing
+    bool docPerPage;
+    const char* expected;
+};
+
+struct PrintFlowTable : PrintFlowBase, ::testing::WithParamInterface<PrintFlowCase> {};
+
+TEST_P(PrintFlowTable, ChoicesReachThePrintedPages)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const PrintFlowCase& c = GetParam();
+    openMailingJob(kSix);
+    Settings(state.registry).SaveDocPerPage(c.docPerPage);
+    for (int i = 0; i < c.current; ++i) doc()->cmdMoveNext->click();
+    print(
+        [&c](frmPrintOptions* o) {
+            o->findChild<QRadioButton*>(c.mode)->click();
+            if (c.reverse) o->chkReverse->click();
+        },
+        [&c](frmShowPrinter* d) {
+            d->cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+            emit d->cmbPrinters->activated(d->cmbPrinters->currentIndex());
+            if (*c.range) d->findChild<QRadioButton*>(c.range)->click();
+            d->txtFrom->setText(c.from);
+            d->txtTo->setText(c.to);
+            if (*c.copies) d->txtCopies->setText(c.copies);
+        });
+    EXPECT_EQ(show(printed()), c.expected) << pdfFiles().join(' ').toStdString();
+    // Named after the job and the run's start, numbered in print order.
+    const QRegularExpression name(QStringLiteral(R"(^mailing_\d{8}-\d{6}_\d{4}\.pdf$)"));
+    for (const QString& f : pdfFiles()) EXPECT_TRUE(name.match(f).hasMatch()) << f.toStdString();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    expectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintFlowTable,
+    ::testing::Values(
+        PrintFlowCase{"AllRecords", "optCont", false, "optAll", "", "", "", 0, false, "[Ann Ben Cal Dan Eve Fay]"},
+        PrintFlowCase{"RangeInReverse", "optCont", true, "optPages", "2", "4", "", 0, false, "[Dan Cal Ben]"},
+        PrintFlowCase{"SelectionIsTheRecordShown", "optCont", false, "optSelection", "", "", "", 3, false, "[Cal]"},
+        PrintFlowCase{"TemplateCopies", "optTemplate", false, "", "", "", "3", 0, false,
+                      "[<<NAME>> <<NAME>> <<NAME>>]"},
+        PrintFlowCase{"EveryRecordItsOwnFile", "optCont", false, "optPages", "4", "6", "", 0, true,
+                      "[Dan][Eve][Fay]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Cancel pressed on the monitor while a long mailing prints: the click arrives through the event loop
+// the run keeps turning, the run stops after the page in hand, the window answered throughout, and the
+// file holds exactly the complete pages printed, in order, with nothing else left in the folder.
+TEST_F(PrintFlowBase, CancelOnTheMonitorStopsALongRunAtOnce)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    QStringList names;
+    for (int i = 1; i <= 3000; ++i) names << QStringLiteral("Person%1").arg(i);
+    openMailingJob(names);
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    int clickedAt = -1, ticks = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer gap;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!state.PrintInProgress || !monitor.isVisible()) return;
+        if (ticks++ > 0) longestGap = std::max(longestGap, gap.elapsed());
+        gap.restart();
+        const int page = monitor.lblPageNumber->text().section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (clickedAt < 0 && page >= 40) {
+            clickedAt = page;
+            QTest::mouseClick(monitor.cmdCancel, Qt::LeftButton);
+        }
+    });
+    poll.start();
+    print([](frmPrintOptions* o) { o->optCont->click(); }, [](frmShowPrinter* d) { d->optAll->click(); });
+    poll.stop();
+
+    ASSERT_GT(clickedAt, 0) << "the run never let the timer through";
+    EXPECT_LT(longestGap, 1000) << "the window answered nothing for " << longestGap << " ms";
+    const QStringList files = pdfFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    const std::vector<QStringList> docs = printed();
+    const int pages = int(docs.front().size());
+    EXPECT_GE(pages, clickedAt);
+    EXPECT_LE(pages, clickedAt + 1);
+    EXPECT_EQ(int(pdfread::pageSizes(pdfDir.filePath(files.front())).size()), pages);
+    for (int i = 0; i < pages; ++i) EXPECT_EQ(docs.front()[i], QStringLiteral("Person%1").arg(i + 1));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    expectRestored();
+}
+
+// A printer the system lists but whose information cannot be read (a queue removed behind the
+// program's back): picked in the print dialog, it is refused with the run's message and the PDF printer
+// stays current and prints; made current before Print, Print says so and prints nothing.
+TEST_F(PrintFlowBase, UnreadablePrinterIsReportedAndNeverHalfUsed)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    auto before = std::move(printers);
+    platform::PrinterSystemList gone;
+    gone.printers.push_back(platform::PrinterDescription{QStringLiteral("Vanished Queue")});
+    printers = std::make_unique<platform::PrinterCatalog>(gone, pdfDir.path());
+    restart();
+    openMailingJob({"Ann", "Ben"});
+    const QString pdfPrinter = platform::PrinterCatalog::pdfPrinterName();
+    ASSERT_EQ(printers->currentName(), pdfPrinter);
+    const QString refused = QStringLiteral("Error getting information to setup printer");
+
+    QString shownAfter;
+    print([](frmPrintOptions* o) { o->optCont->click(); },
+          [&shownAfter](frmShowPrinter* d) {
+              d->cmbPrinters->setCurrentText(QStringLiteral("Vanished Queue"));
+              emit d->cmbPrinters->activated(d->cmbPrinters->currentIndex());
+              shownAfter = d->cmbPrinters->currentText();
+          });
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, refused);
+    EXPECT_EQ(shownAfter, pdfPrinter);
+    EXPECT_EQ(printers->currentName(), pdfPrinter);
+    EXPECT_EQ(show(printed()), "[Ann Ben]");
+
+    dialogs.messages.clear();
+    ASSERT_TRUE(printers->select(QStringLiteral("Vanished Queue")));
+    window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, refused);
+    EXPECT_EQ(pdfFiles().size(), 1);
+    expectRestored();
+}
+
+// The options dialog's purge button prints one purge page at once, a document of its own named like a
+// run's; Cancel afterwards prints nothing more.
+TEST_F(PrintFlowBase, PurgeButtonWritesOneDocumentNamedAsARun)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    openMailingJob({"Ann", "Ben"});
+    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+        o->cmdPurge->click();
+        o->cmdCancel->click();
+    });
+    window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    const QStringList files = pdfFiles();
+    ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^mailing_\d{8}-\d{6}_0001\.pdf$)")).match(files[0]).hasMatch())
+        << files[0].toStdString();
+    EXPECT_EQ(pdfread::pageSizes(pdfDir.filePath(files[0])).size(), 1u);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    expectRestored();
+}
+
+} // namespace

@@ -269,6 +269,47 @@ TEST(PrintDialog, CancelRestoresThePrinterAndThePaper)
     EXPECT_EQ(w.catalog.current()->PaperSize(), 20);
 }
 
+// The user switches to another printer, changes its paper through Properties, then cancels: the printer
+// current at opening is current again, with the document's paper on it.
+TEST(PrintDialog, CancelAfterSwitchingPrintersRestoresTheFirst)
+{
+    DialogWorld w;
+    QTemporaryDir dir;
+    platform::PrinterSystemList system;
+    platform::PrinterDescription office{QStringLiteral("Office Laser")};
+    office.pdf = true; // a stand-in that needs no queue
+    system.printers.push_back(office);
+    system.defaultName = office.name;
+    platform::PrinterCatalog catalog(system, dir.path());
+    frmShowPrinter dialog(w.state, catalog);
+    w.state.DocumentState.PaperSize = 20;
+    w.state.DocumentState.Orientation = 2;
+    catalog.current()->setPaperSize(20);
+    const QString other = platform::PrinterCatalog::pdfPrinterName();
+    dialog.propertiesDialog = [&](QWidget*) {
+        catalog.current()->setPaperSize(9);
+        return true;
+    };
+    printing::PrintDialogFields f;
+    EXPECT_FALSE(dialog.showFor(f, [&](frmShowPrinter& d) {
+        d.cmbPrinters->setCurrentIndex(d.cmbPrinters->findText(other));
+        emit d.cmbPrinters->activated(d.cmbPrinters->currentIndex());
+        EXPECT_EQ(catalog.currentName(), other); // the choice takes effect at once
+        d.cmdProperties->click();
+        d.cmdCancel->click();
+    }));
+    EXPECT_EQ(catalog.currentName(), office.name);
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 20);
+    EXPECT_EQ(catalog.current()->PaperSize(), 20);
+    // The next showing lists the restored printer as the chosen one.
+    bool listed = false;
+    dialog.showFor(f, [&](frmShowPrinter& d) {
+        listed = d.cmbPrinters->currentText() == office.name;
+        d.cmdCancel->click();
+    });
+    EXPECT_TRUE(listed);
+}
+
 TEST(PrintDialog, CaptionIsThePrintCommandsText)
 {
     PrinterWorld w;

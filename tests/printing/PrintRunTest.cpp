@@ -88,6 +88,7 @@ struct RunCase {
     int cancelAtPump = 0; // Cancel pressed inside that event pump
     const char* expected = "";
     const char* finalRecord = "";
+    const char* labels = ""; // the monitor's page labels in order, when given
 };
 
 class EngineRuns : public ::testing::TestWithParam<RunCase> {};
@@ -120,22 +121,24 @@ TEST_P(EngineRuns, PrintsTheExpectedDocuments)
     EXPECT_EQ(w.menus, QStringList{"on"});
     EXPECT_TRUE(w.dialogs.messages.empty());
     if (*c.finalRecord) EXPECT_EQ(w.state.MergeRecordset->Value("NAME").toString(), c.finalRecord);
+    if (*c.labels) EXPECT_EQ(w.labels.join(' ').toStdString(), c.labels);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EngineRuns,
     ::testing::Values(
         RunCase{.name = "NoRecordsetThreeCopies", .records = false, .copies = 3,
-                .expected = "[template template template]"},
+                .expected = "[template template template]", .labels = "Page: 1 Page: 2 Page: 3"},
         RunCase{.name = "TemplateMode", .mode = 202, .expected = "[template]"},
-        RunCase{.name = "Plain", .expected = "[A B C D E F]", .finalRecord = "F"},
+        RunCase{.name = "Plain", .expected = "[A B C D E F]", .finalRecord = "F",
+                .labels = "Page:1 Page:2 Page:3 Page:4 Page:5 Page:6"},
         RunCase{.name = "DocPerPage", .docPerPage = true, .expected = "[A][B][C][D][E][F]"},
         RunCase{.name = "PauseAfter", .pause = true, .pauseAfter = true, .expected = "[A B C][D E][F]"},
         RunCase{.name = "PauseBefore", .pause = true, .expected = "[A][B][C D][E F]"},
         RunCase{.name = "PauseBeforeOverTwoToThree", .first = 2, .last = 3, .pause = true, .expected = "[B][C]",
-                .finalRecord = "D"},
+                .finalRecord = "D", .labels = "Page:1 Page:2 Page:3"},
         RunCase{.name = "ReverseThreeToFive", .first = 3, .last = 5, .reverse = true, .expected = "[E D C]",
-                .finalRecord = "B"},
+                .finalRecord = "B", .labels = "Page:1 Page:2 Page:3 Page:4"},
         RunCase{.name = "FirstPageOverlay", .mode = 205, .first = 1, .last = 3, .expected = "[overlay A B C]"},
         RunCase{.name = "FirstPageOverlayWithPurge", .mode = 205, .first = 1, .last = 2, .purge = true,
                 .expected = "[overlay purge A B]"},
@@ -144,6 +147,48 @@ INSTANTIATE_TEST_SUITE_P(
                 .expected = "[A B C][purge D E][purge F]"},
         RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A driver that falls back to its own paper when a document ends: every document of the run, each
+// record's own or each bundle's, starts again on the design's envelope.
+TEST(EngineRun, EveryDocumentStartsOnTheDesignsPaper)
+{
+    for (const bool pausing : {false, true}) {
+        RunWorld w;
+        w.openRecords();
+        w.state.DocumentState.PaperSize = 20;
+        w.state.DocumentState.Orientation = 2;
+        w.state.DocumentState.PaperBin = 4;
+        Settings(w.state.registry).SaveDocPerPage(!pausing);
+        w.printer.PauseSeconds = 1;
+        QStringList settings;
+        const auto print = w.run.doPrint;
+        w.run.doPrint = [&](qint16& mode) {
+            settings << QStringLiteral("%1/%2/%3").arg(w.target.PaperSize()).arg(w.target.Orientation()).arg(
+                            w.target.PaperBin());
+            print(mode);
+            w.target.setPaperSize(1);
+            w.target.setOrientation(1);
+            w.target.setPaperBin(7);
+        };
+        PrintRunRequest r;
+        r.FirstRecord = 1;
+        r.LastRecord = 6;
+        r.PausePrint = pausing;
+        r.PauseAfterMatch = true;
+        w.run.setPrinterOptions(r);
+        EXPECT_EQ(show(w.documents()), pausing ? "[A B C][D E][F]" : "[A][B][C][D][E][F]");
+        // The first page of every document.
+        QStringList firsts;
+        int page = 0;
+        for (const QStringList& doc : w.documents()) {
+            firsts << settings.value(page);
+            page += int(doc.size());
+        }
+        EXPECT_EQ(firsts, QStringList(pausing ? 3 : 6, "20/2/4")) << pausing;
+        // The run leaves the printer on the design's paper.
+        EXPECT_EQ(w.target.PaperSize(), 20) << pausing;
+    }
+}
 
 TEST(EngineRun, CancelInTheSecondPausePrintsNothingMore)
 {
@@ -275,6 +320,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"Pages", 201, printing::PrintDialogFields::Pages, 2, 4, "[B C D]"},
                       StartCase{"Selection", 201, printing::PrintDialogFields::Selection, 0, 0, "[C]"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// However the run ends, the six menus are off while pages print and on again afterwards, and the
+// run is over.
+TEST(StartPrint, MenusAreOffWhilePrintingAndBackAfterEveryEnd)
+{
+    enum End { Normal, Cancelled, Failed };
+    for (End end : {Normal, Cancelled, Failed}) {
+        RunWorld w;
+        w.openRecords();
+        w.failAtPage2 = end == Failed;
+        QStringList menusWhilePrinting;
+        const auto print = w.run.doPrint;
+        w.run.doPrint = [&](qint16& mode) {
+            menusWhilePrinting << w.menus.value(w.menus.size() - 1);
+            print(mode);
+            if (end == Cancelled) w.printer.cmdCancel_Click();
+        };
+        printing::RunDialogs d;
+        d.getPrinterOptions = [](printing::PrinterOptions& o) { o.PrintMode = 201; };
+        d.customShowPrinter = [](printing::PrintDialogFields&) { return true; };
+        w.run.startPrint(d);
+        EXPECT_FALSE(menusWhilePrinting.isEmpty()) << end;
+        EXPECT_EQ(menusWhilePrinting.count("off"), menusWhilePrinting.size()) << end;
+        EXPECT_EQ(w.menus, (QStringList{"off", "on"})) << end;
+        EXPECT_FALSE(w.state.PrintInProgress) << end;
+        EXPECT_EQ(w.dialogs.messages.size(), end == Failed ? 1u : 0u) << end;
+    }
+}
 
 TEST(StartPrint, CancelledOptionsOrDialogPrintNothing)
 {
