@@ -3,6 +3,8 @@
 // CSV file read through the engine. Reports records, pages, seconds and peak memory.
 //
 //   build/bench/bench_do_print OUT_FOLDER [RECORDS]
+#include "foundation/Errors.h"
+#include "objects/modInstallFont.h"
 #include "platform/Clock.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/RecordPrinter.h"
@@ -43,7 +45,9 @@ int main(int argc, char** argv)
     printbench::setAddressBoxes(state);
     state.Barcodes[0].TEXT = QStringLiteral("<<Zip>>");
     state.Barcodes[0].CALCHECKDIGIT = true;
-    canvas.barcodeFonts[0] = {QStringLiteral("USPSPostnet"), 16};
+    // The program's own POSTNET face, loaded as the program's start does: the barcode prints as bars.
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    canvas.barcodeFonts[0] = {QStringLiteral("StrovixUSPSsm"), 12};
     auto place = [&](ControlKind kind, int i, ObjectRect r) {
         canvas.geometries[fakes::FakeDesignWindow::key(kind, i)] = r;
         canvas.visibility[fakes::FakeDesignWindow::key(kind, i)] = true;
@@ -67,12 +71,18 @@ int main(int argc, char** argv)
     printer.SortByTop();
     int records = 0;
     qint16 mode = 201;
-    for (state.MergeRecordset->MoveFirst(); !state.MergeRecordset->EOF(); state.MergeRecordset->MoveNext()) {
-        if (records > 0) target.NewPage();
-        printer.DoPrint(mode);
-        ++records;
+    try {
+        for (state.MergeRecordset->MoveFirst(); !state.MergeRecordset->EOF(); state.MergeRecordset->MoveNext()) {
+            if (records > 0) target.NewPage();
+            printer.DoPrint(mode);
+            ++records;
+        }
+        target.EndDoc();
+    } catch (const VbError& e) {
+        std::fprintf(stderr, "record %d: error %d: %s\n", records + 1, e.Number, qPrintable(e.Description));
+        target.KillDoc();
+        return 1;
     }
-    target.EndDoc();
     const double seconds = timer.elapsed() / 1000.0;
     const QStringList files = device->writtenFiles();
     const qint64 size = files.isEmpty() ? 0 : QFileInfo(files.back()).size();

@@ -50,3 +50,17 @@ QString CalcCheckDigit(const QString& text)
     const int digit = 10 - sum % 10;
     return QString::number(digit == 10 ? 0 : digit);
 }
+
+const QStringList& BarcodeFontFaces()
+{
+    static const QStringList faces = {
+        QStringLiteral("StrovixUSPSsm"),   QStringLiteral("StrovixUSPSmed"),   QStringLiteral("StrovixUSPSlg"),
+        QStringLiteral("StrovixPlanetsm"), QStringLiteral("StrovixPlanetmed"), QStringLiteral("StrovixPlanetlg"),
+        QStringLiteral("USPSIMBStandard")};
+    return faces;
+}
+
+bool IsBarcodeFace(const QString& family)
+{
+    return BarcodeFontFaces().contains(family, Qt::CaseInsensitive);
+}

@@ -12,3 +12,9 @@ QString MergeBarcodeText(const AppState& state, int i);
 QString GetIMBarcodeText(const AppState& state, int i, bool printing);
 QString GetBarcodeText(const AppState& state, int i, bool printing);
 QString CalcCheckDigit(const QString& text);
+
+// The seven barcode faces the program ships: the POSTNET and PLANET faces in the order they are
+// installed, then the Intelligent Mail face.
+const QStringList& BarcodeFontFaces();
+// True when `family` is one of them (font families match whatever their case).
+bool IsBarcodeFace(const QString& family);

@@ -1,5 +1,6 @@
 #include "objects/modInstallFont.h"
 
+#include "document/BarcodeText.h"
 #include "platform/AppInfo.h"
 
 #include <QDir>
@@ -20,9 +21,10 @@ QSet<QString>& loadedFiles()
 
 QStringList BarcodeFaces()
 {
-    return {QStringLiteral("StrovixUSPSsm"),   QStringLiteral("StrovixUSPSmed"),   QStringLiteral("StrovixUSPSlg"),
-            QStringLiteral("StrovixPlanetsm"), QStringLiteral("StrovixPlanetmed"), QStringLiteral("StrovixPlanetlg")};
+    return BarcodeFontFaces().mid(0, 6);
 }
+
+QString IMBFace() { return BarcodeFontFaces().last(); }
 
 QString FontsFolder() { return platform::AppInfo::programFolder() + QStringLiteral("/fonts"); }
 

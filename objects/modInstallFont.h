@@ -11,7 +11,7 @@ namespace modInstallFont {
 // The six POSTNET and PLANET faces, in the order they are installed; each file is face + ".TTF".
 QStringList BarcodeFaces();
 // The Intelligent Mail face, shipped beside them.
-inline QString IMBFace() { return QStringLiteral("USPSIMBStandard"); }
+QString IMBFace();
 
 // The program's fonts folder.
 QString FontsFolder();

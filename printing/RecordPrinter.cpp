@@ -6,6 +6,7 @@
 #include "foundation/VbCompat.h"
 #include "platform/UserDialogs.h"
 #include "printing/modPrintRTF.h"
+#include "render/BarcodeRenderer.h"
 #include "render/FontCopy.h"
 #include "render/IPrinterTarget.h"
 #include "render/RenderUnits.h"
@@ -179,7 +180,9 @@ void RecordPrinter::DoPrint(qint16& mode)
         if (!design::HasCurrentRecord(m_state.MergeRecordset.get())) continue;
         const QString text = p.FontName() == QLatin1String("USPSIMBStandard") ? GetIMBarcodeText(m_state, i, true)
                                                                                : GetBarcodeText(m_state, i, true);
-        p.Print(text);
+        // A barcode face that is not loaded raises the renderer's error: a mailing without its bars
+        // must not go out with digits in their place.
+        RenderBarcode(p, p.FontName(), p.FontSize(), text, m_state.Language);
     }
 }
 

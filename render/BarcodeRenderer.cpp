@@ -4,63 +4,34 @@
 #include "foundation/Errors.h"
 #include "foundation/clsResources.h"
 #include "render/DrawingTarget.h"
-#include "render/RenderUnits.h"
 
 #include <QFontInfo>
-#include <QFontMetricsF>
-#include <QPaintDevice>
-#include <QPainter>
-
-namespace {
-
-QFont barcodeFont(const QString& fontName)
-{
-    QFont font(fontName);
-    font.setStyleStrategy(QFont::NoFontMerging);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
-} // namespace
 
 bool BarcodeFontAvailable(const QString& fontName)
 {
     if (fontName.trimmed().isEmpty()) return false;
     // Qt answers every family with some font; the one it picks must be the one asked for.
-    return QFontInfo(barcodeFont(fontName)).family().compare(fontName, Qt::CaseInsensitive) == 0;
+    QFont font(fontName);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return QFontInfo(font).family().compare(fontName, Qt::CaseInsensitive) == 0;
 }
 
 void RenderBarcode(IDrawingTarget& target, const QString& fontName, double fontSize, const QString& text, int language)
 {
     target.setFontName(fontName);
     target.setFontSize(fontSize);
-    if (!BarcodeFontAvailable(fontName))
-    {
+    if (!BarcodeFontAvailable(fontName)) {
+        // Not 380: the print run's report reads that number as page settings the printer refuses.
         const qint16 lang = qint16(language);
-        throw VbError(VbErr::InvalidPropertyValue, clsResources(lang).MSGBARCODEUNABLE());
+        throw VbError(VbErr::FileNotFound, clsResources(lang).MSGBARCODEUNABLE());
     }
 
+    // The target draws its barcode faces unhinted and from the face alone (setFontName).
     const QString glyphs = BarcodeGlyphText(fontName, text);
-    const double unitPixels = render::twipsPerUnit(target.ScaleMode()) * target.pixelsPerTwip();
-    const double x = (target.CurrentX() - target.ScaleLeft()) * unitPixels;
-    const double y = (target.CurrentY() - target.ScaleTop()) * unitPixels;
-    const double lineHeight = target.TextHeight(glyphs);
-    if (!glyphs.isEmpty()) {
-        if (QPainter* p = target.beginPainting()) {
-            // The size in the target's own dots, whatever resolution the painter's device reports.
-            const double targetDpi = target.pixelsPerTwip() * 1440.0;
-            const double deviceDpi = p->device() ? p->device()->logicalDpiY() : targetDpi;
-            QFont font = barcodeFont(fontName);
-            font.setPointSizeF(fontSize * targetDpi / (deviceDpi > 0 ? deviceDpi : targetDpi));
-            p->save();
-            p->setFont(font);
-            p->setPen(target.ForeColor());
-            const QFontMetricsF metrics(font, p->device());
-            p->drawText(QPointF(x, y + metrics.ascent()), glyphs);
-            p->restore();
-        }
-        target.endPainting();
+    if (glyphs.isEmpty()) {
+        target.setCurrentX(target.ScaleLeft());
+        target.setCurrentY(target.CurrentY() + target.TextHeight(glyphs));
+        return;
     }
-    target.setCurrentX(target.ScaleLeft());
-    target.setCurrentY(target.CurrentY() + lineHeight);
+    target.Print(glyphs);
 }

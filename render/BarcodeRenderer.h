@@ -4,8 +4,9 @@
 // the target's current position, so the tallest bars' tops are at that position.
 //
 // A barcode is never drawn in a substitute font, which would print digits or letters instead of bars:
-// when the font is not loaded nothing is drawn and an error is raised. The glyphs are drawn without
-// hinting and without falling back to other fonts, so the bars are exactly what the font says.
+// when the font is not loaded nothing is drawn and an error is raised. Every drawing target draws the
+// program's barcode faces without hinting and without falling back to other fonts, so the bars are
+// exactly what the font says.
 #include <QString>
 
 class IDrawingTarget;
@@ -15,7 +16,7 @@ bool BarcodeFontAvailable(const QString& fontName);
 
 // Sets the face and size on the target and prints BarcodeGlyphText(fontName, text) at the current
 // position; afterwards the position is at the start of the next line, as Print leaves it. Raises
-// VbError 380 with the "Unable to locate installed Barcode fonts" message of `language` (0 English,
-// 1 French, 2 German) when the font is not loaded, before drawing anything.
+// VbError 53 (its font file is missing) with the "Unable to locate installed Barcode fonts" message of
+// `language` (0 English, 1 French, 2 German) when the font is not loaded, before drawing anything.
 void RenderBarcode(IDrawingTarget& target, const QString& fontName, double fontSize, const QString& text,
                    int language = 0);

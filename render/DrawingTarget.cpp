@@ -1,5 +1,6 @@
 #include "render/DrawingTarget.h"
 
+#include "document/BarcodeText.h"
 #include "render/RenderUnits.h"
 
 #include <QFontMetricsF>
@@ -38,6 +39,16 @@ DrawingTargetBase::DrawingTargetBase()
 {
     m_font.setFamily(QStringLiteral("Arial"));
     m_font.setPointSizeF(8.25);
+}
+
+void DrawingTargetBase::setFontName(const QString& name)
+{
+    m_font.setFamily(name);
+    // Hinting would snap the bars' tops and bottoms to the device grid and change their heights, and a
+    // character the barcode face lacks taken from another font would print a letter among the bars.
+    const bool bars = IsBarcodeFace(name);
+    m_font.setHintingPreference(bars ? QFont::PreferNoHinting : QFont::PreferDefaultHinting);
+    m_font.setStyleStrategy(bars ? QFont::NoFontMerging : QFont::PreferDefault);
 }
 
 void DrawingTargetBase::setScaleMode(int mode)

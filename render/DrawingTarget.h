@@ -83,7 +83,9 @@ public:
     void setCurrentY(double y) override { m_currentY = y; }
 
     QString FontName() const override { return m_font.family(); }
-    void setFontName(const QString& name) override { m_font.setFamily(name); }
+    // A barcode face is drawn without hinting and without glyphs from other fonts; every other face as
+    // the font system likes.
+    void setFontName(const QString& name) override;
     double FontSize() const override { return m_font.pointSizeF(); }
     void setFontSize(double points) override { if (points > 0) m_font.setPointSizeF(points); }
     bool FontBold() const override { return m_font.bold(); }

@@ -42,6 +42,38 @@ void makeNamesUnique(QVector<Field>& fields)
     }
 }
 
+// The values of a table read from text, each column's repeated values (states, towns, countries,
+// fixed codes) held once: a mailing list holds a copy of the same few values in every record, and the
+// table lives in memory for as long as the merge source is open. A column that turns out to hold
+// mostly different values (names, streets) stops being looked up.
+class ValuePool {
+public:
+    QVariant value(qsizetype column, QString text)
+    {
+        if (text.isEmpty()) return QVariant();
+        if (column >= qsizetype(m_columns.size())) m_columns.resize(size_t(column) + 1);
+        Column& c = m_columns[size_t(column)];
+        if (c.closed) return QVariant(text);
+        const auto it = c.values.constFind(text);
+        if (it != c.values.cend()) return QVariant(*it);
+        if (c.values.size() >= kMaxDistinct) {
+            c.closed = true;
+            c.values = {};
+        } else {
+            c.values.insert(text);
+        }
+        return QVariant(text);
+    }
+
+private:
+    static constexpr qsizetype kMaxDistinct = 1024;
+    struct Column {
+        QSet<QString> values;
+        bool closed = false;
+    };
+    std::vector<Column> m_columns;
+};
+
 // Splits delimited text into records of fields; empty fields are Null.
 std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, std::optional<QChar> quote)
 {
@@ -50,8 +82,11 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
     const qsizetype n = text.size();
     qsizetype i = 0;
     QString buf;
+    ValuePool pool;
+    qsizetype width = 0; // the widest record so far: each record is allocated once at that size
     while (i < n) {
         QVector<QVariant> rec;
+        rec.reserve(width);
         bool sawDelimiter = false;
         for (;;) {
             // Blanks written between a separator and an opening quote are layout, not data
@@ -62,7 +97,7 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
                 if (j < n && p[j] == *quote) i = j;
             }
             if (quote && i < n && p[i] == *quote) {
-                buf.clear();
+                buf.resize(0); // keeps its room for the next quoted value
                 ++i;
                 while (i < n) {
                     if (p[i] == *quote) {
@@ -83,11 +118,11 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
                 for (; i < n && p[i] != delim && !isLineEnd(p[i]); ++i)
                     if (!isBlank(p[i], delim)) onlyBlanks = false;
                 if (i > start && !onlyBlanks) buf.append(p + start, i - start);
-                rec.append(buf.isEmpty() ? QVariant() : QVariant(buf));
+                rec.append(pool.value(rec.size(), QString(buf.constData(), buf.size())));
             } else {
                 const qsizetype start = i;
                 while (i < n && p[i] != delim && !isLineEnd(p[i])) ++i;
-                rec.append(i > start ? QVariant(QString(p + start, i - start)) : QVariant());
+                rec.append(pool.value(rec.size(), QString(p + start, i - start)));
             }
             if (i < n && p[i] == delim) {
                 ++i;
@@ -98,6 +133,7 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
         }
         if (i < n) i += (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n')) ? 2 : 1;
         if (!sawDelimiter && rec.size() == 1 && !rec[0].isValid()) continue; // empty line
+        width = std::max(width, rec.size());
         records.push_back(std::move(rec));
     }
     return records;
@@ -138,13 +174,14 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
         QStringList lines = splitLines(text);
         if (header && !lines.isEmpty()) lines.removeFirst(); // names come from the ColN lines
         table->rows.reserve(static_cast<size_t>(lines.size()));
+        ValuePool pool;
         for (const QString& line : lines) {
             QVector<QVariant> rec;
             rec.reserve(declared.size());
             qsizetype offset = 0;
             for (const SchemaColumn& c : declared) {
                 const QString v = offset < line.size() ? line.mid(offset, c.width).trimmed() : QString();
-                rec.append(v.isEmpty() ? QVariant() : QVariant(v));
+                rec.append(pool.value(rec.size(), v));
                 offset += c.width;
             }
             table->rows.push_back(std::move(rec));

@@ -214,6 +214,36 @@ TEST(TextDriver, OddShapes)
     }
 }
 
+TEST(TextDriver, LongMailingKeepsEveryValue)
+{
+    // Repeated values are held once per column, and a column that turns out to hold mostly different
+    // values stops being shared: neither may change a value. "Code" has 1500 different values before
+    // it repeats them; "Town" repeats three quoted values, one with a doubled quote; "Note" is mostly empty.
+    const int rows = 3000;
+    QByteArray bytes = "Name,Town,Code,Note\r\n";
+    auto town = [](int i) { return QStringList{"Springfield", "Shelby \"ville\"", "Ogdenville"}.at(i % 3); };
+    for (int i = 0; i < rows; ++i)
+        bytes += QStringLiteral("Customer %1,\"%2\",C%3,%4\r\n")
+                     .arg(i)
+                     .arg(QString(town(i)).replace("\"", "\"\""))
+                     .arg(i % 1500)
+                     .arg(i % 7 == 0 ? "n" + QString::number(i % 2) : QString())
+                     .toUtf8();
+    const auto table = parseTextTable(bytes, "mailing#csv", std::nullopt, true);
+    ASSERT_EQ(table->rows.size(), size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        const QVector<QVariant>& row = table->rows[size_t(i)];
+        ASSERT_EQ(row.size(), 4) << i;
+        EXPECT_EQ(row[0].toString(), QStringLiteral("Customer %1").arg(i)) << i;
+        EXPECT_EQ(row[1].toString(), town(i)) << i;
+        EXPECT_EQ(row[2].toString(), QStringLiteral("C%1").arg(i % 1500)) << i;
+        if (i % 7 == 0)
+            EXPECT_EQ(row[3].toString(), "n" + QString::number(i % 2)) << i;
+        else
+            EXPECT_FALSE(row[3].isValid()) << i;
+    }
+}
+
 TEST(TextDriver, TableNamesAndLookup)
 {
     QTemporaryDir dir;

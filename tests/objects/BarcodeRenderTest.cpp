@@ -141,4 +141,23 @@ TEST(BarcodeRender, TextsWithoutBarsDrawNothing)
     EXPECT_TRUE(draw(QStringLiteral("USPSIMBStandard"), 16, kTracking + QStringLiteral("1234")).bars.empty());
 }
 
+TEST(BarcodeRender, TargetsDrawBarcodeFacesFromTheFaceAlone)
+{
+    loadFonts();
+    // Letters a barcode face lacks stay blank on every target instead of coming from another font;
+    // the same target draws them again once it is back on a text face.
+    barimage::ImageTarget target(5 * 1440, 720, kDpi);
+    for (const char* face : {"StrovixUSPSsm", "StrovixPlanetlg", "USPSIMBStandard"}) {
+        target.Cls();
+        target.setFontName(QLatin1String(face));
+        target.setFontSize(12);
+        target.Print(QStringLiteral("Xyz?"));
+        EXPECT_TRUE(barimage::decode(target.image()).bars.empty()) << face;
+    }
+    target.Cls();
+    target.setFontName(QStringLiteral("Liberation Sans"));
+    target.Print(QStringLiteral("Xyz?"));
+    EXPECT_FALSE(barimage::decode(target.image()).bars.empty());
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include "render/PdfReadBack.h"
 #include "printing/modPrinterDefs.h"
 #include "common/TestSupport.h"
+#include "common/BarImage.h"
+#include "common/ZintSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,8 @@ constexpr double Pt = 72; // points per inch
 TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    REQUIRE_ZINT();
+    printtest::loadBarcodeFonts();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
@@ -66,7 +70,7 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
     w.place(ControlKind::pBarcode, 0, 3.5, 3.25, 4, 0.3);
     w.state.Barcodes[0].TEXT = "<<Zip>>";
     w.state.Barcodes[0].CALCHECKDIGIT = true;
-    w.design.barcodeFonts[0] = {"Liberation Sans", 10};
+    w.design.barcodeFonts[0] = {"StrovixUSPSmed", 12};
 
     platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
     platform::PrinterDevice* device = catalog.current();
@@ -117,7 +121,6 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
         {"22", "Street", Place::Right, 7.5, addrTop + line12},
         {"Rivertown", "Rivertown", Place::Centre, 5.5, addrTop + 2 * line12},
         {"543219876", "543219876", Place::Left, 3.5, addrTop + 3 * line12},
-        {"!5432198765|", "!5432198765|", Place::Left, 3.5, 3.25 * Pt},
         {"AcmePost", "AcmePost", Place::Left, 6.6, 0.35 * Pt},
     };
     for (const Place& p : places) {
@@ -138,6 +141,19 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
     const QStringList rows = fonts.split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(rows.isEmpty()) << fonts.toStdString();
     for (const QString& row : rows) EXPECT_TRUE(row.contains(" yes ")) << row.toStdString();
+    EXPECT_TRUE(fonts.contains("StrovixUSPSmed")) << fonts.toStdString();
+
+    // The barcode is bars, not digits: the band below the address at 600 dpi reads as zint's POSTNET
+    // for the record's ZIP+4, the tallest bars' tops at the barcode's Top.
+    const QString band = dir.filePath("band");
+    pdfread::run("pdftoppm", {"-r", "600", "-gray", "-f", "1", "-l", "1", "-x", QString::number(3.4 * 600), "-y",
+                              QString::number(3.15 * 600), "-W", "2400", "-H", "300", "-singlefile", pdf, band});
+    const QImage bars(band + ".pgm");
+    ASSERT_FALSE(bars.isNull());
+    const barimage::Decoded decoded = barimage::decode(bars);
+    EXPECT_EQ(decoded.letters, zint::encodeOne(zint::Postnet, "543219876"));
+    EXPECT_NEAR(decoded.top, 0.1 * 600, 2);
+    EXPECT_NEAR(decoded.bars.empty() ? 0 : decoded.bars.front().left, 0.1 * 600, 2);
 
     // The picture's ink stays inside its rectangle.
     const QImage page = pdfread::firstPage(pdf, dir);

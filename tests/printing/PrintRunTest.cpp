@@ -272,6 +272,25 @@ TEST(EngineRun, DeviceFailureAbandonsTheDocumentAndReports)
     EXPECT_EQ(w.menus, QStringList{"on"});
 }
 
+TEST(EngineRun, BarcodeFaceThatIsNotLoadedIsReportedAndEndsTheRun)
+{
+    RunWorld w;
+    w.openRecords();
+    w.run.doPrint = [&w](qint16& mode) { w.printer.DoPrint(mode); };
+    w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
+    w.state.Barcodes[0].TEXT = "<<NAME>>";
+    w.design.barcodeFonts[0] = {"NoSuchBarcodeFace", 12};
+    PrintRunRequest r;
+    r.FirstRecord = 1;
+    r.LastRecord = 6;
+    w.run.setPrinterOptions(r);
+    EXPECT_TRUE(w.target.endedDocuments().empty());
+    EXPECT_TRUE(w.target.itemsOf(RecordingTarget::Item::Text).empty());
+    ASSERT_EQ(w.dialogs.messages.size(), 1u);
+    EXPECT_EQ(w.dialogs.messages[0].text, "Error: Unable to locate installed Barcode fonts\r\nError Number:53");
+    EXPECT_FALSE(w.state.PrintInProgress);
+}
+
 TEST(EngineRun, ErrorTable)
 {
     AppState state;

@@ -3,11 +3,13 @@
 // that remembers what it showed.
 #include "common/FakeWindows.h"
 #include "document/AppState.h"
+#include "document/BarcodeText.h"
 #include "document/DocumentTestSupport.h"
 #include "platform/Clock.h"
 #include "printing/RecordPrinter.h"
 #include "render/RecordingTarget.h"
 
+#include <QFontDatabase>
 #include <functional>
 
 namespace printtest {
@@ -75,6 +77,17 @@ struct PrintWorld {
         design.visibility[fakes::FakeDesignWindow::key(kind, index)] = visible;
     }
 };
+
+// The program's barcode fonts, as the program's start loads them from beside the executable.
+inline void loadBarcodeFonts()
+{
+    static const bool loaded = [] {
+        for (const QString& face : BarcodeFontFaces())
+            QFontDatabase::addApplicationFont(QStringLiteral(MORVELANT_FONTS_DIR "/") + face + QStringLiteral(".TTF"));
+        return true;
+    }();
+    (void)loaded;
+}
 
 inline std::ostream& operator<<(std::ostream& os, const PrintWorld::Text& t)
 {

@@ -3,6 +3,8 @@
 // recording printer reports twips (1440 per inch).
 #include "PrintingTestSupport.h"
 
+#include "document/IntelligentMail.h"
+#include "foundation/clsResources.h"
 #include "render/RenderUnits.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ struct RecordWorld : PrintWorld {
     std::vector<RenderCall> calls;
     RecordWorld()
     {
+        printtest::loadBarcodeFonts();
         state.MergeRecordset = doctest::makeRecordset({"Name", "Zip"}, {{"Ann", "12345-6789"}, {"Bob", "54321"}});
         // The stubs also print a marker, so the display list shows where in the order they ran.
         printer.renderers.indicia = [this](IDrawingTarget& t, float& x) {
@@ -167,10 +170,10 @@ void fullDesign(RecordWorld& w)
     w.place(ControlKind::pBarcode, 0, 4, 1.7, 3, 0.3);
     w.state.Barcodes[0].TEXT = "<<Zip>>";
     w.state.Barcodes[0].CALCHECKDIGIT = true;
-    w.design.barcodeFonts[0] = {"PostnetFont", 12};
+    w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
     w.place(ControlKind::pBarcode, 1, 4, 3.7, 3, 0.3);
     w.state.Barcodes[1].TEXT = "12345";
-    w.design.barcodeFonts[1] = {"PostnetFont", 12};
+    w.design.barcodeFonts[1] = {"StrovixUSPSsm", 12};
 }
 
 struct ModeCase {
@@ -273,26 +276,60 @@ TEST(RecordPrinting, PermitBoxAndTextInEachUnit)
 
 TEST(RecordPrinting, BarcodeTextByItsFont)
 {
+    const QString tracking = "01234567094987654321", routing = "01234567891";
     struct Case {
         QString font;
-        QString expected;
+        QString zip;
+        QString expected; // what goes to the font
     };
-    for (const Case& c : {Case{"USPSIMBStandard", "12345-6789"}, Case{"PostnetFont", "!1234567895|"},
-                          Case{"uspsimbstandard", "!1234567895|"}}) {
+    for (const Case& c : {
+             // The Intelligent Mail digits become the 65 bar letters; the POSTNET text gets its frame
+             // and check digit, which the Intelligent Mail text never has.
+             Case{"USPSIMBStandard", tracking + "-" + routing, EncodeIntelligentMail(tracking, routing)},
+             Case{"USPSIMBStandard", "12345-6789", ""}, // no Intelligent Mail code: no barcode
+             Case{"StrovixUSPSsm", "12345-6789", "!1234567895|"},
+             Case{"uspsimbstandard", "12345-6789", "!1234567895|"}, // the name is compared exactly
+         }) {
+        SCOPED_TRACE(c.font.toStdString() + " " + c.zip.toStdString());
         RecordWorld w;
+        w.state.MergeRecordset = doctest::makeRecordset({"Name", "Zip"}, {{"Ann", c.zip}});
         w.place(ControlKind::pBarcode, 2, 1, 2, 3, 0.3);
         w.state.Barcodes[2].TEXT = "<<Zip>>";
-        w.state.Barcodes[2].CALCHECKDIGIT = true; // the check digit is the POSTNET text's alone
+        w.state.Barcodes[2].CALCHECKDIGIT = true;
         w.design.barcodeFonts[2] = {c.font, 16};
         w.design.recNum = "Template"; // the canvas in template view does not matter to printing
         w.doPrint();
-        ASSERT_EQ(w.target.itemsOf(Item::Text).size(), 1u) << c.font.toStdString();
-        const Item t = w.target.itemsOf(Item::Text)[0];
-        EXPECT_EQ(t.text, c.expected) << c.font.toStdString();
-        EXPECT_EQ(t.font.FontName, c.font);
-        EXPECT_EQ(t.font.FontSize, 16);
-        EXPECT_NEAR(t.x1, 1 * In, 1e-6);
-        EXPECT_NEAR(t.y1, 2 * In, 1e-6);
+        const auto texts = w.target.itemsOf(Item::Text);
+        if (c.expected.isEmpty()) {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.expected);
+        EXPECT_EQ(texts[0].font.FontName, c.font);
+        EXPECT_EQ(texts[0].font.FontSize, 16);
+        EXPECT_NEAR(texts[0].x1, 1 * In, 1e-6);
+        EXPECT_NEAR(texts[0].y1, 2 * In, 1e-6);
+    }
+}
+
+TEST(RecordPrinting, BarcodeInAFaceThatIsNotLoadedStopsThePrint)
+{
+    // A substitute font would print the digits; the record fails instead, in the user's language.
+    for (qint16 language : {0, 1, 2}) {
+        RecordWorld w;
+        w.state.Language = language;
+        w.textBox(0, 1, 1, {unit("Before"), newLine()});
+        w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
+        w.state.Barcodes[0].TEXT = "<<Zip>>";
+        w.design.barcodeFonts[0] = {"NoSuchBarcodeFace", 12};
+        try {
+            w.doPrint();
+            ADD_FAILURE() << "no error for a face that is not loaded";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.Description, clsResources(language).MSGBARCODEUNABLE()) << language;
+        }
+        EXPECT_EQ(w.sequence(), QStringList{"Before"});
     }
 }
 
