@@ -205,7 +205,7 @@ void frmIndicia::cmdOK_Click()
 
 bool ShowIndiciaDialog(AppState& state, QWidget* parent)
 {
-    frmIndicia dialog(state, indicia::ProgramForms(state.registry), parent);
+    frmIndicia dialog(state, indicia::ProgramForms(state.registry, state.Language), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (state.designWindow) state.designWindow->displayDocument();
     return true;
