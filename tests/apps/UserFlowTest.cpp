@@ -28,6 +28,7 @@
 #include "services/frmPreferences.h"
 #include "services/modINet.h"
 #include "TestSupport.h"
+#include "IndiciaFormsFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -195,6 +196,21 @@ struct UserFlowTest : ::testing::Test {
         QStringList lines = state.designWindow->rtBoxPlainText(box).split(QStringLiteral("\r\n"));
         for (QString& line : lines) line = line.trimmed();
         return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // File > Print: the options continued, every record on the PDF printer.
+    void printAllRecordsToPdf()
+    {
+        answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+            answerModal<frmShowPrinter>([](frmShowPrinter* p) {
+                p->cmbPrinters->setCurrentIndex(p->cmbPrinters->findText(platform::PrinterCatalog::pdfPrinterName()));
+                p->optAll->click();
+                p->cmdOK->click();
+            });
+            o->optCont->click();
+            o->cmdContinue->click();
+        });
+        window->mnuFilePrint_Click();
     }
 
     void gotoRecord(int number)
@@ -893,16 +909,7 @@ TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
     // File > Print: the options continued, all records on the PDF printer.
     if (!pdfread::toolsPresent() || QStandardPaths::findExecutable("pdfimages").isEmpty())
         GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
-    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
-        answerModal<frmShowPrinter>([](frmShowPrinter* p) {
-            p->cmbPrinters->setCurrentIndex(p->cmbPrinters->findText(platform::PrinterCatalog::pdfPrinterName()));
-            p->optAll->click();
-            p->cmdOK->click();
-        });
-        o->optCont->click();
-        o->cmdContinue->click();
-    });
-    window->mnuFilePrint_Click();
+    printAllRecordsToPdf();
     const QStringList pdfs = QDir(printers.pdfFolder()).entryList({"*.pdf"}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString() << " " << dialogs.lastMessage().toStdString();
     const QString pdf = QDir(printers.pdfFolder()).filePath(pdfs.front());
@@ -941,4 +948,36 @@ TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
         if (cols.size() >= 12) objects.insert(cols[10]);
     }
     EXPECT_EQ(objects.size(), 1) << "the indicia picture stored once: " << images.toStdString();
+}
+
+// The forms database goes missing after the indicia was set: the canvas says so once, naming the file,
+// and a print run stops with a message naming it rather than print the mailing without its indicia.
+TEST_F(UserFlowTest, AMissingFormsDatabaseStopsThePrintRunNamingTheFile)
+{
+    formstest::FormsFolder forms({{1, "Lettermail", "lettermail.png", "EN", 0.42, 0.36}});
+    Settings(state.registry).SavePathSetting("datapath", forms.dir.path());
+    importPeople();
+    answerModal<frmIndicia>([](frmIndicia* d) {
+        d->optEnglish->click();
+        d->cmbMailingType->setCurrentIndex(0); // a lone type is not chosen for the user
+        d->txtCPCNumber->setText("1234567");
+        d->cmdOK->click();
+    });
+    window->services.commands.value("mnuInsertIndicia")();
+    ASSERT_EQ(state.IndiciaRecord.MAILTYPE, "Lettermail");
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+
+    ASSERT_TRUE(QFile::remove(forms.dbPath()));
+    const QString named = QDir::toNativeSeparators(forms.dbPath());
+    doc()->displayDocument();
+    doc()->displayDocument();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(named)) << dialogs.messages[0].text.toStdString();
+
+    printAllRecordsToPdf();
+    ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().contains(named)) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(QDir(printers.pdfFolder()).entryList({"*.pdf"}, QDir::Files).isEmpty()) << "no mailing without its indicia";
+    EXPECT_FALSE(state.PrintInProgress);
+    EXPECT_TRUE(window->isVisible());
 }
