@@ -914,40 +914,30 @@ TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
     ASSERT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString() << " " << dialogs.lastMessage().toStdString();
     const QString pdf = QDir(printers.pdfFolder()).filePath(pdfs.front());
     const auto words = pdfread::words(pdf);
-    const double inch = 72.0 / (1440.0 * (1.0 / render::twipsPerUnit(doc()->ScaleMode())));
-    const double permitCentre = (permitBox.Left + permitBox.Width / 2) * inch;
+    const double pt = render::twipsPerUnit(doc()->ScaleMode()) / 20; // points in a design unit
+    const double permitCentre = (permitBox.Left + permitBox.Width / 2) * pt;
     for (const QString& line : lines) {
         SCOPED_TRACE(line.toStdString());
-        const QStringList parts = line.split(' ');
-        const pdfread::Word *first = nullptr, *last = nullptr;
-        for (const auto& w : words) {
-            if (w.page != 1) continue;
-            if (!first && w.text == parts.first()) first = &w;
-            if (first && w.text == parts.last() && std::abs(w.yMin - first->yMin) < 1) last = &w;
-        }
-        ASSERT_TRUE(first && last);
+        const pdfread::LineSpan span = pdfread::findLine(words, 1, line);
+        ASSERT_TRUE(span);
         // The lines are measured on the screen's permit box, as the design window measures them: its
         // whole-pixel glyph advances leave the printed line up to a point and a half off the centre.
-        EXPECT_NEAR((first->xMin + last->xMax) / 2, permitCentre, 1.5);
-        EXPECT_GT(first->yMin, permitBox.Top * inch);
-        EXPECT_LT(first->yMax, (permitBox.Top + permitBox.Height) * inch);
+        EXPECT_NEAR(span.centre(), permitCentre, 1.5);
+        EXPECT_GT(span.first->yMin, permitBox.Top * pt);
+        EXPECT_LT(span.first->yMax, (permitBox.Top + permitBox.Height) * pt);
     }
     std::set<int> pagesWithNumber;
     for (const auto& w : words) {
         if (w.text != "1234567") continue;
         pagesWithNumber.insert(w.page);
-        EXPECT_GT(w.xMin, (indiciaBox.Left + indiciaBox.Width * X) * inch);
-        EXPECT_LT(w.xMax, (indiciaBox.Left + indiciaBox.Width) * inch);
-        EXPECT_GT(w.yMin, (indiciaBox.Top + indiciaBox.Height * (1 - Y)) * inch - 4);
+        EXPECT_GT(w.xMin, (indiciaBox.Left + indiciaBox.Width * X) * pt);
+        EXPECT_LT(w.xMax, (indiciaBox.Left + indiciaBox.Width) * pt);
+        EXPECT_GT(w.yMin, (indiciaBox.Top + indiciaBox.Height * (1 - Y)) * pt - 4);
     }
     EXPECT_EQ(pagesWithNumber, (std::set<int>{1, 2, 3}));
-    const QString images = pdfread::run("pdfimages", {"-list", pdf});
-    QSet<QString> objects;
-    for (const QString& row : images.split('\n').mid(2)) {
-        const QStringList cols = row.simplified().split(' ');
-        if (cols.size() >= 12) objects.insert(cols[10]);
-    }
-    EXPECT_EQ(objects.size(), 1) << "the indicia picture stored once: " << images.toStdString();
+    const pdfread::ImageList images = pdfread::images(pdf);
+    EXPECT_EQ(images.placements, 3);
+    EXPECT_EQ(images.objects.size(), 1) << "the indicia picture stored once: " << images.objects.join(",").toStdString();
 }
 
 // The forms database goes missing after the indicia was set: the canvas says so once, naming the file,
