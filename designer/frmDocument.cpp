@@ -1141,7 +1141,7 @@ void frmDocument::drawPermit()
 render::IndiciaDrawing frmDocument::indiciaDrawing(bool onPaper)
 {
     render::IndiciaDrawing d;
-    d.forms = &indicia::ProgramForms(m_ctx.registry);
+    d.forms = &indicia::ProgramForms(m_ctx.registry, m_ctx.Language);
     d.record = m_ctx.IndiciaRecord;
     d.indiciaBox = pbIndicia;
     d.language = d.record.LANGUAGE;

@@ -3,6 +3,7 @@
 
 #include "datasources/engine/Engine.h"
 #include "foundation/Errors.h"
+#include "foundation/clsResources.h"
 #include "foundation/modMorvelantSettings.h"
 
 #include <QDir>
@@ -38,13 +39,18 @@ QString text(const engine::Recordset& rs, const QString& field)
 
 IndiciaForms::IndiciaForms(QString dbPath, QString dataPath) : m_dbPath(std::move(dbPath)), m_dataPath(std::move(dataPath)) {}
 
+QString IndiciaForms::message(ResKey key) const
+{
+    const qint16 language = m_language;
+    return clsResources(language).text(key);
+}
+
 const QVector<FormRow>& IndiciaForms::rows()
 {
     const QFileInfo info(m_dbPath);
     if (!info.exists()) {
         m_loaded = false;
-        throw VbError(engine::ErrCannotOpen, QStringLiteral("The indicia forms database %1 was not found.")
-                                                 .arg(QDir::toNativeSeparators(m_dbPath)));
+        throw VbError(engine::ErrCannotOpen, message(ResKey::IndiciaFormsMissing).arg(QDir::toNativeSeparators(m_dbPath)));
     }
     if (m_loaded && info.size() == m_size && info.lastModified() == m_modified) return m_rows;
     m_loaded = false;
@@ -66,8 +72,7 @@ const QVector<FormRow>& IndiciaForms::rows()
         rs->Close();
         db->Close();
     } catch (const VbError& e) {
-        throw VbError(e.Number, QStringLiteral("The indicia forms database %1 cannot be read: %2")
-                                    .arg(QDir::toNativeSeparators(m_dbPath), e.Description));
+        throw VbError(e.Number, message(ResKey::IndiciaFormsUnreadable).arg(QDir::toNativeSeparators(m_dbPath), e.Description));
     }
     m_rows = std::move(rows);
     m_size = info.size();
@@ -122,26 +127,27 @@ FormPicture IndiciaForms::picture(const QString& name, const QString& language, 
     QString file = getIndiciaImage(name, language);
     if (file.isEmpty()) file = getIndiciaImage(fallbackName, language);
     if (file.isEmpty()) {
-        out.error = QStringLiteral("The indicia forms database %1 holds no picture for \"%2\" nor for \"%3\" in %4.")
+        out.error = message(ResKey::IndiciaFormsNoPicture)
                         .arg(QDir::toNativeSeparators(m_dbPath), name.trimmed(), fallbackName, language);
         return out;
     }
     out.file = QDir(m_dataPath).filePath(file.trimmed());
     out.image = decode(out.file);
     if (out.image.isNull())
-        out.error = QStringLiteral("The indicia picture %1 is missing or cannot be read.").arg(QDir::toNativeSeparators(out.file));
+        out.error = message(ResKey::IndiciaPictureMissing).arg(QDir::toNativeSeparators(out.file));
     return out;
 }
 
 } // namespace indicia
 
 namespace indicia {
-IndiciaForms& ProgramForms(platform::Registry& registry)
+IndiciaForms& ProgramForms(platform::Registry& registry, qint16 language)
 {
     static std::unique_ptr<IndiciaForms> forms;
     Settings settings(registry);
     const QString db = settings.GetFormsDBPath();
     if (!forms || forms->databasePath() != db) forms = std::make_unique<IndiciaForms>(db, settings.GetDataPath());
+    forms->setLanguage(language);
     return *forms;
 }
 } // namespace indicia

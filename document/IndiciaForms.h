@@ -15,6 +15,8 @@
 #include <QVector>
 #include <optional>
 
+enum class ResKey : int;
+
 namespace indicia {
 
 // The program's password of the forms database.
@@ -42,6 +44,8 @@ public:
     IndiciaForms(QString dbPath, QString dataPath);
 
     const QString& databasePath() const { return m_dbPath; }
+    // The user-interface language of the messages naming a missing file (0 English, 1 French, 2 German).
+    void setLanguage(qint16 language) { m_language = language; }
 
     // Raise a VbError naming the file when the database cannot be opened or lacks the table.
     QStringList names(const QString& language);              // of one language, in ID order
@@ -57,6 +61,7 @@ public:
 private:
     const QVector<FormRow>& rows();
     QImage decode(const QString& path);
+    QString message(ResKey key) const;
 
     QString m_dbPath, m_dataPath;
     qint64 m_size = -1;
@@ -70,6 +75,7 @@ private:
     };
     QHash<QString, CachedImage> m_images;
     int m_reads = 0, m_decodes = 0;
+    qint16 m_language = 0;
 };
 
 } // namespace indicia
@@ -81,6 +87,6 @@ class Registry;
 namespace indicia {
 // The program's forms database (the data folder's "Calvorim.mdb"), one for the program run so its
 // lookups and decoded pictures are kept between redraws and print runs; a changed data folder gives a
-// fresh one.
-IndiciaForms& ProgramForms(platform::Registry& registry);
+// fresh one. Its messages are in the given user-interface language.
+IndiciaForms& ProgramForms(platform::Registry& registry, qint16 language);
 } // namespace indicia

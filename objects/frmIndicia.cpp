@@ -6,6 +6,7 @@
 #include "foundation/modMorvelantSettings.h"
 #include "foundation/modUtils.h"
 #include "objects/frmJustification.h"
+#include "render/IndiciaRenderer.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -109,10 +110,9 @@ void frmIndicia::SetCaptions()
     cmdOK->setText(QStringLiteral("&") + res.text(ResKey::cmdOK));
 }
 
-void frmIndicia::report(const QString& message)
+void frmIndicia::report(const QString& key, const QString& message)
 {
-    if (m_reported || !m_state.dialogs) return;
-    m_reported = true;
+    if (!m_state.dialogs || !render::FirstIndiciaReport(key)) return;
     m_state.dialogs->messageBox(message, platform::Msg::Exclamation);
 }
 
@@ -123,7 +123,7 @@ void frmIndicia::FillMailingTypes()
     try {
         cmbMailingType->addItems(m_forms.names(m_work.LANGUAGE));
     } catch (const VbError& e) {
-        report(e.Description);
+        report(m_forms.databasePath(), e.Description);
     }
     // One entry alone is not chosen for the user.
     cmbMailingType->setCurrentIndex(cmbMailingType->count() > 1 ? 0 : -1);
@@ -150,7 +150,7 @@ void frmIndicia::ShowPreview()
     try {
         row = m_forms.row(name);
     } catch (const VbError& e) {
-        report(e.Description);
+        report(m_forms.databasePath(), e.Description);
         return;
     }
     if (!row) return; // the preview keeps what it showed
@@ -162,7 +162,7 @@ void frmIndicia::ShowPreview()
     QPainter p(&preview);
     const double w = kPreviewWidth, h = kPreviewHeight;
     if (picture.image.isNull()) {
-        report(picture.error);
+        report(render::MissingPictureKey(m_forms, picture, name), picture.error);
         p.drawRect(QRectF(0, 0, w - 1, h - 1));
         p.drawText(QRectF(4, 4, w - 8, h - 8), Qt::AlignLeft | Qt::AlignTop, name);
     } else {
@@ -205,7 +205,7 @@ void frmIndicia::cmdOK_Click()
 
 bool ShowIndiciaDialog(AppState& state, QWidget* parent)
 {
-    frmIndicia dialog(state, indicia::ProgramForms(state.registry), parent);
+    frmIndicia dialog(state, indicia::ProgramForms(state.registry, state.Language), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (state.designWindow) state.designWindow->displayDocument();
     return true;

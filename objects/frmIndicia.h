@@ -48,14 +48,14 @@ private:
     void Form_Load();
     void SetCaptions();
     void FillMailingTypes();
-    void report(const QString& message);
+    // A missing file's message, once in the program run for its key (shared with the canvas).
+    void report(const QString& key, const QString& message);
 
     AppState& m_state;
     indicia::IndiciaForms& m_forms;
     ::IndiciaRecord m_work;
     QImage m_preview;
     QPointF m_numberAt;
-    bool m_reported = false;
 };
 
 // An old job's numeric mailing-type code replaced by its name ("0" Addressed Admail, "1" Publication

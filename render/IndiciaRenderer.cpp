@@ -22,10 +22,7 @@ QSet<QString>& reported()
 void placeholder(IDrawingTarget& target, double left, double top, double w, double h, const IndiciaDrawing& d,
                  const QString& file, const QString& message)
 {
-    if (!reported().contains(file)) {
-        reported().insert(file);
-        if (d.report) d.report(message);
-    }
+    if (FirstIndiciaReport(file) && d.report) d.report(message);
     const int width = target.DrawWidth();
     target.setDrawWidth(1);
     target.Line(left, top, left + w, top + h, Qt::black, true);
@@ -42,7 +39,19 @@ int IndiciaFontSize(double heightTwips)
     return size < 8 ? 8 : size;
 }
 
+bool FirstIndiciaReport(const QString& key)
+{
+    if (reported().contains(key)) return false;
+    reported().insert(key);
+    return true;
+}
+
 void ForgetIndiciaReports() { reported().clear(); }
+
+QString MissingPictureKey(const indicia::IndiciaForms& forms, const indicia::FormPicture& picture, const QString& mailType)
+{
+    return picture.file.isEmpty() ? forms.databasePath() + QLatin1Char('|') + mailType.trimmed() : picture.file;
+}
 
 void RenderIndicia(IDrawingTarget& target, float left, const IndiciaDrawing& d)
 {
@@ -72,8 +81,7 @@ void RenderIndicia(IDrawingTarget& target, float left, const IndiciaDrawing& d)
     const indicia::FormPicture picture = d.forms->picture(d.record.MAILTYPE, d.language, d.fallbackName);
     if (picture.image.isNull()) {
         if (d.onPaper) throw VbError(engine::ErrCannotOpen, picture.error);
-        placeholder(target, left, y0, w, h, d, picture.file.isEmpty() ? d.forms->databasePath() + '|' + d.record.MAILTYPE : picture.file,
-                    picture.error);
+        placeholder(target, left, y0, w, h, d, MissingPictureKey(*d.forms, picture, d.record.MAILTYPE), picture.error);
         return;
     }
     // The cached picture itself, not a scaled copy: a PDF then holds it once for a whole run.

@@ -39,6 +39,14 @@ void RenderIndicia(IDrawingTarget& target, float left, const IndiciaDrawing& dra
 // The indicia on its own box: cleared, drawn from the box's top.
 void DrawIndicia(const IndiciaDrawing& drawing);
 
+// True the first time a missing or unreadable file (or a mailing type without a picture, keyed by the
+// caller) comes up in a program run, and never again for it: the canvas and the indicia dialog share
+// it, so the user hears of a missing file once.
+bool FirstIndiciaReport(const QString& key);
+// The key of a picture that could not be had: its file, or the database and the mailing type when the
+// database names no picture for it.
+QString MissingPictureKey(const indicia::IndiciaForms& forms, const indicia::FormPicture& picture, const QString& mailType);
+
 // Forgets which files were reported, so the next failure is reported again (a new program run).
 void ForgetIndiciaReports();
 

@@ -14,6 +14,8 @@
 #include "objects/frmBarcode.h"
 #include "objects/frmScaleGraphic.h"
 #include "designer/DrawingSurface.h"
+#include "objects/frmIndicia.h"
+#include "objects/frmPermit.h"
 #include "objects/frmTextBox.h"
 #include "objects/modInstallFont.h"
 #include "platform/PrinterCatalog.h"
@@ -24,10 +26,17 @@
 #include "BarImage.h"
 #include "ZintSupport.h"
 #include "foundation/modMorvelantSettings.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
+#include "render/PdfReadBack.h"
+#include "render/PermitRenderer.h"
+#include "render/RenderUnits.h"
 #include "services/frmPreferences.h"
 #include "services/modINet.h"
 #include "TestSupport.h"
 #include "ModalAnswer.h"
+#include "IndiciaFormsFixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -50,6 +59,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -62,19 +72,21 @@ const char* const kPeople = "NAME,COMPANY,CITY,STATE,ZIP\r\n"
 
 struct UserFlowTest : ::testing::Test {
     testsupport::ScopedRegistry registry;
+    // The machine's printers play no part: the PDF printer alone, writing into a folder of the test.
+    testsupport::ScopedPrinters printers{true};
     platform::FakeUserDialogs dialogs;
     AppState state;
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;
     QTemporaryDir dir;
-    platform::PrinterCatalog* catalog = nullptr; // the printers the program sees; null: the system's
+    platform::PrinterCatalog* catalog = nullptr; // the printers the program sees; null: `printers`
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         state.dialogs = &dialogs;
         window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window, catalog);
+        wiring = std::make_unique<AppWiring>(state, *window, catalog ? catalog : &printers.catalog());
         // The daily check would ask the product's own servers.
         modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
         window->MDIForm_Load();
@@ -181,6 +193,21 @@ struct UserFlowTest : ::testing::Test {
         QStringList lines = state.designWindow->rtBoxPlainText(box).split(QStringLiteral("\r\n"));
         for (QString& line : lines) line = line.trimmed();
         return lines.join(QLatin1Char('\n')).toStdString();
+    }
+
+    // File > Print: the options continued, every record on the PDF printer.
+    void printAllRecordsToPdf()
+    {
+        answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+            answerModal<frmShowPrinter>([](frmShowPrinter* p) {
+                p->cmbPrinters->setCurrentIndex(p->cmbPrinters->findText(platform::PrinterCatalog::pdfPrinterName()));
+                p->optAll->click();
+                p->cmdOK->click();
+            });
+            o->optCont->click();
+            o->cmdContinue->click();
+        });
+        window->mnuFilePrint_Click();
     }
 
     void gotoRecord(int number)
@@ -1036,3 +1063,234 @@ TEST_F(PrintFlowBase, PurgeButtonWritesOneDocumentNamedAsARun)
 }
 
 } // namespace
+namespace {
+
+bool isInk(QRgb p) { return qGray(p) < 128; }
+
+// The runs of rows of `image` that hold ink, each with the leftmost and rightmost inked column.
+struct InkLine {
+    int top, bottom, left, right;
+};
+std::vector<InkLine> inkLines(const QImage& image)
+{
+    std::vector<InkLine> lines;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(image.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (right < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine) lines.push_back({y, y, left, right});
+        InkLine& l = lines.back();
+        l.bottom = y;
+        l.left = std::min(l.left, left);
+        l.right = std::max(l.right, right);
+        inLine = true;
+    }
+    return lines;
+}
+
+int inkIn(const QImage& image, const QRect& area)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += isInk(image.pixel(x, y));
+    return n;
+}
+
+} // namespace
+
+// A permit and a Canadian indicia from their commands: both dialogs filled, both imprints seen on the
+// canvas where they should be, the job saved and reopened after a restart, and the envelopes printed
+// on the PDF printer with the permit lines centred on the permit and the customer number on every page.
+TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
+{
+    const QString data = QStringLiteral(MORVELANT_FORMS_DATA_DIR);
+    if (!QFileInfo::exists(QDir(data).filePath("Calvorim.mdb")))
+        GTEST_FAIL() << "the build did not write the forms database into " << data.toStdString();
+    Settings(state.registry).SavePathSetting("datapath", data);
+    importPeople();
+    ASSERT_TRUE(state.MergeRecordset);
+
+    // The permit: placed by its command, set in its dialog through the properties command.
+    window->services.commands.value("mnuInsertPermit")();
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbPermit, 0));
+    platform::FontChoice font;
+    font.name = "Liberation Sans";
+    font.size = 8;
+    font.bold = true;
+    dialogs.fontAnswers.push_back(font);
+    QString preview;
+    answerModal<frmPermit>([&preview](frmPermit* d) {
+        d->optFirstClass->click();
+        d->txtTop->setPlainText("ACME CORP\nMAIL ROOM");
+        d->txtPermitNumber->setText(" 1234 ");
+        d->cmdFont->click();
+        preview = d->lblPreview->text();
+        d->cmdOK->click();
+    });
+    window->services.commands.value("mnuPermitProperties")();
+    const PermitRecord permit = state.PermitRecord;
+    EXPECT_EQ(permit.PERMITNUMBER, "1234");
+    EXPECT_EQ(permit.PERMITTOP, "ACME CORP\r\nMAIL ROOM");
+    const QStringList lines = render::PermitLines(permit);
+    EXPECT_EQ(lines, QStringList({"ACME CORP", "MAIL ROOM", "FIRST-CLASS MAIL", "U.S. POSTAGE PAID", "PERMIT NO. 1234"}));
+    EXPECT_TRUE(preview.contains("PERMIT NO. 1234")) << preview.toStdString();
+    EXPECT_EQ(doc()->permitFont().FontName, "Liberation Sans");
+
+    // The indicia: its command opens the dialog at once.
+    answerModal<frmIndicia>([](frmIndicia* d) {
+        d->optEnglish->click();
+        d->cmbMailingType->setCurrentIndex(d->cmbMailingType->findText("Lettermail"));
+        d->txtCPCNumber->setText("1234567");
+        EXPECT_FALSE(d->picPreview->pixmap().isNull());
+        d->cmdOK->click();
+    });
+    window->services.commands.value("mnuInsertIndicia")();
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbIndicia, 0));
+    // Both come at the envelope's top right; the user moves the indicia two inches to the left.
+    ObjectRect moved = doc()->geometry(ControlKind::pbIndicia, 0);
+    moved.Left -= 2 * 1440 / render::twipsPerUnit(doc()->ScaleMode());
+    doc()->setGeometry(ControlKind::pbIndicia, 0, moved);
+    doc()->displayDocument();
+    EXPECT_EQ(state.IndiciaRecord.MAILTYPE, "Lettermail");
+    EXPECT_EQ(state.IndiciaRecord.LANGUAGE, "EN");
+    EXPECT_EQ(state.IndiciaRecord.CPCNUMBER, "1234567");
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+
+    // What the canvas shows of both, as the user sees them.
+    const auto canvasOf = [this](ControlKind kind) {
+        QApplication::processEvents();
+        const QImage canvas = doc()->Picture1->grab().toImage();
+        const QWidget* box = kind == ControlKind::pbPermit ? static_cast<QWidget*>(doc()->pbPermit)
+                                                           : static_cast<QWidget*>(doc()->pbIndicia);
+        const qreal ratio = canvas.devicePixelRatio();
+        return canvas.copy(QRect(box->geometry().topLeft() * ratio, box->geometry().size() * ratio));
+    };
+    const QImage permitShot = canvasOf(ControlKind::pbPermit);
+    permitShot.save(QDir::temp().filePath("morvelant-user-flow-permit.png"));
+    const std::vector<InkLine> shown = inkLines(permitShot);
+    ASSERT_EQ(shown.size(), size_t(lines.size()));
+    for (const InkLine& l : shown) {
+        SCOPED_TRACE(l.top);
+        EXPECT_NEAR((l.left + l.right) / 2.0, (permitShot.width() - 1) / 2.0, 2.0) << "each line centred";
+    }
+    EXPECT_NEAR(shown.front().top, 90.0 / 1440 * 96, 4) << "the first line 90 twips below the top";
+
+    const QImage indiciaShot = canvasOf(ControlKind::pbIndicia);
+    const int W = indiciaShot.width(), H = indiciaShot.height();
+    const double X = 0.42, Y = 0.36; // the artwork's number area
+    // The picture's wording left of the number area and its frame; the number in the area, nothing else.
+    EXPECT_GT(inkIn(indiciaShot, QRect(0, 0, int(W * X), H)), W * H / 100) << "the picture is drawn";
+    EXPECT_GT(inkIn(indiciaShot, QRect(0, 0, W, 3)), W / 2) << "the picture's frame along the top";
+    const QRect area(int(W * X) + 2, int(H - H * Y) - 4, int(W * (1 - X)) - 6, int(H * Y) - 2);
+    const QImage number = indiciaShot.copy(area);
+    const std::vector<InkLine> numberInk = inkLines(number);
+    ASSERT_EQ(numberInk.size(), 1u) << "the customer number alone in its area";
+    EXPECT_NEAR(area.left() + (numberInk[0].left + numberInk[0].right) / 2.0, W * (1 + X) / 2, 8);
+    EXPECT_LE(area.top() + numberInk[0].top, H - H * Y + 6);
+    indiciaShot.save(QDir::temp().filePath("morvelant-user-flow-indicia.png"));
+
+    // Saved, and reopened in a new program start: the same imprints in the same places.
+    const ObjectRect permitBox = doc()->geometry(ControlKind::pbPermit, 0);
+    const ObjectRect indiciaBox = doc()->geometry(ControlKind::pbIndicia, 0);
+    ASSERT_FALSE(saveJobAs("imprints.mvl").isEmpty()) << dialogs.lastMessage().toStdString();
+    restart();
+    openRecentJob();
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(state.PermitRecord.PERMITTOP, permit.PERMITTOP);
+    EXPECT_EQ(state.PermitRecord.MAILTYPE, permit.MAILTYPE);
+    EXPECT_EQ(state.IndiciaRecord.CPCNUMBER, "1234567");
+    EXPECT_EQ(state.IndiciaRecord.MAILTYPE, "Lettermail");
+    EXPECT_EQ(doc()->permitFont().FontName, "Liberation Sans");
+    EXPECT_EQ(doc()->permitFont().FontSize, 8);
+    for (const auto& [kind, before] : {std::pair{ControlKind::pbPermit, permitBox}, std::pair{ControlKind::pbIndicia, indiciaBox}}) {
+        const ObjectRect after = doc()->geometry(kind, 0);
+        EXPECT_NEAR(after.Left, before.Left, 1e-3);
+        EXPECT_NEAR(after.Top, before.Top, 1e-3);
+        EXPECT_NEAR(after.Width, before.Width, 1e-3);
+        EXPECT_NEAR(after.Height, before.Height, 1e-3);
+    }
+    // The same lines in the same places (a glyph's smoothing may differ by a shade).
+    const std::vector<InkLine> reshown = inkLines(canvasOf(ControlKind::pbPermit));
+    ASSERT_EQ(reshown.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NEAR(reshown[i].top, shown[i].top, 1);
+        EXPECT_NEAR(reshown[i].left, shown[i].left, 1);
+        EXPECT_NEAR(reshown[i].right, shown[i].right, 1);
+    }
+    const QImage indiciaAgain = canvasOf(ControlKind::pbIndicia);
+    EXPECT_NEAR(inkIn(indiciaAgain, indiciaAgain.rect()), inkIn(indiciaShot, indiciaShot.rect()), W * H / 200);
+
+    // File > Print: the options continued, all records on the PDF printer.
+    if (!pdfread::toolsPresent() || QStandardPaths::findExecutable("pdfimages").isEmpty())
+        GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    printAllRecordsToPdf();
+    const QStringList pdfs = QDir(printers.pdfFolder()).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(",").toStdString() << " " << dialogs.lastMessage().toStdString();
+    const QString pdf = QDir(printers.pdfFolder()).filePath(pdfs.front());
+    const auto words = pdfread::words(pdf);
+    const double pt = render::twipsPerUnit(doc()->ScaleMode()) / 20; // points in a design unit
+    const double permitCentre = (permitBox.Left + permitBox.Width / 2) * pt;
+    for (const QString& line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        const pdfread::LineSpan span = pdfread::findLine(words, 1, line);
+        ASSERT_TRUE(span);
+        // The lines are measured on the screen's permit box, as the design window measures them: its
+        // whole-pixel glyph advances leave the printed line up to a point and a half off the centre.
+        EXPECT_NEAR(span.centre(), permitCentre, 1.5);
+        EXPECT_GT(span.first->yMin, permitBox.Top * pt);
+        EXPECT_LT(span.first->yMax, (permitBox.Top + permitBox.Height) * pt);
+    }
+    std::set<int> pagesWithNumber;
+    for (const auto& w : words) {
+        if (w.text != "1234567") continue;
+        pagesWithNumber.insert(w.page);
+        EXPECT_GT(w.xMin, (indiciaBox.Left + indiciaBox.Width * X) * pt);
+        EXPECT_LT(w.xMax, (indiciaBox.Left + indiciaBox.Width) * pt);
+        EXPECT_GT(w.yMin, (indiciaBox.Top + indiciaBox.Height * (1 - Y)) * pt - 4);
+    }
+    EXPECT_EQ(pagesWithNumber, (std::set<int>{1, 2, 3}));
+    const pdfread::ImageList images = pdfread::images(pdf);
+    EXPECT_EQ(images.placements, 3);
+    EXPECT_EQ(images.objects.size(), 1) << "the indicia picture stored once: " << images.objects.join(",").toStdString();
+}
+
+// The forms database goes missing after the indicia was set: the canvas says so once, naming the file,
+// and a print run stops with a message naming it rather than print the mailing without its indicia.
+TEST_F(UserFlowTest, AMissingFormsDatabaseStopsThePrintRunNamingTheFile)
+{
+    formstest::FormsFolder forms({{1, "Lettermail", "lettermail.png", "EN", 0.42, 0.36}});
+    Settings(state.registry).SavePathSetting("datapath", forms.dir.path());
+    importPeople();
+    answerModal<frmIndicia>([](frmIndicia* d) {
+        d->optEnglish->click();
+        d->cmbMailingType->setCurrentIndex(0); // a lone type is not chosen for the user
+        d->txtCPCNumber->setText("1234567");
+        d->cmdOK->click();
+    });
+    window->services.commands.value("mnuInsertIndicia")();
+    ASSERT_EQ(state.IndiciaRecord.MAILTYPE, "Lettermail");
+    ASSERT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+
+    ASSERT_TRUE(QFile::remove(forms.dbPath()));
+    const QString named = QDir::toNativeSeparators(forms.dbPath());
+    doc()->displayDocument();
+    doc()->displayDocument();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(named)) << dialogs.messages[0].text.toStdString();
+
+    printAllRecordsToPdf();
+    ASSERT_EQ(dialogs.messages.size(), 2u) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(dialogs.lastMessage().contains(named)) << dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(QDir(printers.pdfFolder()).entryList({"*.pdf"}, QDir::Files).isEmpty()) << "no mailing without its indicia";
+    EXPECT_FALSE(state.PrintInProgress);
+    EXPECT_TRUE(window->isVisible());
+}

@@ -1,5 +1,6 @@
 // The design window's redraw draws the indicia through the program's forms database: a database that
-// goes missing is reported once, naming the file, however often the canvas redraws.
+// goes missing is reported once, naming the file, in the user-interface language, however often the
+// canvas redraws.
 #include "designer/DesignWindowTestSupport.h"
 #include "common/IndiciaFormsFixture.h"
 
@@ -9,7 +10,10 @@ namespace {
 
 TEST(ImprintCanvas, AMissingFormsDatabaseIsReportedOnceOverRedraws)
 {
-    designtest::Window w;
+    const std::pair<qint16, const char*> languages[] = {{0, "was not found"}, {1, "est introuvable"}, {2, "wurde nicht gefunden"}};
+    for (const auto& [language, words] : languages) {
+    SCOPED_TRACE(language);
+    designtest::Window w(5, language);
     formstest::FormsFolder folder({{1, "Lettermail", "en1.png", "EN", 0.42, 0.36}});
     w.settings().SavePathSetting("datapath", folder.dir.path());
     w.doc->setPicture1Size(9.5, 4.125);
@@ -29,7 +33,9 @@ TEST(ImprintCanvas, AMissingFormsDatabaseIsReportedOnceOverRedraws)
     w.doc->displayDocument();
     w.doc->displayDocument();
     ASSERT_EQ(w.dialogs.messages.size(), 1u);
-    EXPECT_TRUE(w.dialogs.lastMessage().contains("Calvorim.mdb")) << w.dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(w.dialogs.lastMessage().contains(QDir::toNativeSeparators(folder.dbPath()))) << w.dialogs.lastMessage().toStdString();
+    EXPECT_TRUE(w.dialogs.lastMessage().contains(words)) << w.dialogs.lastMessage().toStdString();
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "foundation/Errors.h"
 #include "foundation/modMorvelantSettings.h"
 #include "objects/TextBoxTestSupport.h"
+#include "render/IndiciaRenderer.h"
+#include "render/RecordingTarget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -301,16 +303,31 @@ TEST(IndiciaDialog, PreviewPutsTheNumbersTopAtItsFractionAndTheNumberTakesDigits
     EXPECT_DOUBLE_EQ(dialog.previewNumberPosition().y(), preview.height() - preview.height() * 0.25);
 }
 
+// Once in the program run: neither the dialog opened again nor the canvas drawn after it repeats it.
 TEST(IndiciaDialog, AMissingDatabaseIsReportedOnceNamingTheFile)
 {
+    render::ForgetIndiciaReports();
     testsupport::ScopedRegistry registry;
     World w;
     w.state.IndiciaRecord.MAILTYPE = "Lettermail";
     indicia::IndiciaForms forms(QStringLiteral("/nonexistent/Calvorim.mdb"), QStringLiteral("/nonexistent"));
-    frmIndicia dialog(w.state, forms);
-    dialog.optFrench->click();
+    {
+        frmIndicia dialog(w.state, forms);
+        dialog.optFrench->click();
+    }
     ASSERT_EQ(w.dialogs.messages.size(), 1u);
     EXPECT_TRUE(w.dialogs.lastMessage().contains("Calvorim.mdb"));
+
+    frmIndicia again(w.state, forms);
+    RecordingTarget box;
+    render::IndiciaDrawing d;
+    d.forms = &forms;
+    d.indiciaBox = &box;
+    d.record = w.state.IndiciaRecord;
+    d.report = [&w](const QString& m) { w.dialogs.messageBox(m, platform::Msg::Exclamation, {}); };
+    render::DrawIndicia(d);
+    EXPECT_EQ(w.dialogs.messages.size(), 1u) << w.dialogs.lastMessage().toStdString();
+    EXPECT_FALSE(box.itemsOf(RecordingTarget::Item::Kind::Box).empty()) << "the placeholder is still drawn";
 }
 
 } // namespace

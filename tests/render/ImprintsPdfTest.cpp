@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,15 +112,9 @@ TEST(ImprintsPdf, PermitCentredAndCustomerNumberPlacedAndOnePictureForTheRun)
     const double centre = (permitLeft + 1.6 / 2) * Pt;
     for (const QString& line : render::PermitLines(permit)) {
         SCOPED_TRACE(line.toStdString());
-        const QStringList parts = line.split(' ');
-        const pdfread::Word *first = nullptr, *last = nullptr;
-        for (const auto& w : words) {
-            if (w.page != 1) continue;
-            if (!first && w.text == parts.first()) first = &w;
-            if (first && w.text == parts.last() && std::abs(w.yMin - first->yMin) < 1) last = &w;
-        }
-        ASSERT_TRUE(first && last);
-        EXPECT_NEAR((first->xMin + last->xMax) / 2, centre, 1.0);
+        const pdfread::LineSpan span = pdfread::findLine(words, 1, line);
+        ASSERT_TRUE(span);
+        EXPECT_NEAR(span.centre(), centre, 1.0);
     }
 
     const pdfread::Word* number = nullptr;
@@ -138,18 +131,10 @@ TEST(ImprintsPdf, PermitCentredAndCustomerNumberPlacedAndOnePictureForTheRun)
     EXPECT_GT(number->yMin, top * Pt - 1);
     EXPECT_LT(number->yMin, top * Pt + 10 * 0.3); // the glyphs start a little under the line's top
 
-    // pdfimages lists one row per placement; the object number column names the stored image.
-    const QString list = pdfread::run("pdfimages", {"-list", pdf});
-    QSet<QString> objects;
-    int rows = 0;
-    for (const QString& row : list.split('\n').mid(2)) {
-        const QStringList cols = row.simplified().split(' ');
-        if (cols.size() < 12) continue;
-        ++rows;
-        objects.insert(cols[10]);
-    }
-    EXPECT_EQ(rows, pages);
-    EXPECT_EQ(objects.size(), 1) << list.toStdString();
+    // pdfimages lists one row per placement; the object number names the stored image.
+    const pdfread::ImageList images = pdfread::images(pdf);
+    EXPECT_EQ(images.placements, pages);
+    EXPECT_EQ(images.objects.size(), 1) << images.objects.join(",").toStdString();
 }
 
 } // namespace

@@ -71,6 +71,57 @@ TEST(IndiciaForms, PicturesFallBackAndAreDecodedOnce)
     EXPECT_TRUE(none.error.contains("Calvorim.mdb")) << none.error.toStdString();
 }
 
+// The messages naming a missing or unreadable file come in the user-interface language.
+TEST(IndiciaForms, MissingFileMessagesNameTheFileInEachLanguage)
+{
+    enum What { NoDatabase, UnreadableDatabase, MissingPicture, NoPictureAtAll };
+    struct Case {
+        What what;
+        qint16 language;
+        const char* words; // a part of the message only that language has
+        const char* file;
+    };
+    const Case cases[] = {
+        {NoDatabase, 0, "was not found", "Calvorim.mdb"},
+        {NoDatabase, 1, "est introuvable", "Calvorim.mdb"},
+        {NoDatabase, 2, "wurde nicht gefunden", "Calvorim.mdb"},
+        {UnreadableDatabase, 0, "cannot be read", "Calvorim.mdb"},
+        {UnreadableDatabase, 1, "ne peut pas \u00eatre lue", "Calvorim.mdb"},
+        {UnreadableDatabase, 2, "kann nicht gelesen werden", "Calvorim.mdb"},
+        {MissingPicture, 0, "is missing or cannot be read", "missing4.png"},
+        {MissingPicture, 1, "est manquante ou illisible", "missing4.png"},
+        {MissingPicture, 2, "fehlt oder kann nicht gelesen werden", "missing4.png"},
+        {NoPictureAtAll, 0, "holds no picture for \"Poste-lettres\" nor for \"Nothing\" in EN", "Calvorim.mdb"},
+        {NoPictureAtAll, 1, "ne contient aucune image pour \"Poste-lettres\" ni pour \"Nothing\" en EN", "Calvorim.mdb"},
+        {NoPictureAtAll, 2, "enth\u00e4lt kein Bild f\u00fcr \"Poste-lettres\" oder \"Nothing\" in EN", "Calvorim.mdb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << int(c.what) << ", language " << c.language);
+        FormsFolder folder(kRows);
+        if (c.what == NoDatabase) QFile::remove(folder.dbPath());
+        if (c.what == UnreadableDatabase) {
+            QFile file(folder.dbPath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        indicia::IndiciaForms forms = folder.forms();
+        forms.setLanguage(c.language);
+        QString message;
+        try {
+            const indicia::FormPicture picture =
+                c.what == MissingPicture ? forms.picture("No Picture Here", "EN", "Addressed Admail")
+                                         : forms.picture("Poste-lettres", "EN", "Nothing");
+            EXPECT_TRUE(picture.image.isNull());
+            message = picture.error;
+        } catch (const VbError& e) {
+            message = e.Description;
+        }
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.words))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QDir::toNativeSeparators(QDir(folder.dir.path()).filePath(c.file))))
+            << message.toStdString();
+    }
+}
+
 class IndiciaBox : public RecordingTarget {
 public:
     IndiciaBox(int scaleMode, double widthTwips, double heightTwips)

@@ -1,6 +1,7 @@
 #pragma once
 // Reads printed PDF files back with the poppler tools, as a person would check a print-out.
 #include <QImage>
+#include <cmath>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -60,6 +61,45 @@ inline std::vector<QSizeF> pageSizes(const QString& pdf)
     for (auto it = re.globalMatch(info); it.hasNext();) {
         const auto m = it.next();
         out.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    return out;
+}
+
+// A printed line found among the words of a page: the first word that is the line's first word, and
+// the word on the same baseline that is its last; nulls when the line is not on the page.
+struct LineSpan {
+    const Word* first = nullptr;
+    const Word* last = nullptr;
+    explicit operator bool() const { return first && last; }
+    double centre() const { return (first->xMin + last->xMax) / 2; }
+};
+
+inline LineSpan findLine(const std::vector<Word>& words, int page, const QString& line)
+{
+    const QStringList parts = line.split(QLatin1Char(' '));
+    LineSpan span;
+    for (const Word& w : words) {
+        if (w.page != page) continue;
+        if (!span.first && w.text == parts.first()) span.first = &w;
+        if (span.first && w.text == parts.last() && std::abs(w.yMin - span.first->yMin) < 1) span.last = &w;
+    }
+    return span;
+}
+
+// pdfimages' placements of pictures (one per drawing) and the stored image objects they name.
+struct ImageList {
+    int placements = 0;
+    QStringList objects; // distinct object numbers
+};
+
+inline ImageList images(const QString& pdf)
+{
+    ImageList out;
+    for (const QString& row : run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split('\n').mid(2)) {
+        const QStringList cols = row.simplified().split(QLatin1Char(' '));
+        if (cols.size() < 12) continue;
+        ++out.placements;
+        if (!out.objects.contains(cols[10])) out.objects << cols[10];
     }
     return out;
 }
