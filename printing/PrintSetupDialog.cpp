@@ -30,12 +30,14 @@ public:
         QDialog dialog(owner);
         dialog.setWindowTitle(res.FRMCUSTOMPAPERSIZECAPTIONFRAME1CAPTION());
         auto* printers = new QComboBox(&dialog);
+        printers->setObjectName(QStringLiteral("cmbPrinters"));
         printers->addItems(m_catalog.names());
         printers->setCurrentText(v.DeviceName);
         auto* type = new QLabel(&dialog);
         auto* where = new QLabel(&dialog);
         auto* paper = new QLabel(&dialog);
         auto* properties = new QPushButton(res.mnuBarcodeProperties() + QStringLiteral("..."), &dialog);
+        properties->setObjectName(QStringLiteral("cmdProperties"));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         auto* form = new QFormLayout;
         form->addRow(res.CUSTOMPAPERFRAME1LABEL1(), printers);

@@ -298,6 +298,7 @@ TEST(PaperSetup, CaptionsAndUnitLabelsInThreeLanguages)
     }
 }
 
+// The unit's exact twips: the envelope comes back as the millimetres typed, not 220.0000029.
 TEST(PaperSetup, MillimetresConvertWithTheUnitFactor)
 {
     PaperWorld w("A", ScaleMode::Millimeters);
@@ -307,8 +308,10 @@ TEST(PaperSetup, MillimetresConvertWithTheUnitFactor)
     EXPECT_EQ(d.txtWidth->text(), "210");
     EXPECT_EQ(d.txtHeight->text(), "99");
     w.ok("220", "110");
-    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 220 * static_cast<double>(56.7f));
-    EXPECT_DOUBLE_EQ(w.current().Width(), std::nearbyint(220 * static_cast<double>(56.7f)));
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 220 * 56.7);
+    EXPECT_DOUBLE_EQ(w.current().Width(), 12474);
+    EXPECT_DOUBLE_EQ(w.state.EnvelopeWidth, 220);
+    EXPECT_DOUBLE_EQ(w.state.EnvelopeHeight, 110);
 }
 
 // ---- printer setup ---------------------------------------------------------------------------------------
