@@ -11,6 +11,8 @@
 #include "platform/PrinterCatalog.h"
 #include "printing/frmCustomPaperSize.h"
 #include "services/modINet.h"
+#include "ModalAnswers.h"
+#include "StandInPrinters.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -25,39 +27,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace {
 
-// The next modal window of type W, answered once it is up; one that never comes is left alone and the
-// test fails on what did not happen.
-template <class W>
-void answerModal(std::function<void(W*)> answer, int triesLeft = 1000)
-{
-    QTimer::singleShot(10, [answer, triesLeft] {
-        if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-            answer(w);
-            if (w->isVisible()) static_cast<QDialog*>(w)->reject();
-            return;
-        }
-        if (triesLeft > 0) answerModal<W>(answer, triesLeft - 1);
-    });
-}
-
-platform::PrinterDescription printer(const QString& name, bool userSizes, const QList<QPageSize>& papers)
-{
-    platform::PrinterDescription d;
-    d.name = name;
-    d.driver = QStringLiteral("Driver ") + name;
-    d.port = QStringLiteral("PORT_") + name;
-    d.userSizes = userSizes;
-    d.papers = papers;
-    d.pdf = true;
-    return d;
-}
+using testsupport::answerModal;
+using testsupport::standInPrinter;
 
 constexpr double TwipsPerMm = 56.7;
 
@@ -75,8 +50,8 @@ struct PaperSetupFlowTest : ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         // "Envelopes" takes any size; "Letters" only its standard papers.
         platform::PrinterSystemList list;
-        list.printers << printer("Envelopes", true, {})
-                      << printer("Letters", false, {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4)});
+        list.printers << standInPrinter("Envelopes", true, {})
+                      << standInPrinter("Letters", false, {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4)});
         list.defaultName = "Envelopes";
         catalog = std::make_unique<platform::PrinterCatalog>(list, dir.filePath("pdf"), true);
         // Last session: a #10 envelope as a user size, the two-block address printer.
