@@ -191,6 +191,7 @@ TEST_F(PaperSetupFlowTest, SelectSizeOnAUserPaperLaysTheAddressBlocksOutInMillim
     EXPECT_EQ(catalog->currentName(), "Letters");
     EXPECT_NEAR(state.EnvelopeWidth, current().Width() / TwipsPerMm, 1e-9);
     EXPECT_NE(current().PaperSize(), 256);
+    EXPECT_EQ(state.DocumentState.PaperSize, current().PaperSize()) << "the document has the printer's paper";
 
     // The job reopened: its envelope, its printer and paper, the printer's page matching the canvas.
     dialogs.messageAnswers.push_back(platform::Msg::Yes);
