@@ -11,7 +11,7 @@
 #include "platform/PrinterCatalog.h"
 #include "printing/frmCustomPaperSize.h"
 #include "services/modINet.h"
-#include "ModalAnswers.h"
+#include "ModalAnswer.h"
 #include "StandInPrinters.h"
 #include "TestSupport.h"
 
