@@ -214,12 +214,10 @@ void AppWiring::connectObjectCommands()
         auto command = e.command;
         m_window.services.commands.insert(QString::fromLatin1(e.name), [this, command] { command(m_state, m_objects); });
     }
-    // The envelope size commands need the printing side's paper setup.
-    if (m_state.printing && m_state.printing->hasPaperSetup()) {
+    // The envelope size commands are the printing side's paper and printer setup.
+    if (m_state.printing) {
         using namespace EnvelopeSizeCommands;
-        m_window.services.commands.insert(QStringLiteral("mnuSelectSize"), [this] {
-            mnuSelectSize_Click(m_state, [this](bool restack) { m_state.printing->ApplyEnvelopeSize(restack); });
-        });
+        m_window.services.commands.insert(QStringLiteral("mnuSelectSize"), [this] { mnuSelectSize_Click(m_state); });
         m_window.services.commands.insert(QStringLiteral("mnuCustomSize"), [this] { mnuCustomSize_Click(m_state); });
         m_window.services.commands.insert(QStringLiteral("mnuCreateEnvelope"), [this] { mnuCreateEnvelope_Click(m_state); });
     }

@@ -6,14 +6,17 @@
 
 namespace EnvelopeSizeCommands {
 
-void mnuSelectSize_Click(AppState& state, const ApplyEnvelopeSize& apply)
+void mnuSelectSize_Click(AppState& state)
 {
     IPrinting* printing = state.printing;
-    if (!printing || !printing->ShowPrinterSetup()) return;
+    if (!printing) return;
+    bool accepted = false;
+    printing->ShowPrinterSetup(accepted);
+    if (!accepted) return;
     const PrinterPage page = printing->currentPrinterPage();
     if (page.PaperSize == 256) {
         // The custom size dialog applies the size itself.
-        printing->showCustomPaperSize();
+        printing->ShowPaperSetup();
         return;
     }
     IDesignWindow* w = state.designWindow;
@@ -36,13 +39,13 @@ void mnuSelectSize_Click(AppState& state, const ApplyEnvelopeSize& apply)
     settings.SavePaperBin(QString::number(page.PaperBin));
     settings.SavePaperWidth(QString::number(page.Width, 'g', 15));
     settings.SavePaperHeight(QString::number(page.Height, 'g', 15));
-    if (apply) apply(false);
+    printing->ApplyEnvelopeSize(false);
     if (w) w->Form_Resize();
 }
 
 void mnuCustomSize_Click(AppState& state)
 {
-    if (state.printing) state.printing->showCustomPaperSize();
+    if (state.printing) state.printing->ShowPaperSetup();
 }
 
 void mnuCreateEnvelope_Click(AppState& state)

@@ -513,7 +513,12 @@ void frmMorvelant::MDIForm_Load()
         if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
         Settings settings(m_ctx.registry);
         if (!settings.GetShowToolbar()) Toolbar1->hide();
-        if (m_ctx.printing) m_ctx.printing->ReadDefFile(settings.GetPrinterDef());
+        if (m_ctx.printing) {
+            m_ctx.printing->ReadDefFile(settings.GetPrinterDef());
+            // A design window the wiring loaded before the definition was read has its address blocks
+            // still unstacked; the unit switch below keeps blocks where they are.
+            if (m_document) m_ctx.printing->ApplyEnvelopeSize(true);
+        }
         const QString units = settings.GetUnits();
         if (units == QLatin1String("CENTIMETERS")) mnuCentimeter_Click();
         else if (units == QLatin1String("MILLIMETERS")) mnuMillimeter_Click();

@@ -536,8 +536,11 @@ void LoadGlobalRows(JobReader& r)
         // A unit code the program does not know gives no factor: the paper size stays as it was.
         const float factor = ConvertToTwips(state, unitCode);
         if (factor != 0) {
-            const double h = double(factor) * state.EnvelopeHeight;
-            const double w = double(factor) * state.EnvelopeWidth;
+            // The factors have at most three decimals; taken exactly, so that the envelope derived again
+            // from these twips is the one in the job (millimetres' 56.70000076 made 230 mm 230.0000031).
+            const double exact = std::round(double(factor) * 1000.0) / 1000.0;
+            const double h = exact * state.EnvelopeHeight;
+            const double w = exact * state.EnvelopeWidth;
             if (!std::isfinite(h) || !std::isfinite(w)) throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
             state.DocumentState.PaperHeight = h;
             state.DocumentState.PaperWidth = w;

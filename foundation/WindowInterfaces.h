@@ -170,7 +170,6 @@ struct StoredPrinterSetup {
     double PaperWidth = 0, PaperHeight = 0;
 };
 
-// The one road from the windows to printing.
 // The current printer's page as the printer setup left it; sizes in twips.
 struct PrinterPage {
     QString DeviceName;
@@ -180,6 +179,7 @@ struct PrinterPage {
     qint32 PrintQuality = 0;
 };
 
+// The one road from the windows to printing.
 class IPrinting {
 public:
     virtual ~IPrinting() = default;
@@ -197,10 +197,9 @@ public:
     virtual bool ShowPaperSetup() { return false; }
     // Asks for the envelope's width and height and applies them.
     virtual void SetCustomSize() {}
-    // The current printer's paper code (256 a user-defined size) and page in twips; 0 without a printer.
-    virtual int PrinterPaperSize() const { return 0; }
-    virtual double PrinterWidth() const { return 0; }
-    virtual double PrinterHeight() const { return 0; }
+    // The current printer as a setup left it (its PaperSize, Width and Height among the rest); empty
+    // without a printer.
+    virtual PrinterPage currentPrinterPage() const { return {}; }
     // Whether a print run can be started at all (Print and Print Current are enabled only then).
     virtual bool printRunAvailable() const { return false; }
     // The Print command: checks, options, print dialog, then the run.
@@ -212,17 +211,4 @@ public:
     virtual void selectStoredPrinter(const StoredPrinterSetup& setup) { (void)setup; }
     // Starts a print run (the print monitor) with these options.
     virtual void setPrinterOptions(PrintRunRequest& request) { (void)request; }
-
-    // Paper setup: the printer setup dialog (true when confirmed), the current printer's page, the custom
-    // paper size dialog (modal) and the typed size. Absent while hasPaperSetup() is false; the envelope
-    // size commands stay disabled then.
-    virtual bool hasPaperSetup() const { return false; }
-    bool ShowPrinterSetup()
-    {
-        bool accepted = false;
-        ShowPrinterSetup(accepted);
-        return accepted;
-    }
-    virtual PrinterPage currentPrinterPage() const { return {}; }
-    void showCustomPaperSize() { ShowPaperSetup(); }
 };

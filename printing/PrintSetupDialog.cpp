@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace printing {
 
 namespace {
@@ -30,12 +32,14 @@ public:
         QDialog dialog(owner);
         dialog.setWindowTitle(res.FRMCUSTOMPAPERSIZECAPTIONFRAME1CAPTION());
         auto* printers = new QComboBox(&dialog);
+        printers->setObjectName(QStringLiteral("cmbPrinters"));
         printers->addItems(m_catalog.names());
         printers->setCurrentText(v.DeviceName);
         auto* type = new QLabel(&dialog);
         auto* where = new QLabel(&dialog);
         auto* paper = new QLabel(&dialog);
         auto* properties = new QPushButton(res.mnuBarcodeProperties() + QStringLiteral("..."), &dialog);
+        properties->setObjectName(QStringLiteral("cmdProperties"));
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
         auto* form = new QFormLayout;
         form->addRow(res.CUSTOMPAPERFRAME1LABEL1(), printers);
@@ -58,6 +62,13 @@ public:
             if (const platform::PrinterDescription* d = m_catalog.description(v.DeviceName)) {
                 v.DriverName = d->driver;
                 v.Port = d->port;
+                // A paper the chosen printer does not have would be refused by it while the document
+                // took the code: the printer's own first paper is offered instead.
+                const QList<platform::PrinterPaper> papers = m_catalog.papers(v.DeviceName);
+                const bool listed = std::any_of(papers.begin(), papers.end(),
+                                                [&](const platform::PrinterPaper& p) { return p.code == v.PaperSize; });
+                const bool fits = v.PaperSize == 256 ? d->userSizes : (listed || papers.isEmpty());
+                if (!fits && !papers.isEmpty()) v.PaperSize = papers.first().code;
             }
             type->setText(v.DriverName);
             where->setText(v.Port);

@@ -113,24 +113,6 @@ void PrintingService::SetCustomSize()
     modChangeEnvelopeSize::SetCustomSize(m_state);
 }
 
-int PrintingService::PrinterPaperSize() const
-{
-    platform::PrinterDevice* p = m_catalog.current();
-    return p ? p->PaperSize() : 0;
-}
-
-double PrintingService::PrinterWidth() const
-{
-    platform::PrinterDevice* p = m_catalog.current();
-    return p ? p->Width() : 0;
-}
-
-double PrintingService::PrinterHeight() const
-{
-    platform::PrinterDevice* p = m_catalog.current();
-    return p ? p->Height() : 0;
-}
-
 PrinterPage PrintingService::currentPrinterPage() const
 {
     PrinterPage page;

@@ -42,12 +42,7 @@ public:
     void mnuPrintersetup_Click() override;
     bool ShowPaperSetup() override;
     void SetCustomSize() override;
-    int PrinterPaperSize() const override;
-    double PrinterWidth() const override;
-    double PrinterHeight() const override;
-    bool hasPaperSetup() const override { return true; }
     PrinterPage currentPrinterPage() const override;
-    using IPrinting::ShowPrinterSetup;
 
     // The print-setup dialog to show instead of the program's own (tests script one); null restores it.
     void setPrintSetupDialog(printing::PrintSetupDialog* dialog) { m_scriptedSetup = dialog; }

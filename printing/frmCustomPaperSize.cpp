@@ -10,6 +10,7 @@
 #include "platform/PrinterCatalog.h"
 #include "printing/modChangeEnvelopeSize.h"
 #include "printing/modPrinterCaps.h"
+#include "render/RenderUnits.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -304,7 +305,10 @@ void frmCustomPaperSize::cmdOK_Click()
         return;
     }
     const qint16 unit = static_cast<qint16>(m_state.UnitScaleMode);
-    const double toTwips = ConvertToTwips(m_state, unit);
+    // The unit's exact twips: the single-precision factor made 230 mm into 13041.000175 twips, and the
+    // envelope and the job then kept 230.0000031 mm.
+    const double exact = render::twipsPerUnit(unit);
+    const double toTwips = exact > 0 ? exact : double(ConvertToTwips(m_state, unit));
     const double toTenthMM = ConvertToTenthMM(m_state, unit);
     const double wTwips = *W * toTwips;
     const double hTwips = *H * toTwips;

@@ -16,19 +16,18 @@ class PaperSetup : public fakes::FakePrinting {
 public:
     bool confirmed = true;
     PrinterPage page;
-    bool hasPaperSetup() const override { return true; }
     void ShowPrinterSetup(bool& accepted) override
     {
-        calls << QStringLiteral("ShowPrinterSetup()");
+        note(QStringLiteral("ShowPrinterSetup()"));
         accepted = confirmed;
     }
     PrinterPage currentPrinterPage() const override { return page; }
     bool ShowPaperSetup() override
     {
-        calls << QStringLiteral("showCustomPaperSize()");
+        note(QStringLiteral("ShowPaperSetup()"));
         return true;
     }
-    void SetCustomSize() override { calls << QStringLiteral("SetCustomSize()"); }
+    void SetCustomSize() override { note(QStringLiteral("SetCustomSize()")); }
 };
 
 class EnvelopeSizeTest : public ::testing::Test {
@@ -37,8 +36,6 @@ protected:
     AppState state;
     fakes::FakeDesignWindow window;
     PaperSetup printing;
-    QList<bool> applied;
-    EnvelopeSizeCommands::ApplyEnvelopeSize apply = [this](bool bands) { applied << bands; };
 
     void SetUp() override
     {
@@ -57,7 +54,7 @@ protected:
 
 TEST_F(EnvelopeSizeTest, ThePrintersPageBecomesTheEnvelopeAndTheStoredSettings)
 {
-    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EnvelopeSizeCommands::mnuSelectSize_Click(state);
     EXPECT_DOUBLE_EQ(state.EnvelopeWidth, 9.5);
     EXPECT_DOUBLE_EQ(state.EnvelopeHeight, 4.125);
     EXPECT_EQ(state.DocumentState.PaperWidth, 13680);
@@ -71,35 +68,33 @@ TEST_F(EnvelopeSizeTest, ThePrintersPageBecomesTheEnvelopeAndTheStoredSettings)
     EXPECT_EQ(s.GetOrientation(), QStringLiteral("2"));
     EXPECT_EQ(s.GetPaperBin(), QStringLiteral("15"));
     EXPECT_EQ(s.GetPrintQuality(), QStringLiteral("600"));
-    EXPECT_EQ(applied, QList<bool>{false});
+    EXPECT_EQ(printing.calls, (QStringList{"ShowPrinterSetup()", "ApplyEnvelopeSize(0)"}));
     EXPECT_EQ(window.calls.last(), QStringLiteral("Form_Resize()"));
 }
 
 TEST_F(EnvelopeSizeTest, AUserDefinedPaperOpensOnlyTheCustomDialog)
 {
     printing.page.PaperSize = 256;
-    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
-    EXPECT_EQ(printing.calls, (QStringList{"ShowPrinterSetup()", "showCustomPaperSize()"}));
+    EnvelopeSizeCommands::mnuSelectSize_Click(state);
+    EXPECT_EQ(printing.calls, (QStringList{"ShowPrinterSetup()", "ShowPaperSetup()"}));
     EXPECT_EQ(state.EnvelopeWidth, 0);
     EXPECT_EQ(state.DocumentState.PaperWidth, 0);
     EXPECT_NE(Settings(state.registry).GetPaperWidth(), QStringLiteral("13680"));
-    EXPECT_TRUE(applied.isEmpty());
     EXPECT_TRUE(window.calls.isEmpty());
 }
 
 TEST_F(EnvelopeSizeTest, ACancelledSetupChangesNothingAndAMissingQualityKeepsTheOldOne)
 {
     printing.confirmed = false;
-    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EnvelopeSizeCommands::mnuSelectSize_Click(state);
     EXPECT_EQ(printing.calls, QStringList{"ShowPrinterSetup()"});
     EXPECT_EQ(state.EnvelopeWidth, 0);
-    EXPECT_TRUE(applied.isEmpty());
     EXPECT_TRUE(window.calls.isEmpty());
 
     printing.confirmed = true;
     printing.page.hasPrintQuality = false;
     state.DocumentState.PrintQuality = 300;
-    EnvelopeSizeCommands::mnuSelectSize_Click(state, apply);
+    EnvelopeSizeCommands::mnuSelectSize_Click(state);
     EXPECT_EQ(state.DocumentState.PrintQuality, 300);
     EXPECT_DOUBLE_EQ(state.EnvelopeWidth, 9.5);
 }
@@ -108,7 +103,7 @@ TEST_F(EnvelopeSizeTest, CustomCommandsCallThePaperSetupAndTypedSizesAlwaysReLay
 {
     EnvelopeSizeCommands::mnuCustomSize_Click(state);
     EnvelopeSizeCommands::mnuCreateEnvelope_Click(state);
-    EXPECT_EQ(printing.calls, (QStringList{"showCustomPaperSize()", "SetCustomSize()"}));
+    EXPECT_EQ(printing.calls, (QStringList{"ShowPaperSetup()", "SetCustomSize()"}));
     EXPECT_EQ(window.calls, QStringList{"Form_Resize()"});
 }
 

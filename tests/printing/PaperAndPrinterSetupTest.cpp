@@ -2,6 +2,7 @@
 // catalog of stand-in printers: A takes user-defined sizes, B only Letter, A4 and the #10 envelope, C
 // only the #9 envelope.
 #include "common/FakeWindows.h"
+#include "common/StandInPrinters.h"
 #include "common/TestSupport.h"
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
@@ -21,17 +22,7 @@
 
 namespace {
 
-platform::PrinterDescription printer(const QString& name, bool userSizes, const QList<QPageSize>& papers)
-{
-    platform::PrinterDescription d;
-    d.name = name;
-    d.driver = QStringLiteral("Driver ") + name;
-    d.port = QStringLiteral("PORT_") + name;
-    d.userSizes = userSizes;
-    d.papers = papers;
-    d.pdf = true;
-    return d;
-}
+using testsupport::standInPrinter;
 
 double twipsPer(int unit) { return unit == ScaleMode::Centimeters ? 567.0 : unit == ScaleMode::Millimeters ? 56.7 : 1440.0; }
 
@@ -48,10 +39,10 @@ struct PaperWorld {
     explicit PaperWorld(const QString& current = "A", int unit = ScaleMode::Inches, qint16 language = 0)
     {
         platform::PrinterSystemList list;
-        list.printers << printer("A", true, {})
-                      << printer("B", false,
-                                 {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4), QPageSize(QPageSize::Envelope10)})
-                      << printer("C", false, {QPageSize(QPageSize::Envelope9)});
+        list.printers << standInPrinter("A", true, {})
+                      << standInPrinter("B", false,
+                                        {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4), QPageSize(QPageSize::Envelope10)})
+                      << standInPrinter("C", false, {QPageSize(QPageSize::Envelope9)});
         list.defaultName = current;
         catalog = std::make_unique<platform::PrinterCatalog>(list, dir.path(), true);
         before = platform::PrinterCatalog::setProgram(catalog.get());
@@ -298,6 +289,7 @@ TEST(PaperSetup, CaptionsAndUnitLabelsInThreeLanguages)
     }
 }
 
+// The unit's exact twips: the envelope comes back as the millimetres typed, not 220.0000029.
 TEST(PaperSetup, MillimetresConvertWithTheUnitFactor)
 {
     PaperWorld w("A", ScaleMode::Millimeters);
@@ -307,8 +299,10 @@ TEST(PaperSetup, MillimetresConvertWithTheUnitFactor)
     EXPECT_EQ(d.txtWidth->text(), "210");
     EXPECT_EQ(d.txtHeight->text(), "99");
     w.ok("220", "110");
-    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 220 * static_cast<double>(56.7f));
-    EXPECT_DOUBLE_EQ(w.current().Width(), std::nearbyint(220 * static_cast<double>(56.7f)));
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 220 * 56.7);
+    EXPECT_DOUBLE_EQ(w.current().Width(), 12474);
+    EXPECT_DOUBLE_EQ(w.state.EnvelopeWidth, 220);
+    EXPECT_DOUBLE_EQ(w.state.EnvelopeHeight, 110);
 }
 
 // ---- printer setup ---------------------------------------------------------------------------------------
