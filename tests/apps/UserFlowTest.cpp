@@ -11,6 +11,7 @@
 #include "designer/frmGoto.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
+#include "document/modAutomate.h"
 #include "objects/frmBarcode.h"
 #include "objects/frmTextBox.h"
 #include "objects/modInstallFont.h"
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLabel>
@@ -431,6 +433,89 @@ TEST_F(UserFlowTest, JobWhoseDataFileIsGoneKeepsItsDesignAndItsSource)
     QFile file(job);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains(csv.toUtf8()));
+}
+
+// A job that passes every check but cannot be taken whole (its envelope is too tall for any page in
+// twips) never replaces the design on screen, whichever road opens it: the boxes, the data source on the
+// record shown, the job name, the caption and the status stay, the message names the file, the row and
+// the value, and the next save writes the design the user sees.
+TEST_F(UserFlowTest, AJobThatCannotBeTakenWholeLeavesTheDesignAsItWas)
+{
+    const QString csv = importPeople();
+    insertNameBox();
+    const QString good = saveJobAs("good.mvl");
+    ASSERT_FALSE(good.isEmpty());
+    doc()->cmdMoveNext->click();
+    doc()->cmdMoveNext->click();
+    ASSERT_EQ(shown(0), "Bob Jones");
+
+    // Another design on another source, whose height overflows once it is taken in twips.
+    const QString other = dir.filePath("other.csv");
+    ASSERT_TRUE(testsupport::writeAll(other, "NAME,ZIP\r\nDan Brown,10001\r\n"));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(goodFile.readAll());
+    goodFile.close();
+    text.replace(csv, other).replace("<<NAME>>", "<<ZIP>>");
+    text.replace(QRegularExpression("\"ENVELOPE_HEIGHT\",\"[^\"]*\""), "\"ENVELOPE_HEIGHT\",\"1E+308\"");
+    ASSERT_TRUE(text.contains("1E+308"));
+    const QString bad = dir.filePath("bad.mvl");
+    ASSERT_TRUE(testsupport::writeAll(bad, text.toLatin1()));
+    const int heightLine = int(text.left(text.indexOf("1E+308")).count("\r\n")) + 1;
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"open job", [&] {
+             dialogs.messageAnswers.push_back(platform::Msg::Yes); // replace the design?
+             dialogs.fileAnswers.push_back(platform::FileChoice{bad, 1});
+             window->mnuOpenJob_Click();
+         }},
+        {"recent file", [&] {
+             Settings(state.registry).AddRecentFile(bad);
+             dialogs.messageAnswers.push_back(platform::Msg::Yes);
+             openRecentJob();
+         }},
+        {"command line", [&] {
+             QString path = bad;
+             EXPECT_FALSE(OpenFromCommandLine(state, path, wiring->jobServices()));
+         }},
+    };
+    for (const auto& [road, open] : roads) {
+        SCOPED_TRACE(road);
+        dialogs.messages.clear();
+        answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+        open();
+        ASSERT_FALSE(dialogs.messages.empty());
+        const QString said = dialogs.lastMessage();
+        EXPECT_TRUE(said.contains(bad)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Line %1: ENVELOPE_HEIGHT \"1E+308\"").arg(heightLine)))
+            << said.toStdString();
+
+        EXPECT_EQ(state.DocumentState.JobFileName, good);
+        EXPECT_EQ(window->Caption().toStdString(), (good + " - Morvelant").toStdString());
+        ASSERT_TRUE(state.MergeRecordset);
+        EXPECT_EQ(state.MergeFileName, csv);
+        EXPECT_EQ(window->statusPanel("dbname"), csv);
+        EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+        EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+        // The command line's own steps end in the template view, as at every start.
+        if (QLatin1String(road) == QLatin1String("command line")) {
+            EXPECT_EQ(shown(0), "<<NAME>>");
+            doc()->cmdMoveNext->click();
+            EXPECT_EQ(shown(0), "Alice Smith");
+        } else {
+            EXPECT_EQ(shown(0), "Bob Jones");
+            EXPECT_EQ(doc()->txtRecNum().toStdString(), " 2 Of 3");
+            doc()->cmdMoveNext->click();
+            EXPECT_EQ(shown(0), "Carol White");
+            doc()->cmdMovePrev->click();
+        }
+    }
+    ASSERT_TRUE(window->mnuSaveJob_Click());
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray saved = goodFile.readAll();
+    EXPECT_TRUE(saved.contains("<<NAME>>"));
+    EXPECT_TRUE(saved.contains(csv.toUtf8()));
+    EXPECT_FALSE(saved.contains("1E+308"));
 }
 
 // The keys of the menus reach the wired commands: Ctrl+T inserts a text box, F5 asks for a record.

@@ -294,7 +294,7 @@ TEST(JobLoad, IndiciaMailTypes)
         const char* value;
         const char* expected;
     } cases[] = {{"0", "Addressed Admail"},    {"3", "Dimensional Addressed Admail"},
-                 {"4", "Lettermail"},          {"7", "before"},
+                 {"4", "Lettermail"},          {"7", ""}, // the emptied design's: no type
                  {"Lettermail", "Lettermail"}, {"Publication Mail", "Publication Mail"}};
     for (const Case& c : cases) {
         Harness h;
