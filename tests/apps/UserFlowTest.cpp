@@ -589,7 +589,8 @@ TEST_F(UserFlowTest, ChosenDelimiterHoldsWhenTheJobIsReopenedAfterARestart)
 
 // The data file loses a column the design merges while the design is open (the export was redone).
 // Whatever the user then does, the program keeps running with the design as it was and says what went
-// wrong; an error that no command traps is reported at the event dispatch.
+// wrong; an error that no command traps is reported at the event dispatch. Importing the new export is
+// the one command that changes the design: it takes out the field the data no longer has.
 TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
 {
     designer::GuardEventDispatch(state);
@@ -645,6 +646,57 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
         if (QLatin1String(what) != QLatin1String("template button")) {
             ASSERT_FALSE(dialogs.messages.empty());
             EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
+        }
+    }
+
+    // Import: the new export opens and takes out of the box the field whose column it lacks; a file
+    // that cannot be opened is said, naming it, and leaves the source and the design as they were.
+    const QString damaged = dir.filePath("damaged.dbf");
+    ASSERT_TRUE(testsupport::writeAll(damaged, "not a table at all"));
+    struct Import {
+        const char* what;
+        QString file;
+        int fields;          // field units left in the box
+    } imports[] = {
+        {"import of a damaged file", damaged, 2},
+        {"import of the new export", other, 1},
+    };
+    for (const Import& c : imports) {
+        SCOPED_TRACE(c.what);
+        showRecordThenLoseTheColumn();
+        dialogs.messages.clear();
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            ran = true;
+            if (c.file.endsWith(".csv")) {
+                importCsv(c.file);
+            } else {
+                dialogs.fileAnswers.push_back(platform::FileChoice{c.file, 1});
+                window->mnuFileOpen_Click();
+            }
+        });
+        QTest::qWait(50);
+        for (int i = 0; i < 100 && !ran; ++i) QTest::qWait(20);
+        QApplication::processEvents();
+        ASSERT_TRUE(ran);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+        ASSERT_TRUE(state.TextBoxes[0].Units);
+        int fields = 0;
+        for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
+        EXPECT_EQ(fields, c.fields);
+        ASSERT_TRUE(state.MergeRecordset);
+        if (c.fields == 1) {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(window->statusPanel("dbname"), c.file);
+            // The records of the new source show in the box.
+            doc()->cmdMoveNext->click();
+            EXPECT_NE(shown(0).find("Dan Brown"), std::string::npos) << shown(0);
+        } else {
+            ASSERT_FALSE(dialogs.messages.empty());
+            EXPECT_TRUE(dialogs.lastMessage().contains("damaged.dbf")) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(window->statusPanel("dbname"), state.MergeFileName);
+            EXPECT_TRUE(state.MergeFileName.endsWith("people.csv")) << state.MergeFileName.toStdString();
         }
     }
 }
