@@ -1025,6 +1025,15 @@ public:
         }
     }
 
+    // A design the job replaced lets its merge source go as the emptying of a design does.
+    ~HeldDesign()
+    {
+        if (m_recordset) quietly([&] { m_recordset->Close(); });
+        if (m_database) quietly([&] { m_database->Close(); });
+    }
+    HeldDesign(const HeldDesign&) = delete;
+    HeldDesign& operator=(const HeldDesign&) = delete;
+
     void restore()
     {
         AppState& s = m_state;
