@@ -612,6 +612,23 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
     };
 
     // Each command is started by a timer, as a click or a key would start it from the event loop.
+    auto fromEventLoop = [this](const std::function<void()>& command) {
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&ran, &command] {
+            ran = true;
+            command();
+        });
+        QTest::qWait(50);
+        for (int i = 0; i < 100 && !ran; ++i) QTest::qWait(20);
+        QApplication::processEvents();
+        return ran;
+    };
+    auto fieldUnits = [this] {
+        int fields = 0;
+        if (state.TextBoxes[0].Units)
+            for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
+        return fields;
+    };
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"next record", [this] { doc()->cmdMoveNext->click(); }},
         {"template button", [this] { window->toolButton("template")->trigger(); }},
@@ -627,21 +644,11 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
         SCOPED_TRACE(what);
         showRecordThenLoseTheColumn();
         dialogs.messages.clear();
-        bool ran = false;
-        QTimer::singleShot(0, window.get(), [&ran, command = command] {
-            ran = true;
-            command();
-        });
-        QTest::qWait(50);
-        QApplication::processEvents();
-        ASSERT_TRUE(ran);
+        ASSERT_TRUE(fromEventLoop(command));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
-        ASSERT_TRUE(state.TextBoxes[0].Units);
         // The field units are all still there (a comma or a new line may have been added).
-        int fields = 0;
-        for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
-        EXPECT_EQ(fields, 2);
+        EXPECT_EQ(fieldUnits(), 2);
         // Each failure is said, naming the column; switching to the template needs no record.
         if (QLatin1String(what) != QLatin1String("template button")) {
             ASSERT_FALSE(dialogs.messages.empty());
@@ -665,26 +672,17 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
         SCOPED_TRACE(c.what);
         showRecordThenLoseTheColumn();
         dialogs.messages.clear();
-        bool ran = false;
-        QTimer::singleShot(0, window.get(), [&] {
-            ran = true;
+        ASSERT_TRUE(fromEventLoop([&] {
             if (c.file.endsWith(".csv")) {
                 importCsv(c.file);
             } else {
                 dialogs.fileAnswers.push_back(platform::FileChoice{c.file, 1});
                 window->mnuFileOpen_Click();
             }
-        });
-        QTest::qWait(50);
-        for (int i = 0; i < 100 && !ran; ++i) QTest::qWait(20);
-        QApplication::processEvents();
-        ASSERT_TRUE(ran);
+        }));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
-        ASSERT_TRUE(state.TextBoxes[0].Units);
-        int fields = 0;
-        for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
-        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(fieldUnits(), c.fields);
         ASSERT_TRUE(state.MergeRecordset);
         if (c.fields == 1) {
             EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
