@@ -95,8 +95,9 @@ bool frmViewDatabase::Form_Load()
             }
         }
         return true;
-    } catch (const VbError& e) {
-        mergereport::standardError(m_ctx, e, QStringLiteral("XMRV:2005"));
+    } catch (const std::exception& e) {
+        // Every failure while the window opens closes it, the engine's own exceptions included.
+        mergereport::standardError(m_ctx, asVbError(e), QStringLiteral("XMRV:2005"));
     }
     reject();
     return false;

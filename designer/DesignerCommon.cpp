@@ -25,8 +25,7 @@ void GuardEventDispatch(AppContext& ctx)
 {
     AppContext* c = &ctx;
     platform::GuardedApplication::setErrorReport([c](const std::exception& e) {
-        if (const auto* vb = dynamic_cast<const VbError*>(&e)) ShowError(*c, *vb, QStringLiteral("XMRV:2990"));
-        else ShowError(*c, VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(e.what())), QStringLiteral("XMRV:2990"));
+        ShowError(*c, asVbError(e), QStringLiteral("XMRV:2990"));
     });
 }
 

@@ -81,7 +81,6 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
     s.DocumentHasObjects = [st] { return DocumentHasObjects(*st); };
     s.SaveJob = [st, jobs](const QString& path) { return modJobs::SaveJob(*st, path, jobs); };
     s.loadJob = [st, jobs](const QString& path) { return modJobs::loadJob(*st, path, jobs); };
-    s.checkJob = [st](const QString& path) { return modJobs::readJob(*st, path).has_value(); };
     s.CheckFieldMarkers = [st] { CheckFieldMarkers(*st); };
 
     s.openfile = [st, w](const QString& location, const QString& table, const QString& connect) {

@@ -220,8 +220,9 @@ void mnuTextAlignment_Click(AppState& state, Host& host)
             if (!(next < selEnd && u >= 0 && next != position)) break;
             position = next;
         }
-    } catch (const VbError& e) {
+    } catch (const std::exception& failure) {
         // A caret after the last unit (or a box without units) names no unit: nothing to align.
+        const VbError e = asVbError(failure);
         if (e.Number != VbErr::SubscriptOutOfRange) designer::StandardError(state, e, QStringLiteral("XMRV:2003"));
     }
     if (host.templateSelected) {
@@ -256,7 +257,8 @@ void mnuTextFont_Click(AppState& state, Host& host)
                         font->underline);
         }
         state.designWindow->displayDocument();
-    } catch (const VbError& e) {
+    } catch (const std::exception& failure) {
+        const VbError e = asVbError(failure);
         if (e.Number != VbErr::Cancelled) designer::StandardError(state, e, QStringLiteral("XMRV:2764"));
     }
 }

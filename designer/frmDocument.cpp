@@ -1097,6 +1097,12 @@ void frmDocument::repaintPicture(int i)
     if (!m_pictures.at(i).isNull()) pb->PaintPicture(m_pictures.at(i), 0, 0, pb->ScaleWidth(), pb->ScaleHeight());
 }
 
+void frmDocument::setPictureImage(int i, const QImage& image)
+{
+    m_pictures.at(i) = image;
+    if (!m_pbGraphic.at(i)->isHidden()) repaintPicture(i);
+}
+
 void frmDocument::clearPicture(int i)
 {
     m_pictures.at(i) = QImage();

@@ -267,6 +267,7 @@ public:
     bool hasPicture(int index) const override;
     bool loadPicture(int index, const QString& path) override;
     void clearPicture(int index) override;
+    void setPictureImage(int index, const QImage& image) override;
     QString pictureError() const override { return m_pictureError; }
     void repaintPicture(int index) override;
     // Draws rotated text i into its picture box, which takes the rotated line's bounding box; a failure

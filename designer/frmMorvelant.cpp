@@ -140,7 +140,7 @@ QString aboutCaption(const QString& mnuAbout, int language)
 frmMorvelant::frmMorvelant(AppState& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmMorvelant"));
-    setWindowTitle(AppName());
+    setCaption(AppName());
     resize(1000, 720);
     mdiArea = new QMdiArea(this);
     setCentralWidget(mdiArea);
@@ -792,22 +792,16 @@ bool frmMorvelant::confirmOpenJob()
 bool frmMorvelant::openJobFile(const QString& path)
 {
     if (!services.loadJob) return false;
-    // The whole job is read and checked first: a damaged job or a bad value leaves the current design,
-    // its data, its job name and its caption as they were.
-    if (services.checkJob && !services.checkJob(path)) return false;
     m_lastJobFolder = QFileInfo(path).absolutePath();
     setMousePointer(11);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (services.NewDocument) services.NewDocument();
+    // The job is read whole and takes the design's place only when all of it was taken: a job that
+    // fails leaves the current design, its data, its job name, its view and its caption as they were.
     const bool loaded = services.loadJob(path);
     if (loaded) {
         Settings(m_ctx.registry).AddRecentFile(path);
-    } else {
-        // The design was cleared: neither the caption nor the next save may name the old job.
-        setCaption(AppName());
-        m_ctx.DocumentState.JobFileName.clear();
+        m_ctx.DocumentState.TemplateMode = true;
     }
-    m_ctx.DocumentState.TemplateMode = true;
     document()->setVisible(true);
     setMousePointer(0);
     return loaded;
@@ -1123,7 +1117,9 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
         }
         releaseHeld();
         return openDBSucceeded();
-    } catch (const VbError& e) {
+    } catch (const std::exception& failure) {
+        // Every failure ends the open here, a reader's own exception as well as a run-time error.
+        const VbError e = asVbError(failure);
         if (e.Number == VbErr::InvalidPassword) {
             // A good password opens the source after all; it then counts like any other open.
             if (services.PassHandler && services.PassHandler() && m_ctx.MergeRecordset) {

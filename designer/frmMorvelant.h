@@ -27,10 +27,9 @@ struct MainServices {
     std::function<void()> ClearDocument;
     std::function<bool()> DocumentHasObjects;
     std::function<bool(const QString& path)> SaveJob; // True when written; the old file survives a failure
-    std::function<bool(const QString& path)> loadJob; // True when read
-    // Reads and checks a whole job without touching the design; False (already reported) when the
-    // job cannot be opened.
-    std::function<bool(const QString& path)> checkJob;
+    // Opens a job in place of the design; True when open. False (already reported) leaves the design,
+    // its data and its name as they were.
+    std::function<bool(const QString& path)> loadJob;
     std::function<void()> CheckFieldMarkers;
     // Data sources.
     std::function<bool(const QString& location, const QString& table, const QString& connect)> openfile;
@@ -126,8 +125,13 @@ public:
     QString StripPath(const QString& path);
 
     // IMainWindow.
-    QString Caption() const override { return windowTitle(); }
-    void setCaption(const QString& caption) override { setWindowTitle(caption); }
+    // The caption as the program set it; the window's title may carry the maximised design's name too.
+    QString Caption() const override { return m_caption; }
+    void setCaption(const QString& caption) override
+    {
+        m_caption = caption;
+        setWindowTitle(caption);
+    }
     void setMousePointer(int pointer) override;
     void setStatusPanel(const QString& key, const QString& text) override;
     QString statusPanel(const QString& key) const override;
@@ -174,6 +178,7 @@ private:
     QActionGroup* m_unitGroup = nullptr;
     FontAttributes m_font;
     int m_cursorDepth = 0;
+    QString m_caption;
     QString m_lastJobFolder;
     QString m_lastDataFolder;
 };

@@ -3,6 +3,7 @@
 #include "datasources/modLabelFormat.h"
 #include "datasources/modSchema.h"
 #include "document/TextUnits.h"
+#include "document/modDocument.h"
 #include "foundation/Errors.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
@@ -29,16 +30,22 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A failure of the platform or the standard library reaches the user like a run-time error.
-VbError asVbError(const std::exception& e)
-{
-    if (const auto* vb = dynamic_cast<const VbError*>(&e)) return *vb;
-    return VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(e.what()));
-}
-
 void report(AppState& state, const std::exception& e, const QString& tag)
 {
     if (state.dialogs) StandardError(asVbError(e), tag, *state.dialogs);
+}
+
+// A loader could not take a row of the job: said with the loader's site tag, naming the file and,
+// when one is known, the row and its value; the job is then not opened.
+void fail(JobReader& r, const std::exception& e, const QString& tag)
+{
+    r.failed = true;
+    VbError err = asVbError(e);
+    err.Description += QStringLiteral(": ") + r.path;
+    if (r.row)
+        err.Description += QStringLiteral(" ") + r.state.res().JobFileLine() +
+                           QStringLiteral(" %1: %2 \"%3\"").arg(r.row->LINE).arg(r.row->CONTROL_MEMBER, r.row->VALUE);
+    report(r.state, err, tag);
 }
 
 IDesignWindow& design(AppState& state)
@@ -513,10 +520,15 @@ void LoadGlobalRows(JobReader& r)
         QString jobPrinter;
         qint16 jobPaperSize = 0, jobOrientation = 0, jobBin = 0;
         qint32 jobQuality = 0;
+        const JobRow* heightRow = nullptr;
+        const JobRow* widthRow = nullptr;
         for (const JobRow& row : r.table.rows()) {
             if (row.CONTROL_TYPE != QLatin1String("GLOBAL")) continue;
+            r.row = &row;
             const QString& m = row.CONTROL_MEMBER;
             const QString& v = row.VALUE;
+            if (m == QLatin1String("ENVELOPE_HEIGHT")) heightRow = &row;
+            else if (m == QLatin1String("ENVELOPE_WIDTH")) widthRow = &row;
             if (m == QLatin1String("FILENAME")) state.MergeFileName = v;
             else if (m == QLatin1String("HEADER_ROW")) state.DocumentState.HeaderRow = jobfile::jobBool(v);
             else if (m == QLatin1String("SCALEMODE")) unitCode = jobfile::leadingInt(v);
@@ -541,7 +553,12 @@ void LoadGlobalRows(JobReader& r)
             const double exact = std::round(double(factor) * 1000.0) / 1000.0;
             const double h = exact * state.EnvelopeHeight;
             const double w = exact * state.EnvelopeWidth;
-            if (!std::isfinite(h) || !std::isfinite(w)) throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
+            // A size that fits a number but not a page in twips: the row that gave it is named.
+            if (!std::isfinite(h) || !std::isfinite(w)) {
+                r.row = !std::isfinite(h) ? heightRow : widthRow;
+                throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
+            }
+            r.row = nullptr;
             state.DocumentState.PaperHeight = h;
             state.DocumentState.PaperWidth = w;
         }
@@ -586,7 +603,7 @@ void LoadGlobalRows(JobReader& r)
 
         LoadPicCluster(r);
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2701"));
+        fail(r, e, QStringLiteral("MRV:2701"));
         return;
     }
 
@@ -603,6 +620,7 @@ void LoadPicCluster(JobReader& r)
         IDesignWindow& dw = design(r.state);
         for (int i = 0; i < 4; ++i) {
             for (const JobRow* row : r.table.select(typeAndNum("PICCLUSTER", i))) {
+                r.row = row;
                 if (row->CONTROL_MEMBER != QLatin1String("TOP")) continue;
                 ObjectRect g = dw.geometry(ControlKind::picCluster, i);
                 g.Top = locSingle(row->VALUE);
@@ -610,7 +628,7 @@ void LoadPicCluster(JobReader& r)
             }
         }
     } catch (const std::exception& e) {
-        report(r.state, e, QStringLiteral("MRV:2709"));
+        fail(r, e, QStringLiteral("MRV:2709"));
     }
 }
 
@@ -623,6 +641,7 @@ void LoadTextBoxes(JobReader& r)
             JobQuery q = typeAndNum("TEXTBOX", n);
             q.UNIT_NUM = QStringLiteral("-1");
             for (const JobRow* row : r.table.select(q)) {
+                r.row = row;
                 const QString& m = row->CONTROL_MEMBER;
                 const QString& v = row->VALUE;
                 TextBoxRecord& box = state.TextBoxes[n];
@@ -637,7 +656,7 @@ void LoadTextBoxes(JobReader& r)
             }
         }
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2702"));
+        fail(r, e, QStringLiteral("MRV:2702"));
     }
 }
 
@@ -661,6 +680,7 @@ void LoadTextUnits(JobReader& r, int n, int last)
                 fontName = QStringLiteral("Arial");
                 fontSize = 10;
                 for (const JobRow* row : rows) {
+                    r.row = row;
                     const QString& m = row->CONTROL_MEMBER;
                     const QString& v = row->VALUE;
                     if (m == QLatin1String("FONTBOLD")) bold = jobfile::jobBool(v);
@@ -685,7 +705,7 @@ void LoadTextUnits(JobReader& r, int n, int last)
             unit.JUSTIFICATION = justification;
         }
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2706"));
+        fail(r, e, QStringLiteral("MRV:2706"));
     }
 }
 
@@ -696,6 +716,7 @@ void LoadGraphics(JobReader& r)
         IDesignWindow& dw = design(state);
         for (int i = 0; i < design::GraphicCount; ++i) {
             for (const JobRow* row : r.table.select(typeAndNum("GRAPHIC", i))) {
+                r.row = row;
                 const QString& m = row->CONTROL_MEMBER;
                 const QString& v = row->VALUE;
                 if (m == QLatin1String("FILENAME")) {
@@ -723,7 +744,7 @@ void LoadGraphics(JobReader& r)
             }
         }
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2703"));
+        fail(r, e, QStringLiteral("MRV:2703"));
     }
 }
 
@@ -734,6 +755,7 @@ void LoadGraphicText(JobReader& r)
         IDesignWindow& dw = design(state);
         for (int i = 0; i < 5; ++i) {
             for (const JobRow* row : r.table.select(typeAndNum("GRAPHICTEXT", i))) {
+                r.row = row;
                 const QString& m = row->CONTROL_MEMBER;
                 const QString& v = row->VALUE;
                 if (isGeometry(m)) {
@@ -757,7 +779,7 @@ void LoadGraphicText(JobReader& r)
             }
         }
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2704"));
+        fail(r, e, QStringLiteral("MRV:2704"));
     }
 }
 
@@ -769,6 +791,7 @@ void LoadBarcodes(JobReader& r)
         for (int i = 0; i < design::BarcodeCount; ++i) {
             BarcodeRecord& b = state.Barcodes[i];
             for (const JobRow* row : r.table.select(typeAndNum("BARCODE", i))) {
+                r.row = row;
                 const QString& m = row->CONTROL_MEMBER;
                 const QString& v = row->VALUE;
                 if (m == QLatin1String("CALCHECKDIGIT")) b.CALCHECKDIGIT = jobfile::jobBool(v);
@@ -782,7 +805,7 @@ void LoadBarcodes(JobReader& r)
             }
         }
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2705"));
+        fail(r, e, QStringLiteral("MRV:2705"));
     }
 }
 
@@ -794,6 +817,7 @@ void LoadRotatedText(JobReader& r)
         for (int i = 0; i < design::RotateTextCount; ++i) {
             RotateTextRecord& t = state.RotateTexts[i];
             for (const JobRow* row : r.table.select(typeAndNum("ROTATETEXT", i))) {
+                r.row = row;
                 const QString& m = row->CONTROL_MEMBER;
                 const QString& v = row->VALUE;
                 if (m == QLatin1String("FONTNAME")) t.FONTNAME = v;
@@ -809,7 +833,7 @@ void LoadRotatedText(JobReader& r)
             }
         }
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2707"));
+        fail(r, e, QStringLiteral("MRV:2707"));
     }
 }
 
@@ -820,6 +844,7 @@ void LoadPermit(JobReader& r)
         IDesignWindow& dw = design(state);
         PermitRecord& p = state.PermitRecord;
         for (const JobRow* row : r.table.select(typeOnly("PERMIT"))) {
+            r.row = row;
             const QString& m = row->CONTROL_MEMBER;
             const QString& v = row->VALUE;
             if (m == QLatin1String("ACTIVE")) dw.setObjectVisible(ControlKind::pbPermit, 0, jobfile::jobBool(v));
@@ -843,9 +868,10 @@ void LoadPermit(JobReader& r)
                 dw.setPermitFont(f);
             }
         }
+        r.row = nullptr;
         if (state.objectEditors) state.objectEditors->DrawPermit();
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2708"));
+        fail(r, e, QStringLiteral("MRV:2708"));
     }
 }
 
@@ -904,14 +930,14 @@ void LoadSchema(JobReader& r)
         const auto widths = r.table.selectByUnitNumber(q);
         if (widths.empty()) return;
         for (const JobRow* row : widths)
-            if (!modSchema::AddFieldWidth(state, jobfile::leadingInt(row->VALUE), state.SchemaRecord.COLWIDTH))
+            if (r.row = row; !modSchema::AddFieldWidth(state, jobfile::leadingInt(row->VALUE), state.SchemaRecord.COLWIDTH))
                 return;
         // The data are read as fixed length from now on; saying so keeps the widths in the next save.
         state.SchemaRecord.DELIMITTYPE = 2;
         if (writeSection)
             modSchema::WriteFixedLengthSchemaNoHeader(state, fileName, folder, state.SchemaRecord.COLWIDTH);
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2710"));
+        fail(r, e, QStringLiteral("MRV:2710"));
     }
 }
 
@@ -922,6 +948,7 @@ void LoadIndicia(JobReader& r)
         IDesignWindow& dw = design(state);
         IndiciaRecord& ind = state.IndiciaRecord;
         for (const JobRow* row : r.table.select(typeOnly("INDICIA"))) {
+            r.row = row;
             const QString& m = row->CONTROL_MEMBER;
             const QString& v = row->VALUE;
             if (m == QLatin1String("ACTIVE")) dw.setObjectVisible(ControlKind::pbIndicia, 0, jobfile::jobBool(v));
@@ -940,50 +967,239 @@ void LoadIndicia(JobReader& r)
         }
         if (ind.LANGUAGE.trimmed().isEmpty()) ind.LANGUAGE = QStringLiteral("EN");
     } catch (const std::exception& e) {
-        report(state, e, QStringLiteral("MRV:2711"));
+        fail(r, e, QStringLiteral("MRV:2711"));
     }
 }
+
+namespace {
+
+// The design on screen with its merge source, the printer settings and the main window's caption and
+// status, set aside while a job is read into an emptied design. The job takes its place only when the
+// whole job was taken; otherwise restore() puts this design back as it was, on the record it showed.
+class HeldDesign {
+public:
+    HeldDesign(AppState& state, const JobServices& services) : m_state(state), m_printer(services.printer)
+    {
+        m_textBoxes = state.TextBoxes;
+        m_graphicFiles = state.GraphicFiles;
+        m_rotateTexts = state.RotateTexts;
+        m_barcodes = state.Barcodes;
+        m_permit = state.PermitRecord;
+        m_indicia = state.IndiciaRecord;
+        m_schema = state.SchemaRecord;
+        m_document = state.DocumentState;
+        m_print = static_cast<const PrintGlobals&>(state);
+
+        // The merge source is moved out whole, so the emptying of the design cannot close it.
+        m_database = std::move(state.MergeDatabase);
+        m_recordset = std::move(state.MergeRecordset);
+        m_recordsetOpen = state.RecordsetOpen;
+        state.RecordsetOpen = false;
+        m_fileName = state.MergeFileName;
+        m_tableName = state.MergeTableName;
+        m_connect = state.MergeConnect;
+        m_databaseName = state.MergeDatabaseName;
+        m_sourcePath = state.MergeSourcePath;
+        m_labelDatabase = state.LabelDatabasePath;
+
+        if (IDesignWindow* w = state.designWindow) {
+            m_scaleMode = w->ScaleMode();
+            for (ControlKind kind : kKinds)
+                for (int i = 0; i < controlSlots(kind); ++i)
+                    m_controls.push_back({kind, i, w->geometry(kind, i), w->isObjectVisible(kind, i)});
+            for (int i = 0; i < 5; ++i) m_graphicText[i] = w->graphicText(i);
+            for (int i = 0; i < design::GraphicCount; ++i) m_pictures[i] = w->pictureImage(i);
+            m_permitFont = w->permitFont();
+            m_recordCaption = w->txtRecNum();
+        }
+        if (IMainWindow* m = state.mainWindow) {
+            m_caption = m->Caption();
+            m_dbStatus = m->statusPanel(QStringLiteral("dbstatus"));
+            m_dbName = m->statusPanel(QStringLiteral("dbname"));
+        }
+        if (m_printer && state.printing && state.printing->printersInstalled()) {
+            quietly([&] { m_deviceName = m_printer->deviceName(); });
+            quietly([&] { m_paperSize = m_printer->paperSize(); });
+            quietly([&] { m_orientation = m_printer->orientation(); });
+            quietly([&] { m_paperBin = m_printer->paperBin(); });
+            quietly([&] { m_quality = m_printer->printQuality(); });
+        } else {
+            m_printer = nullptr;
+        }
+    }
+
+    // A design the job replaced lets its merge source go as the emptying of a design does.
+    ~HeldDesign()
+    {
+        if (m_recordset) quietly([&] { m_recordset->Close(); });
+        if (m_database) quietly([&] { m_database->Close(); });
+    }
+    HeldDesign(const HeldDesign&) = delete;
+    HeldDesign& operator=(const HeldDesign&) = delete;
+
+    void restore()
+    {
+        AppState& s = m_state;
+        NewDocument(s); // whatever of the job was taken goes, with the merge source it opened
+        s.TextBoxes = m_textBoxes;
+        s.GraphicFiles = m_graphicFiles;
+        s.RotateTexts = m_rotateTexts;
+        s.Barcodes = m_barcodes;
+        s.PermitRecord = m_permit;
+        s.IndiciaRecord = m_indicia;
+        s.SchemaRecord = m_schema;
+        s.DocumentState = m_document;
+        const bool otherDefinition = s.PrinterDefFile != m_print.PrinterDefFile;
+        static_cast<PrintGlobals&>(s) = m_print;
+
+        s.MergeDatabase = std::move(m_database);
+        s.MergeRecordset = std::move(m_recordset);
+        s.RecordsetOpen = m_recordsetOpen;
+        s.MergeFileName = m_fileName;
+        s.MergeTableName = m_tableName;
+        s.MergeConnect = m_connect;
+        s.MergeDatabaseName = m_databaseName;
+        s.MergeSourcePath = m_sourcePath;
+        s.LabelDatabasePath = m_labelDatabase;
+
+        if (m_printer) {
+            if (!m_deviceName.isEmpty() && m_printer->deviceName() != m_deviceName)
+                quietly([&] { m_printer->selectPrinter(m_deviceName); });
+            quietly([&] { m_printer->setPaperSize(m_paperSize); });
+            quietly([&] { m_printer->setOrientation(m_orientation); });
+            quietly([&] { m_printer->setPaperBin(m_paperBin); });
+            if (m_quality) quietly([&] { m_printer->setPrintQuality(qint16(*m_quality)); });
+        }
+        if (otherDefinition && s.printing) {
+            quietly([&] { s.printing->ReadDefFile(m_print.PrinterDefFile); });
+            static_cast<PrintGlobals&>(s) = m_print;
+        }
+
+        IMainWindow* m = s.mainWindow;
+        IDesignWindow* w = s.designWindow;
+        // The record caption tells every drawing from here whether the template or a record was shown;
+        // without it the first drawing would go back to the first record.
+        if (w) w->setTxtRecNum(m_recordCaption);
+        // The page goes back to the design's unit and size before the objects take their places in it.
+        if (m && w) {
+            if (m_scaleMode == 6) m->mnuMillimeter_Click();
+            else if (m_scaleMode == 7) m->mnuCentimeter_Click();
+            else m->mnuInch_Click();
+        }
+        if (w) {
+            for (const Control& c : m_controls) {
+                w->setGeometry(c.kind, c.index, c.rect);
+                w->setObjectVisible(c.kind, c.index, c.visible);
+            }
+            for (int i = 0; i < 5; ++i) w->setGraphicText(i, m_graphicText[i]);
+            for (int i = 0; i < design::GraphicCount; ++i) w->setPictureImage(i, m_pictures[i]);
+            w->setPermitFont(m_permitFont);
+            if (s.objectEditors) quietly([&] { s.objectEditors->DrawPermit(); });
+            // The design showed this record before; it is drawn again as it was.
+            quietly([&] { w->displayDocument(); });
+        }
+        if (m) {
+            m->setCaption(m_caption);
+            m->setStatusPanel(QStringLiteral("dbstatus"), m_dbStatus);
+            m->setStatusPanel(QStringLiteral("dbname"), m_dbName);
+        }
+    }
+
+private:
+    static constexpr ControlKind kKinds[] = {ControlKind::picCluster, ControlKind::rtBox,    ControlKind::rtGraphic,
+                                             ControlKind::pbGraphic,  ControlKind::pBarcode, ControlKind::pbRotateText,
+                                             ControlKind::pbPermit,   ControlKind::pbIndicia};
+    struct Control {
+        ControlKind kind;
+        int index;
+        ObjectRect rect;
+        bool visible;
+    };
+
+    template <class Step> static void quietly(Step&& step)
+    {
+        try {
+            step();
+        } catch (const std::exception&) {
+        }
+    }
+
+    AppState& m_state;
+    IJobPrinter* m_printer;
+    std::array<TextBoxRecord, design::TextBoxCount> m_textBoxes;
+    std::array<QString, design::GraphicCount> m_graphicFiles;
+    std::array<RotateTextRecord, design::RotateTextCount> m_rotateTexts;
+    std::array<BarcodeRecord, design::BarcodeCount> m_barcodes;
+    PermitRecord m_permit;
+    IndiciaRecord m_indicia;
+    SchemaRecord m_schema;
+    DocumentState m_document;
+    PrintGlobals m_print;
+
+    std::unique_ptr<engine::Database> m_database;
+    std::unique_ptr<engine::Recordset> m_recordset;
+    bool m_recordsetOpen = false;
+    QString m_fileName, m_tableName, m_connect, m_databaseName, m_sourcePath, m_labelDatabase;
+
+    int m_scaleMode = 5;
+    std::vector<Control> m_controls;
+    std::array<GraphicTextProps, 5> m_graphicText;
+    std::array<QImage, design::GraphicCount> m_pictures;
+    FontAttributes m_permitFont;
+    QString m_recordCaption;
+
+    QString m_caption, m_dbStatus, m_dbName;
+
+    QString m_deviceName;
+    int m_paperSize = 0, m_orientation = 0, m_paperBin = 0;
+    std::optional<int> m_quality;
+};
+
+} // namespace
 
 bool loadJob(AppState& state, const QString& path, const JobServices& services)
 {
     IMainWindow* main = state.mainWindow;
     IDesignWindow* dw = state.designWindow;
+    auto finish = [&](bool opened) {
+        if (main) main->setMousePointer(0);
+        if (dw) dw->setVisible(true);
+        return opened;
+    };
+    if (main) main->setMousePointer(11);
+    if (!QFileInfo(path).isFile()) {
+        if (state.dialogs)
+            state.dialogs->messageBox(QStringLiteral("File not found") + kCrLf + path, platform::Msg::OKOnly, AppName());
+        return finish(false);
+    }
+    // A damaged job or a value the loaders cannot take is refused before anything is set aside.
+    const std::optional<jobfile::JobTable> read = readJob(state, path);
+    if (!read) return finish(false);
+    const jobfile::JobTable& table = *read;
+
+    std::optional<HeldDesign> held;
     try {
-        if (dw) dw->setVisible(false);
-        if (main) main->setMousePointer(11);
-
-        if (!QFileInfo(path).isFile()) {
-            if (state.dialogs)
-                state.dialogs->messageBox(QStringLiteral("File not found") + kCrLf + path, platform::Msg::OKOnly,
-                                          AppName());
-            if (main) main->setMousePointer(0);
-            if (dw) dw->setVisible(true);
-            return false;
-        }
-
-        const std::optional<jobfile::JobTable> read = readJob(state, path);
-        if (!read) {
-            if (main) main->setMousePointer(0);
-            if (dw) dw->setVisible(true);
-            return false;
-        }
-        const jobfile::JobTable& table = *read;
+        held.emplace(state, services);
+        // The design window stays up while the job is read: hiding and showing it again would take a
+        // design that is kept back to its first record.
+        NewDocument(state);
 
         // A slot without an ACTIVE row is hidden, whatever the job opened before showed.
         state.TextBoxActive.fill(false);
         state.GraphicActive.fill(false);
         state.BarcodeActive.fill(false);
 
-        JobReader reader{state, table, services};
-        LoadGlobalRows(reader);
-        LoadTextBoxes(reader);
-        LoadGraphics(reader);
-        LoadGraphicText(reader);
-        LoadBarcodes(reader);
-        LoadRotatedText(reader);
-        LoadPermit(reader);
-        LoadSchema(reader);
-        LoadIndicia(reader);
+        JobReader reader{state, table, services, path};
+        // The first row a loader cannot take ends the reading: the job is not opened.
+        for (void (*loader)(JobReader&) : {LoadGlobalRows, LoadTextBoxes, LoadGraphics, LoadGraphicText,
+                                           LoadBarcodes, LoadRotatedText, LoadPermit, LoadSchema, LoadIndicia}) {
+            reader.row = nullptr;
+            loader(reader);
+            if (reader.failed) {
+                held->restore();
+                return finish(false);
+            }
+        }
 
         if (!state.MergeFileName.isEmpty()) {
             const QString dataFile = existingFile(state.MergeFileName);
@@ -1017,6 +1233,7 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
 
         state.DocumentState.DocumentOpen = true;
         state.DocumentState.JobFileName = path;
+        held.reset(); // the job has taken the design's place
         mainWindow(state).setCaption(path + QStringLiteral(" - ") + AppName());
         // The job is read whole by now: a record that cannot be shown (a column the data file lacks)
         // is reported, but the job stays open under its name.
@@ -1025,13 +1242,13 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         } catch (const std::exception& e) {
             report(state, e, QStringLiteral("XMRV:2619"));
         }
-        mainWindow(state).setMousePointer(0);
-        return true;
+        return finish(true);
     } catch (const std::exception& e) {
-        if (main) main->setMousePointer(0);
-        report(state, e, QStringLiteral("XMRV:2619"));
-        if (dw) dw->setVisible(true);
-        return false;
+        VbError err = asVbError(e);
+        err.Description += QStringLiteral(": ") + path;
+        report(state, err, QStringLiteral("XMRV:2619"));
+        if (held) held->restore();
+        return finish(false);
     }
 }
 

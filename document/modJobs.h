@@ -49,10 +49,12 @@ bool SaveJob(AppState& state, const QString& path, const JobServices& services =
 // The rows SaveJob writes, each already formatted (without line ends), in order; the header first.
 QStringList JobRows(AppState& state, const JobServices& services = {});
 
-// Opens the job file at path into the current (cleared) design. Returns true when the job was read;
-// false when the file is missing or reading failed (both reported to the user). A job refused by
-// readJob leaves the state untouched; on any failure DocumentOpen, JobFileName and the caption keep
-// their values.
+// Opens the job file at path in place of the current design. The job is read and checked whole, the
+// current design and its merge source are set aside, and the job is read into an emptied design; it
+// takes the place of the one set aside only when every row of it was taken. Returns true when the job
+// is open; false when the file is missing, refused or could not be taken whole (each reported to the
+// user, naming the file). On false the design, its merge source, DocumentState (JobFileName, the
+// template view), the printer and the main window's caption and status are what they were.
 bool loadJob(AppState& state, const QString& path, const JobServices& services = {});
 
 // Reads and checks the whole job file at path without touching the design: a damaged file (a row
@@ -65,9 +67,13 @@ struct JobReader {
     AppState& state;
     const jobfile::JobTable& table;
     JobServices services;
+    QString path;                 // named in every error a loader reports
+    const jobfile::JobRow* row = nullptr; // the row being taken, named with the error
+    bool failed = false;          // a loader could not take a row: the job is not opened
 };
 
-// The loaders, in the order loadJob runs them. Each reports its own errors with its site tag.
+// The loaders, in the order loadJob runs them. Each reports its own errors with its site tag, naming
+// the file, the row and its value, and marks the reader failed.
 void LoadGlobalRows(JobReader& reader); // runs LoadPicCluster; ends with the unit switch
 void LoadPicCluster(JobReader& reader);
 void LoadTextBoxes(JobReader& reader); // runs LoadTextUnits per box

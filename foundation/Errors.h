@@ -35,3 +35,11 @@ enum : int {
     Cancelled = 32755,
 };
 }
+
+// Any failure as the run-time error the user is told about: a VbError as it is, anything else (a
+// library's exception) as an invalid procedure call carrying its text.
+inline VbError asVbError(const std::exception& failure)
+{
+    if (const auto* vb = dynamic_cast<const VbError*>(&failure)) return *vb;
+    return VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(failure.what()));
+}

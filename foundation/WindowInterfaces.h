@@ -85,6 +85,8 @@ public:
     virtual bool loadPicture(int index, const QString& path) = 0;
     virtual QString pictureError() const { return {}; }
     virtual void clearPicture(int index) = 0;
+    // Puts back a picture taken earlier with pictureImage (a design set aside and restored).
+    virtual void setPictureImage(int index, const QImage& image) { (void)index; (void)image; }
     // Clears pbGraphic(index) and paints its picture stretched to the control's size.
     virtual void repaintPicture(int index) { (void)index; }
     virtual FontAttributes permitFont() const = 0;

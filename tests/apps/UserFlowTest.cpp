@@ -11,6 +11,7 @@
 #include "designer/frmGoto.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
+#include "document/modAutomate.h"
 #include "objects/frmBarcode.h"
 #include "objects/frmScaleGraphic.h"
 #include "designer/DrawingSurface.h"
@@ -52,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QLabel>
@@ -457,6 +459,89 @@ TEST_F(UserFlowTest, JobWhoseDataFileIsGoneKeepsItsDesignAndItsSource)
     EXPECT_TRUE(file.readAll().contains(csv.toUtf8()));
 }
 
+// A job that passes every check but cannot be taken whole (its envelope is too tall for any page in
+// twips) never replaces the design on screen, whichever road opens it: the boxes, the data source on the
+// record shown, the job name, the caption and the status stay, the message names the file, the row and
+// the value, and the next save writes the design the user sees.
+TEST_F(UserFlowTest, AJobThatCannotBeTakenWholeLeavesTheDesignAsItWas)
+{
+    const QString csv = importPeople();
+    insertNameBox();
+    const QString good = saveJobAs("good.mvl");
+    ASSERT_FALSE(good.isEmpty());
+    doc()->cmdMoveNext->click();
+    doc()->cmdMoveNext->click();
+    ASSERT_EQ(shown(0), "Bob Jones");
+
+    // Another design on another source, whose height overflows once it is taken in twips.
+    const QString other = dir.filePath("other.csv");
+    ASSERT_TRUE(testsupport::writeAll(other, "NAME,ZIP\r\nDan Brown,10001\r\n"));
+    QFile goodFile(good);
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(goodFile.readAll());
+    goodFile.close();
+    text.replace(csv, other).replace("<<NAME>>", "<<ZIP>>");
+    text.replace(QRegularExpression("\"ENVELOPE_HEIGHT\",\"[^\"]*\""), "\"ENVELOPE_HEIGHT\",\"1E+308\"");
+    ASSERT_TRUE(text.contains("1E+308"));
+    const QString bad = dir.filePath("bad.mvl");
+    ASSERT_TRUE(testsupport::writeAll(bad, text.toLatin1()));
+    const int heightLine = int(text.left(text.indexOf("1E+308")).count("\r\n")) + 1;
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"open job", [&] {
+             dialogs.messageAnswers.push_back(platform::Msg::Yes); // replace the design?
+             dialogs.fileAnswers.push_back(platform::FileChoice{bad, 1});
+             window->mnuOpenJob_Click();
+         }},
+        {"recent file", [&] {
+             Settings(state.registry).AddRecentFile(bad);
+             dialogs.messageAnswers.push_back(platform::Msg::Yes);
+             openRecentJob();
+         }},
+        {"command line", [&] {
+             QString path = bad;
+             EXPECT_FALSE(OpenFromCommandLine(state, path, wiring->jobServices()));
+         }},
+    };
+    for (const auto& [road, open] : roads) {
+        SCOPED_TRACE(road);
+        dialogs.messages.clear();
+        answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+        open();
+        ASSERT_FALSE(dialogs.messages.empty());
+        const QString said = dialogs.lastMessage();
+        EXPECT_TRUE(said.contains(bad)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Line %1: ENVELOPE_HEIGHT \"1E+308\"").arg(heightLine)))
+            << said.toStdString();
+
+        EXPECT_EQ(state.DocumentState.JobFileName, good);
+        EXPECT_EQ(window->Caption().toStdString(), (good + " - Morvelant").toStdString());
+        ASSERT_TRUE(state.MergeRecordset);
+        EXPECT_EQ(state.MergeFileName, csv);
+        EXPECT_EQ(window->statusPanel("dbname"), csv);
+        EXPECT_EQ(window->statusPanel("dbstatus"), "Database Open");
+        EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+        // The command line's own steps end in the template view, as at every start.
+        if (QLatin1String(road) == QLatin1String("command line")) {
+            EXPECT_EQ(shown(0), "<<NAME>>");
+            doc()->cmdMoveNext->click();
+            EXPECT_EQ(shown(0), "Alice Smith");
+        } else {
+            EXPECT_EQ(shown(0), "Bob Jones");
+            EXPECT_EQ(doc()->txtRecNum().toStdString(), " 2 Of 3");
+            doc()->cmdMoveNext->click();
+            EXPECT_EQ(shown(0), "Carol White");
+            doc()->cmdMovePrev->click();
+        }
+    }
+    ASSERT_TRUE(window->mnuSaveJob_Click());
+    ASSERT_TRUE(goodFile.open(QIODevice::ReadOnly));
+    const QByteArray saved = goodFile.readAll();
+    EXPECT_TRUE(saved.contains("<<NAME>>"));
+    EXPECT_TRUE(saved.contains(csv.toUtf8()));
+    EXPECT_FALSE(saved.contains("1E+308"));
+}
+
 // The keys of the menus reach the wired commands: Ctrl+T inserts a text box, F5 asks for a record.
 TEST_F(UserFlowTest, ShortcutKeysReachTheCommands)
 {
@@ -528,7 +613,8 @@ TEST_F(UserFlowTest, ChosenDelimiterHoldsWhenTheJobIsReopenedAfterARestart)
 
 // The data file loses a column the design merges while the design is open (the export was redone).
 // Whatever the user then does, the program keeps running with the design as it was and says what went
-// wrong; an error that no command traps is reported at the event dispatch.
+// wrong; an error that no command traps is reported at the event dispatch. Importing the new export is
+// the one command that changes the design: it takes out the field the data no longer has.
 TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
 {
     designer::GuardEventDispatch(state);
@@ -550,6 +636,23 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
     };
 
     // Each command is started by a timer, as a click or a key would start it from the event loop.
+    auto fromEventLoop = [this](const std::function<void()>& command) {
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&ran, &command] {
+            ran = true;
+            command();
+        });
+        QTest::qWait(50);
+        for (int i = 0; i < 100 && !ran; ++i) QTest::qWait(20);
+        QApplication::processEvents();
+        return ran;
+    };
+    auto fieldUnits = [this] {
+        int fields = 0;
+        if (state.TextBoxes[0].Units)
+            for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
+        return fields;
+    };
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"next record", [this] { doc()->cmdMoveNext->click(); }},
         {"template button", [this] { window->toolButton("template")->trigger(); }},
@@ -565,25 +668,57 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
         SCOPED_TRACE(what);
         showRecordThenLoseTheColumn();
         dialogs.messages.clear();
-        bool ran = false;
-        QTimer::singleShot(0, window.get(), [&ran, command = command] {
-            ran = true;
-            command();
-        });
-        QTest::qWait(50);
-        QApplication::processEvents();
-        ASSERT_TRUE(ran);
+        ASSERT_TRUE(fromEventLoop(command));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
-        ASSERT_TRUE(state.TextBoxes[0].Units);
         // The field units are all still there (a comma or a new line may have been added).
-        int fields = 0;
-        for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
-        EXPECT_EQ(fields, 2);
+        EXPECT_EQ(fieldUnits(), 2);
         // Each failure is said, naming the column; switching to the template needs no record.
         if (QLatin1String(what) != QLatin1String("template button")) {
             ASSERT_FALSE(dialogs.messages.empty());
             EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
+        }
+    }
+
+    // Import: the new export opens and takes out of the box the field whose column it lacks; a file
+    // that cannot be opened is said, naming it, and leaves the source and the design as they were.
+    const QString damaged = dir.filePath("damaged.dbf");
+    ASSERT_TRUE(testsupport::writeAll(damaged, "not a table at all"));
+    struct Import {
+        const char* what;
+        QString file;
+        int fields;          // field units left in the box
+    } imports[] = {
+        {"import of a damaged file", damaged, 2},
+        {"import of the new export", other, 1},
+    };
+    for (const Import& c : imports) {
+        SCOPED_TRACE(c.what);
+        showRecordThenLoseTheColumn();
+        dialogs.messages.clear();
+        ASSERT_TRUE(fromEventLoop([&] {
+            if (c.file.endsWith(".csv")) {
+                importCsv(c.file);
+            } else {
+                dialogs.fileAnswers.push_back(platform::FileChoice{c.file, 1});
+                window->mnuFileOpen_Click();
+            }
+        }));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
+        EXPECT_EQ(fieldUnits(), c.fields);
+        ASSERT_TRUE(state.MergeRecordset);
+        if (c.fields == 1) {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(window->statusPanel("dbname"), c.file);
+            // The records of the new source show in the box.
+            doc()->cmdMoveNext->click();
+            EXPECT_NE(shown(0).find("Dan Brown"), std::string::npos) << shown(0);
+        } else {
+            ASSERT_FALSE(dialogs.messages.empty());
+            EXPECT_TRUE(dialogs.lastMessage().contains("damaged.dbf")) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(window->statusPanel("dbname"), state.MergeFileName);
+            EXPECT_TRUE(state.MergeFileName.endsWith("people.csv")) << state.MergeFileName.toStdString();
         }
     }
 }

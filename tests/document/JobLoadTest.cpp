@@ -294,7 +294,7 @@ TEST(JobLoad, IndiciaMailTypes)
         const char* value;
         const char* expected;
     } cases[] = {{"0", "Addressed Admail"},    {"3", "Dimensional Addressed Admail"},
-                 {"4", "Lettermail"},          {"7", "before"},
+                 {"4", "Lettermail"},          {"7", ""}, // the emptied design's: no type
                  {"Lettermail", "Lettermail"}, {"Publication Mail", "Publication Mail"}};
     for (const Case& c : cases) {
         Harness h;
@@ -672,4 +672,39 @@ TEST(JobLoad, ARecordThatCannotBeShownDoesNotUnnameTheJob)
     ASSERT_EQ(h.dialogs.messages.size(), 1u);
     EXPECT_TRUE(h.dialogs.messages[0].text.contains("CITY"));
     EXPECT_TRUE(window.visible);
+}
+
+// Every row of this job passes the check, but its permit cannot be drawn once the text boxes, texts and
+// the permit's lines have been taken: none of that reaches the design. The design set aside comes back
+// whole (everything a save would write), with its job name and caption, and the failure names the file.
+TEST(JobLoad, AFailureWhileTakingTheJobPutsTheDesignBackWhole)
+{
+    ScopedLocale loc('.');
+    Harness h;
+    fillFullDesign(h);
+    h.state.DocumentState.JobFileName = "/x/old.mvl";
+    h.main.setCaption("/x/old.mvl - Morvelant");
+    const QStringList before = modJobs::JobRows(h.state);
+
+    struct PermitThatCannotBeDrawn : fakes::FakeObjectEditors {
+        void DrawPermit() override { throw VbError(VbErr::InvalidPropertyValue, "Invalid property value"); }
+    } editors;
+    h.state.objectEditors = &editors;
+    const QByteArray bytes = job({{"GLOBAL", "", "", "FILENAME", ""},
+                                  {"TEXTBOX", "3", "-1", "ACTIVE", "True"},
+                                  {"TEXTBOX", "3", "-1", "NUMUNITS", "0"},
+                                  {"TEXTBOX", "3", "0", "TEXT", "new text"},
+                                  {"TEXTBOX", "3", "0", "TYPE", "0"},
+                                  {"ROTATETEXT", "0", "", "TEXT", "new angle"},
+                                  {"PERMIT", "", "", "ACTIVE", "True"},
+                                  {"PERMIT", "", "", "PAID", "new paid"}});
+    EXPECT_FALSE(h.loadBytes(bytes));
+    h.state.objectEditors = &h.editors;
+
+    EXPECT_EQ(modJobs::JobRows(h.state), before);
+    EXPECT_EQ(h.state.DocumentState.JobFileName, "/x/old.mvl");
+    EXPECT_EQ(h.main.Caption(), "/x/old.mvl - Morvelant");
+    ASSERT_FALSE(h.messages().isEmpty());
+    EXPECT_TRUE(h.messages().last().contains(h.path("in.mvl"))) << joined(h.messages()).toStdString();
+    EXPECT_TRUE(h.messages().last().contains("MRV:2708")) << joined(h.messages()).toStdString();
 }
