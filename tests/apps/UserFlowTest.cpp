@@ -1254,8 +1254,10 @@ TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
     importPeople();
     ASSERT_TRUE(state.MergeRecordset);
 
-    // The permit: placed by its command, set in its dialog through the properties command.
-    window->services.commands.value("mnuInsertPermit")();
+    // The permit: placed by its key (Ctrl+U), set in its dialog through the properties command.
+    window->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier);
     ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbPermit, 0));
     platform::FontChoice font;
     font.name = "Liberation Sans";
@@ -1280,7 +1282,7 @@ TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
     EXPECT_TRUE(preview.contains("PERMIT NO. 1234")) << preview.toStdString();
     EXPECT_EQ(doc()->permitFont().FontName, "Liberation Sans");
 
-    // The indicia: its command opens the dialog at once.
+    // The indicia: its key (Ctrl+I) opens the dialog at once.
     answerModal<frmIndicia>([](frmIndicia* d) {
         d->optEnglish->click();
         d->cmbMailingType->setCurrentIndex(d->cmbMailingType->findText("Lettermail"));
@@ -1288,7 +1290,9 @@ TEST_F(UserFlowTest, PermitAndIndiciaFromTheirDialogsToTheCanvasTheJobAndPaper)
         EXPECT_FALSE(d->picPreview->pixmap().isNull());
         d->cmdOK->click();
     });
-    window->services.commands.value("mnuInsertIndicia")();
+    window->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
     ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbIndicia, 0));
     // Both come at the envelope's top right; the user moves the indicia two inches to the left.
     ObjectRect moved = doc()->geometry(ControlKind::pbIndicia, 0);
