@@ -32,17 +32,26 @@ void PrintingService::ApplyEnvelopeSize(bool Restack)
     modChangeEnvelopeSize::ApplyEnvelopeSize(m_state, Restack);
 }
 
+namespace {
+
+// A run in progress refuses a second one; the commands are refused too, this is the last guard. Reaching
+// the current printer can fail before the run starts (a queue the system lists but cannot describe);
+// the run's own table says so.
+template <class Start> void startRun(AppState& state, const PrintingService::RunHooks& hooks, Start&& start)
+{
+    if (!hooks.run || state.PrintInProgress) return;
+    try {
+        start(hooks.run());
+    } catch (const VbError& e) {
+        printing::PrintRun::report(state, e.Number, e.Description);
+    }
+}
+
+} // namespace
+
 void PrintingService::startPrint()
 {
-    // A run in progress refuses a second one; the commands are refused too, this is the last guard.
-    if (!m_hooks.run || m_state.PrintInProgress) return;
-    try {
-        m_hooks.run().startPrint(m_hooks.dialogs);
-    } catch (const VbError& e) {
-        // Reaching the current printer failed before the run could start (a queue the system lists
-        // but cannot describe); the run's own table says so.
-        printing::PrintRun::report(m_state, e.Number, e.Description);
-    }
+    startRun(m_state, m_hooks, [this](printing::PrintRun& run) { run.startPrint(m_hooks.dialogs); });
 }
 
 void PrintingService::unloadPrintDialog()
@@ -52,12 +61,7 @@ void PrintingService::unloadPrintDialog()
 
 void PrintingService::setPrinterOptions(PrintRunRequest& request)
 {
-    if (!m_hooks.run || m_state.PrintInProgress) return;
-    try {
-        m_hooks.run().setPrinterOptions(request);
-    } catch (const VbError& e) {
-        printing::PrintRun::report(m_state, e.Number, e.Description);
-    }
+    startRun(m_state, m_hooks, [&request](printing::PrintRun& run) { run.setPrinterOptions(request); });
 }
 
 void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)

@@ -295,13 +295,14 @@ private:
     };
     QMap<QString, Link> m_linked; // by the linked table's name
 
-    // The value of one "KEY=value" part of a connect string (";DATABASE=C:\Data\People.mdb").
+    // The key of one "KEY=value" part of a connect string (";DATABASE=C:\Data\People.mdb").
+    static QString connectKey(const QString& part) { return part.section(u'=', 0, 0).trimmed(); }
+
     static QString connectOption(const QString& connect, const QString& key)
     {
-        for (const QString& part : connect.split(u';')) {
-            const qsizetype eq = part.indexOf(u'=');
-            if (eq > 0 && part.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return part.mid(eq + 1).trimmed();
-        }
+        for (const QString& part : connect.split(u';'))
+            if (part.contains(u'=') && connectKey(part).compare(key, Qt::CaseInsensitive) == 0)
+                return part.section(u'=', 1).trimmed();
         return {};
     }
 
@@ -310,7 +311,7 @@ private:
     {
         QStringList kept;
         for (const QString& part : connect.split(u';', Qt::SkipEmptyParts)) {
-            const QString key = part.section(u'=', 0, 0).trimmed();
+            const QString key = connectKey(part);
             if (key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 ||
                 key.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
                 continue;
