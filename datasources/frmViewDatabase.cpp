@@ -30,7 +30,7 @@ int RecordsetModel::columnCount(const QModelIndex& parent) const
 QVariant RecordsetModel::data(const QModelIndex& index, int role) const
 {
     if (!m_data || !index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    const auto& row = m_data->rows[static_cast<size_t>(index.row())];
+    const engine::RowStore::Row row = m_data->rows[static_cast<size_t>(index.row())];
     if (index.column() >= row.size()) return {};
     const QVariant text = engine::MergeText(row[index.column()], m_data->fields[index.column()].Type);
     return text.isValid() ? text.toString() : QString();

@@ -309,7 +309,7 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
     const MemoReader memoReader(memo, memoIsFpt, version == 0x8B || version == 0xCB);
     const qint64 memoBudget = 2 * qint64(memo.size()) + (qint64(16) << 20);
     qint64 memoBytes = 0;
-    table->rows.reserve(recordCount);
+    table->rows.reserve(recordCount, visible.size());
     const bool vfp = isVisualFoxPro(version);
     for (quint32 r = 0; r < recordCount; ++r) {
         const char* rec = dbf.constData() + headerSize + qint64(r) * recordSize;

@@ -95,8 +95,7 @@ QVariant Recordset::Value(int index) const
     requireCurrent();
     if (index < 0 || index >= FieldCount())
         throw DbError(ErrItemNotFound, QStringLiteral("Item not found in this collection."));
-    const auto& row = m_data->rows[static_cast<size_t>(m_pos)];
-    return index < row.size() ? row[index] : QVariant();
+    return m_data->rows[static_cast<size_t>(m_pos)].value(index);
 }
 
 QVariant Recordset::Value(const QString& field) const

@@ -5,6 +5,7 @@
 //
 // A driver reads a whole table into a TableData; the Recordset is a cursor over it. Values are QVariant:
 // an invalid (default-constructed) QVariant is Null, which is distinct from an empty text.
+#include "datasources/engine/RowStore.h"
 #include "foundation/Errors.h"
 
 #include <QString>
@@ -60,7 +61,7 @@ struct Field {
 struct TableData {
     QString name;
     QVector<Field> fields;
-    std::vector<QVector<QVariant>> rows; // each row has fields.size() values
+    RowStore rows; // each row has fields.size() values
 };
 
 class Recordset {

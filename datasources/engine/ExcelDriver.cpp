@@ -181,11 +181,15 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
     // They all share one blank row until a cell is stored in them, so two cells far apart on a sheet
     // cost a pointer per row between them, not a full row of values.
     const quint32 rows = maxRow - minRow;
-    table->rows.assign(rows, QVector<QVariant>(width));
+    table->rows.appendBlankRows(rows, width);
+    size_t filled = 0; // rows that hold a cell: the cells are sorted by row
+    for (size_t j = i; j < unique.size(); ++j)
+        if (j == i || unique[j]->row != unique[j - 1]->row) ++filled;
+    table->rows.reserveValues(filled * size_t(width));
     for (size_t j = i; j < unique.size(); ++j) {
         const biff::Cell& c = *unique[j];
         const int k = c.col - minCol;
-        QVariant& v = table->rows[c.row - minRow - 1][k];
+        QVariant& v = table->rows.cell(c.row - minRow - 1, k);
         switch (table->fields[k].Type) {
         case FieldType::Double:
             if (c.kind == biff::Cell::Number) v = c.number;

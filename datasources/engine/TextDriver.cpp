@@ -74,19 +74,27 @@ private:
     std::vector<Column> m_columns;
 };
 
-// Splits delimited text into records of fields; empty fields are Null.
-std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, std::optional<QChar> quote)
+// At most as many records as the text has lines.
+size_t countLines(const QString& text)
 {
-    std::vector<QVector<QVariant>> records;
+    const qsizetype lf = text.count(QLatin1Char('\n'));
+    return size_t(lf > 0 ? lf : text.count(QLatin1Char('\r'))) + 1;
+}
+
+// Splits delimited text into records of fields, each as long as the text has it; empty fields are
+// Null. With header, the first record's fields are its names instead of a record.
+void splitDelimited(const QString& text, QChar delim, std::optional<QChar> quote, QStringList* header,
+                    RowStore& records)
+{
     const QChar* p = text.constData();
     const qsizetype n = text.size();
     qsizetype i = 0;
     QString buf;
     ValuePool pool;
-    qsizetype width = 0; // the widest record so far: each record is allocated once at that size
+    QVector<QVariant> rec; // one record's fields, its room kept from record to record
+    bool reserved = false;
     while (i < n) {
-        QVector<QVariant> rec;
-        rec.reserve(width);
+        rec.clear();
         bool sawDelimiter = false;
         for (;;) {
             // Blanks written between a separator and an opening quote are layout, not data
@@ -133,10 +141,22 @@ std::vector<QVector<QVariant>> splitDelimited(const QString& text, QChar delim, 
         }
         if (i < n) i += (p[i] == QLatin1Char('\r') && i + 1 < n && p[i + 1] == QLatin1Char('\n')) ? 2 : 1;
         if (!sawDelimiter && rec.size() == 1 && !rec[0].isValid()) continue; // empty line
-        width = std::max(width, rec.size());
-        records.push_back(std::move(rec));
+        if (header) {
+            for (const QVariant& v : std::as_const(rec)) header->append(v.toString());
+            header = nullptr;
+            continue;
+        }
+        if (!reserved) {
+            // Every field takes at least one character of the text (its separator or line end), which
+            // bounds the room a wide first record can ask for.
+            reserved = true;
+            const size_t lines = countLines(text);
+            records.reserve(lines);
+            records.reserveValues(std::min(lines * size_t(rec.size()), size_t(n) + 1));
+        }
+        records.push_back(rec);
     }
-    return records;
+    records.trim();
 }
 
 QStringList splitLines(const QString& text)
@@ -173,18 +193,19 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
     if (section && section->format == SchemaSection::Format::FixedLength) {
         QStringList lines = splitLines(text);
         if (header && !lines.isEmpty()) lines.removeFirst(); // names come from the ColN lines
-        table->rows.reserve(static_cast<size_t>(lines.size()));
+        table->rows.reserve(static_cast<size_t>(lines.size()), declared.size());
         ValuePool pool;
+        QVector<QVariant> rec;
+        rec.reserve(declared.size());
         for (const QString& line : lines) {
-            QVector<QVariant> rec;
-            rec.reserve(declared.size());
+            rec.clear();
             qsizetype offset = 0;
             for (const SchemaColumn& c : declared) {
                 const QString v = offset < line.size() ? line.mid(offset, c.width).trimmed() : QString();
                 rec.append(pool.value(rec.size(), v));
                 offset += c.width;
             }
-            table->rows.push_back(std::move(rec));
+            table->rows.push_back(rec);
         }
     } else {
         const QChar delim = section ? section->delimiter : QChar(QLatin1Char(','));
@@ -194,19 +215,13 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
             else quote = section->textDelimiter.at(0);
         }
         if (quote && *quote == delim) quote.reset();
-        auto records = splitDelimited(text, delim, quote);
-        size_t first = 0;
-        if (header && !records.empty()) {
-            for (const QVariant& v : records[0]) headerNames.append(v.toString());
-            first = 1;
-        }
-        table->rows.reserve(records.size() - first);
-        for (size_t r = first; r < records.size(); ++r) table->rows.push_back(std::move(records[r]));
+        splitDelimited(text, delim, quote, header ? &headerNames : nullptr, table->rows);
     }
+    text = QString(); // the values hold their own copies
 
     // Columns: the declared ones, else the header's, and as many more as the longest row holds.
     qsizetype count = std::max<qsizetype>(declared.size(), headerNames.size());
-    for (const auto& row : table->rows) count = std::max<qsizetype>(count, row.size());
+    count = std::max(count, table->rows.widestRow());
     // The engine holds 255 fields at most; and a few very long rows must not make every short row
     // of a big file as wide (memory stays proportional to the file).
     if (count > 255)
@@ -237,8 +252,7 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
         table->fields.append(f);
     }
     makeNamesUnique(table->fields);
-    for (auto& row : table->rows)
-        if (row.size() != count) row.resize(count);
+    table->rows.setWidth(count);
     return table;
 }
 
