@@ -164,8 +164,9 @@ public:
                 if (cols[size_t(i)]->col_type == MDB_MEMO && size_t(lengths[size_t(i)]) + 1 >= kMemoBindSize) cut = true;
                 row[i] = value(cols[size_t(i)], buffers[size_t(i)].data(), lengths[size_t(i)]);
             }
-            data->rows.push_back(std::move(row));
+            data->rows.push_back(row);
         }
+        data->rows.trim();
         if (cut)
             warn(QStringLiteral("Some memo values of the table '%1' in '%2' are longer than %3 MB; only their first "
                                 "%3 MB are merged.")

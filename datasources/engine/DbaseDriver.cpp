@@ -412,8 +412,9 @@ std::shared_ptr<TableData> parseDbf(const QByteArray& dbf, const QByteArray& mem
             }
             row.append(v);
         }
-        table->rows.push_back(std::move(row));
+        table->rows.push_back(row);
     }
+    table->rows.trim();
     codec.report(label, warnings);
     return table;
 }

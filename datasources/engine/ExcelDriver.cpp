@@ -179,7 +179,7 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
 
     // Records: every row after the header up to the last used one; empty rows inside stay as all-Null.
     // They all share one blank row until a cell is stored in them, so two cells far apart on a sheet
-    // cost a pointer per row between them, not a full row of values.
+    // cost eight bytes per row between them, not a full row of values.
     const quint32 rows = maxRow - minRow;
     table->rows.appendBlankRows(rows, width);
     size_t filled = 0; // rows that hold a cell: the cells are sorted by row
@@ -189,7 +189,7 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
     for (size_t j = i; j < unique.size(); ++j) {
         const biff::Cell& c = *unique[j];
         const int k = c.col - minCol;
-        QVariant& v = table->rows.cell(c.row - minRow - 1, k);
+        QVariant v;
         switch (table->fields[k].Type) {
         case FieldType::Double:
             if (c.kind == biff::Cell::Number) v = c.number;
@@ -211,7 +211,9 @@ std::shared_ptr<TableData> tableFromCells(const QString& name, const std::vector
             }
             break;
         }
+        if (v.isValid()) table->rows.setValue(c.row - minRow - 1, k, v);
     }
+    table->rows.trim();
     for (int k = 0; k < width; ++k)
         if (longText[size_t(k)]) {
             table->fields[k].Type = FieldType::Memo;

@@ -296,8 +296,9 @@ private:
                     if (blobBytes > blobBudget) fail(path, QStringLiteral("its records point at the same memo text again and again"));
                 }
             }
-            data->rows.push_back(std::move(row));
+            data->rows.push_back(row);
         }
+        data->rows.trim();
         // The record holds only the first bytes of a long memo; shown as the value they would look
         // complete on an envelope, so such values are Null and the user is told once.
         if (lost)

@@ -222,8 +222,9 @@ std::shared_ptr<TableData> SqliteDriver::readTable(const QString& name)
             const FieldType t = table->fields[i].Type;
             row[i] = (t == FieldType::Text || t == FieldType::Memo) ? QVariant(v.toString()) : v;
         }
-        table->rows.push_back(std::move(row));
+        table->rows.push_back(row);
     }
+    table->rows.trim();
     return table;
 }
 

@@ -42,37 +42,11 @@ void makeNamesUnique(QVector<Field>& fields)
     }
 }
 
-// The values of a table read from text, each column's repeated values (states, towns, countries,
-// fixed codes) held once: a mailing list holds a copy of the same few values in every record, and the
-// table lives in memory for as long as the merge source is open. A column that turns out to hold
-// mostly different values (names, streets) stops being looked up.
-class ValuePool {
-public:
-    QVariant value(qsizetype column, QString text)
-    {
-        if (text.isEmpty()) return QVariant();
-        if (column >= qsizetype(m_columns.size())) m_columns.resize(size_t(column) + 1);
-        Column& c = m_columns[size_t(column)];
-        if (c.closed) return QVariant(text);
-        const auto it = c.values.constFind(text);
-        if (it != c.values.cend()) return QVariant(*it);
-        if (c.values.size() >= kMaxDistinct) {
-            c.closed = true;
-            c.values = {};
-        } else {
-            c.values.insert(text);
-        }
-        return QVariant(text);
-    }
-
-private:
-    static constexpr qsizetype kMaxDistinct = 1024;
-    struct Column {
-        QSet<QString> values;
-        bool closed = false;
-    };
-    std::vector<Column> m_columns;
-};
+// An empty field is Null; the store holds each column's repeated texts once.
+QVariant fieldValue(QString text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(std::move(text));
+}
 
 // At most as many records as the text has lines.
 size_t countLines(const QString& text)
@@ -90,7 +64,6 @@ void splitDelimited(const QString& text, QChar delim, std::optional<QChar> quote
     const qsizetype n = text.size();
     qsizetype i = 0;
     QString buf;
-    ValuePool pool;
     QVector<QVariant> rec; // one record's fields, its room kept from record to record
     bool reserved = false;
     while (i < n) {
@@ -126,11 +99,11 @@ void splitDelimited(const QString& text, QChar delim, std::optional<QChar> quote
                 for (; i < n && p[i] != delim && !isLineEnd(p[i]); ++i)
                     if (!isBlank(p[i], delim)) onlyBlanks = false;
                 if (i > start && !onlyBlanks) buf.append(p + start, i - start);
-                rec.append(pool.value(rec.size(), QString(buf.constData(), buf.size())));
+                rec.append(fieldValue(QString(buf.constData(), buf.size())));
             } else {
                 const qsizetype start = i;
                 while (i < n && p[i] != delim && !isLineEnd(p[i])) ++i;
-                rec.append(pool.value(rec.size(), QString(p + start, i - start)));
+                rec.append(fieldValue(QString(p + start, i - start)));
             }
             if (i < n && p[i] == delim) {
                 ++i;
@@ -153,10 +126,10 @@ void splitDelimited(const QString& text, QChar delim, std::optional<QChar> quote
             const size_t lines = countLines(text);
             records.reserve(lines);
             records.reserveValues(std::min(lines * size_t(rec.size()), size_t(n) + 1));
+            records.reserveText(size_t(n));
         }
         records.push_back(rec);
     }
-    records.trim();
 }
 
 QStringList splitLines(const QString& text)
@@ -194,15 +167,14 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
         QStringList lines = splitLines(text);
         if (header && !lines.isEmpty()) lines.removeFirst(); // names come from the ColN lines
         table->rows.reserve(static_cast<size_t>(lines.size()), declared.size());
-        ValuePool pool;
-        QVector<QVariant> rec;
+            QVector<QVariant> rec;
         rec.reserve(declared.size());
         for (const QString& line : lines) {
             rec.clear();
             qsizetype offset = 0;
             for (const SchemaColumn& c : declared) {
                 const QString v = offset < line.size() ? line.mid(offset, c.width).trimmed() : QString();
-                rec.append(pool.value(rec.size(), v));
+                rec.append(fieldValue(v));
                 offset += c.width;
             }
             table->rows.push_back(rec);
@@ -253,6 +225,7 @@ std::shared_ptr<TableData> parseTextTable(const QByteArray& bytes, const QString
     }
     makeNamesUnique(table->fields);
     table->rows.setWidth(count);
+    table->rows.trim();
     return table;
 }
 
