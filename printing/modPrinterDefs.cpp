@@ -121,9 +121,11 @@ void ReadDefFile(AppState& state, const QString& path)
     try {
         const QString found = LocateDefFile(path);
         if (found.isEmpty()) {
-            if (state.dialogs)
-                state.dialogs->messageBox(res.MODPRINTERDEFS_READDEFFILE_MSGBOX1(), platform::Msg::Exclamation,
-                                          res.ERROR());
+            // The file the job or the setting named is shown under the message, so the user knows
+            // which definition to put back.
+            QString text = res.MODPRINTERDEFS_READDEFFILE_MSGBOX1();
+            if (!path.trimmed().isEmpty()) text += QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
+            if (state.dialogs) state.dialogs->messageBox(text, platform::Msg::Exclamation, res.ERROR());
             state.PrinterDefName = QStringLiteral("Generic");
             state.PrinterHeadType = QStringLiteral("Moving Head");
             state.PrinterNumHeads = 0;

@@ -175,7 +175,8 @@ TEST(PrinterDefs, MissingFileKeepsPathAndStrips)
         EXPECT_EQ(w.state.PrinterAddressCluster, 0); // the fixture's ADDRESS_CLUSTER stays
         EXPECT_EQ(w.state.PrinterClusters[1][1].Height, strips[1][1].Height);
         ASSERT_EQ(w.dialogs.messages.size(), 1u);
-        EXPECT_EQ(w.dialogs.messages[0].text, kNotFound);
+        // The file named is shown under the message; an empty name has nothing to show.
+        EXPECT_EQ(w.dialogs.messages[0].text, missing.trimmed().isEmpty() ? kNotFound : kNotFound + "\n\n" + missing);
         EXPECT_EQ(w.dialogs.messages[0].buttonsAndIcon, Msg::Exclamation);
         EXPECT_EQ(w.dialogs.messages[0].title, "Errors!");
     }
@@ -227,7 +228,7 @@ TEST(PrinterDefs, StoredPathsFromWindowsFindTheCopyInThePrintersFolder)
         DefWorld w;
         modPrinterDefs::ReadDefFile(w.state, stored);
         if (stored.endsWith("\\")) { // names a folder, not a file
-            EXPECT_EQ(w.messages(), QStringList{kNotFound});
+            EXPECT_EQ(w.messages(), QStringList{kNotFound + "\n\n" + stored});
             continue;
         }
         EXPECT_TRUE(w.dialogs.messages.empty()) << stored.toStdString();
@@ -242,7 +243,7 @@ TEST(PrinterDefs, UnixPathNamingNoFileIsMissingEvenWithACopy)
     DefWorld w;
     modPrinterDefs::ReadDefFile(w.state, "/nowhere/two-cluster.def");
     EXPECT_EQ(w.state.PrinterDefName, "Generic");
-    EXPECT_EQ(w.messages(), QStringList{kNotFound});
+    EXPECT_EQ(w.messages(), QStringList{kNotFound + "\n\n/nowhere/two-cluster.def"});
 }
 
 TEST(PrinterDefs, GenericFileShipsInTheProgramFolder)
