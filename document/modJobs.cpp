@@ -35,16 +35,28 @@ void report(AppState& state, const std::exception& e, const QString& tag)
     if (state.dialogs) StandardError(asVbError(e), tag, *state.dialogs);
 }
 
+// Every failure to read a job names the job file after its own text.
+VbError namingFile(const std::exception& e, const QString& path)
+{
+    VbError err = asVbError(e);
+    err.Description += QStringLiteral(": ") + path;
+    return err;
+}
+
+// Where in the job a message points: the line, and for a row the member and value it holds.
+QString lineText(const clsResources& res, int line) { return res.JobFileLine() + QStringLiteral(" %1").arg(line); }
+QString rowText(const clsResources& res, const JobRow& row)
+{
+    return lineText(res, row.LINE) + QStringLiteral(": %1 \"%2\"").arg(row.CONTROL_MEMBER, row.VALUE);
+}
+
 // A loader could not take a row of the job: said with the loader's site tag, naming the file and,
 // when one is known, the row and its value; the job is then not opened.
 void fail(JobReader& r, const std::exception& e, const QString& tag)
 {
     r.failed = true;
-    VbError err = asVbError(e);
-    err.Description += QStringLiteral(": ") + r.path;
-    if (r.row)
-        err.Description += QStringLiteral(" ") + r.state.res().JobFileLine() +
-                           QStringLiteral(" %1: %2 \"%3\"").arg(r.row->LINE).arg(r.row->CONTROL_MEMBER, r.row->VALUE);
+    VbError err = namingFile(e, r.path);
+    if (r.row) err.Description += QStringLiteral(" ") + rowText(r.state.res(), *r.row);
     report(r.state, err, tag);
 }
 
@@ -487,23 +499,19 @@ std::optional<jobfile::JobTable> readJob(AppState& state, const QString& path)
             try {
                 checkValue(row);
             } catch (const std::exception&) {
-                refuse(res.JobFileBadValue(), res.JobFileLine() + QStringLiteral(" %1: %2 \"%3\"")
-                                                                       .arg(row.LINE)
-                                                                       .arg(row.CONTROL_MEMBER, row.VALUE));
+                refuse(res.JobFileBadValue(), rowText(res, row));
                 return std::nullopt;
             }
         }
         if (const JobRow* count = missingUnit(table)) {
-            refuse(res.JobFileDamaged(), res.JobFileLine() + QStringLiteral(" %1").arg(count->LINE));
+            refuse(res.JobFileDamaged(), lineText(res, count->LINE));
             return std::nullopt;
         }
         return table;
     } catch (const jobfile::DamagedJob& e) {
-        refuse(res.JobFileDamaged(), res.JobFileLine() + QStringLiteral(" %1").arg(e.Line));
+        refuse(res.JobFileDamaged(), lineText(res, e.Line));
     } catch (const std::exception& e) {
-        VbError err = asVbError(e);
-        err.Description += QStringLiteral(": ") + path;
-        report(state, err, QStringLiteral("XMRV:2619"));
+        report(state, namingFile(e, path), QStringLiteral("XMRV:2619"));
     }
     return std::nullopt;
 }
@@ -1244,9 +1252,7 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         }
         return finish(true);
     } catch (const std::exception& e) {
-        VbError err = asVbError(e);
-        err.Description += QStringLiteral(": ") + path;
-        report(state, err, QStringLiteral("XMRV:2619"));
+        report(state, namingFile(e, path), QStringLiteral("XMRV:2619"));
         if (held) held->restore();
         return finish(false);
     }
