@@ -134,7 +134,8 @@ struct DocumentState {
     int32_t Orientation = 0; // 1 portrait, 2 landscape
 };
 
-struct DesignModel {
+// The records of one design, copied whole when a design is set aside and put back.
+struct DesignRecords {
     std::array<TextBoxRecord, design::TextBoxCount> TextBoxes;
     std::array<QString, design::GraphicCount> GraphicFiles;
     std::array<RotateTextRecord, design::RotateTextCount> RotateTexts;
@@ -143,7 +144,9 @@ struct DesignModel {
     ::IndiciaRecord IndiciaRecord;
     ::SchemaRecord SchemaRecord;
     ::DocumentState DocumentState;
+};
 
+struct DesignModel : DesignRecords {
     // Job reader's scratch while a job file is read.
     std::unique_ptr<engine::Database> JobDatabase;
     QString JobTableName;

@@ -988,14 +988,7 @@ class HeldDesign {
 public:
     HeldDesign(AppState& state, const JobServices& services) : m_state(state), m_printer(services.printer)
     {
-        m_textBoxes = state.TextBoxes;
-        m_graphicFiles = state.GraphicFiles;
-        m_rotateTexts = state.RotateTexts;
-        m_barcodes = state.Barcodes;
-        m_permit = state.PermitRecord;
-        m_indicia = state.IndiciaRecord;
-        m_schema = state.SchemaRecord;
-        m_document = state.DocumentState;
+        m_design = static_cast<const DesignRecords&>(state);
         m_print = static_cast<const PrintGlobals&>(state);
 
         // The merge source is moved out whole, so the emptying of the design cannot close it.
@@ -1049,14 +1042,7 @@ public:
     {
         AppState& s = m_state;
         NewDocument(s); // whatever of the job was taken goes, with the merge source it opened
-        s.TextBoxes = m_textBoxes;
-        s.GraphicFiles = m_graphicFiles;
-        s.RotateTexts = m_rotateTexts;
-        s.Barcodes = m_barcodes;
-        s.PermitRecord = m_permit;
-        s.IndiciaRecord = m_indicia;
-        s.SchemaRecord = m_schema;
-        s.DocumentState = m_document;
+        static_cast<DesignRecords&>(s) = m_design;
         const bool otherDefinition = s.PrinterDefFile != m_print.PrinterDefFile;
         static_cast<PrintGlobals&>(s) = m_print;
 
@@ -1134,14 +1120,7 @@ private:
 
     AppState& m_state;
     IJobPrinter* m_printer;
-    std::array<TextBoxRecord, design::TextBoxCount> m_textBoxes;
-    std::array<QString, design::GraphicCount> m_graphicFiles;
-    std::array<RotateTextRecord, design::RotateTextCount> m_rotateTexts;
-    std::array<BarcodeRecord, design::BarcodeCount> m_barcodes;
-    PermitRecord m_permit;
-    IndiciaRecord m_indicia;
-    SchemaRecord m_schema;
-    DocumentState m_document;
+    DesignRecords m_design;
     PrintGlobals m_print;
 
     std::unique_ptr<engine::Database> m_database;
