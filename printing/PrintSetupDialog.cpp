@@ -51,11 +51,13 @@ public:
         layout->addWidget(properties);
         layout->addWidget(buttons);
 
+        // The page the values name: a user-defined size from its twips, else the paper of the code.
+        auto pageSize = [&] {
+            return v.PaperSize == 256 ? QPageSize(QSizeF(v.PaperWidth / 20.0, v.PaperHeight / 20.0), QPageSize::Point)
+                                      : QPageSize(QPageSize::id(v.PaperSize));
+        };
         auto showPaper = [&] {
-            const QPageSize size = v.PaperSize == 256
-                ? QPageSize(QSizeF(v.PaperWidth / 20.0, v.PaperHeight / 20.0), QPageSize::Point)
-                : QPageSize(QPageSize::id(v.PaperSize));
-            paper->setText(size.name() + (v.Orientation == 2 ? QStringLiteral(", ") + res.CUSTOMPAPERFRAME2OPTLANDSCAPE() : QString()));
+            paper->setText(pageSize().name() + (v.Orientation == 2 ? QStringLiteral(", ") + res.CUSTOMPAPERFRAME2OPTLANDSCAPE() : QString()));
         };
         auto pick = [&] {
             v.DeviceName = printers->currentText();
@@ -79,9 +81,7 @@ public:
         QObject::connect(properties, &QPushButton::clicked, &dialog, [&] {
             QPrinter scratch(QPrinter::HighResolution);
             scratch.setOutputFormat(QPrinter::PdfFormat);
-            const QPageSize size = v.PaperSize == 256
-                ? QPageSize(QSizeF(v.PaperWidth / 20.0, v.PaperHeight / 20.0), QPageSize::Point)
-                : QPageSize(QPageSize::id(v.PaperSize));
+            const QPageSize size = pageSize();
             scratch.setPageSize(size.isValid() ? size : QPageSize(QPageSize::Letter));
             scratch.setPageOrientation(v.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
             QPageSetupDialog setup(&scratch, &dialog);

@@ -67,11 +67,9 @@ void PrintingService::setPrinterOptions(PrintRunRequest& request)
 void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)
 {
     if (m_catalog.isEmpty()) throw VbError(VbErr::PrinterDriverError, QStringLiteral("No printers are installed"));
+    // An exact name only; no match leaves the current printer.
+    m_catalog.select(setup.PrinterName);
     platform::PrinterDevice* printer = m_catalog.current();
-    if (!printer || printer->DeviceName() != setup.PrinterName) {
-        // An exact name only; no match leaves the current printer.
-        if (m_catalog.select(setup.PrinterName)) printer = m_catalog.current();
-    }
     if (!printer) return;
     // Each value on its own, with errors ignored: a refused one leaves the printer's own.
     auto attempt = [](auto&& step) {

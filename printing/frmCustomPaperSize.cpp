@@ -327,12 +327,7 @@ void frmCustomPaperSize::cmdOK_Click()
     try {
         if (!first) throw VbError(VbErr::PrinterDriverError, QStringLiteral("No printers are installed"));
         const int code = first->PaperSize();
-        for (const QString& name : m_catalog.names()) {
-            if (name == cmbPrinters->currentText()) {
-                m_catalog.select(name);
-                break;
-            }
-        }
+        m_catalog.select(cmbPrinters->currentText());
         platform::PrinterDevice* printer = m_catalog.current();
         try {
             printer->setPaperSize(code);

@@ -172,7 +172,7 @@ void frmShowPrinter::Form_Activate()
 void frmShowPrinter::cmbPrinters_Click()
 {
     const QString before = m_catalog.currentName();
-    if (m_catalog.names().contains(cmbPrinters->currentText())) m_catalog.select(cmbPrinters->currentText());
+    m_catalog.select(cmbPrinters->currentText());
     try {
         showPrinterDetails();
     } catch (const VbError& e) {
@@ -226,7 +226,7 @@ void frmShowPrinter::cmdOK_Click()
         if (*copies > Largest) return message(r.FRMSHOWPRINTER_CMDOK_CLICK_MSGBOX10());
         Copies = static_cast<qint32>(*copies);
     }
-    if (m_catalog.names().contains(cmbPrinters->currentText())) m_catalog.select(cmbPrinters->currentText());
+    m_catalog.select(cmbPrinters->currentText());
     m_accepted = true;
     hide();
     done(QDialog::Accepted);

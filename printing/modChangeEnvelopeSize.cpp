@@ -148,7 +148,9 @@ void SetCustomSize(AppState& state)
     if (!state.dialogs) return;
     platform::UserDialogs& dialogs = *state.dialogs;
     clsResources& res = state.res();
-    const double perUnit = unitFactor(state.UnitScaleMode) > 0 ? 1440.0 / unitFactor(state.UnitScaleMode) : 1440.0;
+    // Units per inch; a scale without a length of its own is taken as inches.
+    const double perInch = unitFactor(state.UnitScaleMode) > 0 ? unitFactor(state.UnitScaleMode) : 1.0;
+    const double perUnit = 1440.0 / perInch;
     constexpr double MaxTwips = std::numeric_limits<qint32>::max();
 
     // nullopt: the user gave up (blank, cancelled or not a number).
@@ -177,14 +179,8 @@ void SetCustomSize(AppState& state)
                                              res.MODCHANGEENVELOPESIZE_SETCUSTOMSIZE_INPUTBOX2_Envelope_size_selection(),
                                              res.MODCHANGEENVELOPESIZE_SETCUSTOMSIZE_MSGBOX2());
     if (!height) return;
-    double wIn = *width, hIn = *height;
-    switch (state.UnitScaleMode) {
-    case ScaleMode::Centimeters: wIn /= 2.54; hIn /= 2.54; break;
-    case ScaleMode::Millimeters: wIn /= 25.4; hIn /= 25.4; break;
-    default: break;
-    }
-    state.DocumentState.PaperWidth = wIn * 1440;
-    state.DocumentState.PaperHeight = hIn * 1440;
+    state.DocumentState.PaperWidth = *width / perInch * 1440;
+    state.DocumentState.PaperHeight = *height / perInch * 1440;
     ApplyEnvelopeSize(state, false);
 }
 

@@ -47,11 +47,7 @@ void ShowPrinterSetup(AppState& state, platform::PrinterCatalog& catalog, PrintS
         printer->setTrackDefault(false);
         if (!dialog.show(v, owner)) throw VbError(VbErr::Cancelled, QStringLiteral("Cancel was selected."));
 
-        const QString name = v.DeviceName.toUpper();
-        if (name != printer->DeviceName()) {
-            for (const QString& listed : catalog.names())
-                if (listed.toUpper() == name) catalog.select(listed);
-        }
+        if (const std::optional<QString> listed = catalog.findIgnoringCase(v.DeviceName)) catalog.select(*listed);
         printer = catalog.current();
         ignoringErrors([&] { printer->setColorMode(v.ColorMode); });
         ignoringErrors([&] { printer->setOrientation(v.Orientation); });

@@ -3,13 +3,12 @@
 // that remembers what it showed.
 #include "common/FakeWindows.h"
 #include "document/AppState.h"
-#include "document/BarcodeText.h"
 #include "document/DocumentTestSupport.h"
+#include "objects/modInstallFont.h"
 #include "platform/Clock.h"
 #include "printing/RecordPrinter.h"
 #include "render/RecordingTarget.h"
 
-#include <QFontDatabase>
 #include <functional>
 
 namespace printtest {
@@ -78,16 +77,8 @@ struct PrintWorld {
     }
 };
 
-// The program's barcode fonts, as the program's start loads them from beside the executable.
-inline void loadBarcodeFonts()
-{
-    static const bool loaded = [] {
-        for (const QString& face : BarcodeFontFaces())
-            QFontDatabase::addApplicationFont(QStringLiteral(MORVELANT_FONTS_DIR "/") + face + QStringLiteral(".TTF"));
-        return true;
-    }();
-    (void)loaded;
-}
+// The program's barcode fonts, loaded as the program's start loads them, from the build's fonts folder.
+inline void loadBarcodeFonts() { modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR)); }
 
 inline std::ostream& operator<<(std::ostream& os, const PrintWorld::Text& t)
 {
