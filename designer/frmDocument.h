@@ -213,9 +213,6 @@ public:
     void picHandle_MouseUp(int index, double X, double Y);
     void DrawResizeHandles(ControlKind kind, int index) override;
     void doDrawResizeHandles(double top, double left, double height, double width) override;
-    // The object the visible handles were drawn around; the handle events act on it.
-    ControlKind handleKind() const { return m_handleKind; }
-    int handleIndex() const { return m_handleIndex; }
 
     void rtBox_MouseDown(int index, Qt::MouseButton button, double X = 0, double Y = 0);
     void rtBox_MouseMove(int index, Qt::MouseButtons buttons, double X, double Y, bool firstColumn, bool firstRow);
@@ -358,9 +355,9 @@ private:
     int m_mousePointer = 0;
     CanvasDrag m_drag;
     QFrame* m_dragOutline = nullptr;
+    // The object the visible handles were drawn around; the handle events act on it.
     ControlKind m_handleKind = ControlKind::pbGraphic;
     int m_handleIndex = 0;
-    designmath::Rect m_handleRect; // the page rectangle the handles surround
     bool m_queueRefusal = false;
     bool m_refusalPending = false; // a refusal message waits in the queue
 };

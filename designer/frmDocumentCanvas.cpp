@@ -732,10 +732,9 @@ void frmDocument::DrawResizeHandles(ControlKind kind, int index)
 void frmDocument::doDrawResizeHandles(double top, double left, double height, double width)
 {
     for (auto* h : m_picHandle) h->hide();
-    m_handleRect = {left, top, width, height};
     const double hw = units(m_picHandle[0]->widthTwips());
     const double hh = units(m_picHandle[0]->heightTwips());
-    const auto places = handlePlaces(m_handleRect, hw, hh);
+    const auto places = handlePlaces({left, top, width, height}, hw, hh);
     for (int i = 0; i < 8; ++i) {
         PictureSurface* h = m_picHandle[i];
         h->setTwipsGeometry(twips(places[i].x), twips(places[i].y), h->widthTwips(), h->heightTwips());
@@ -760,9 +759,9 @@ void frmDocument::SetHandlePointer(int index)
 void frmDocument::picHandle_MouseMove(int index, bool leftHeld, double X, double Y)
 {
     SetHandlePointer(index);
-    if (!leftHeld) return;
-    if (GridVisible) DrawGrid();
-    DrawResizeFrame(index, X, Y);
+    // The outline is its own frame pieces above the page: the grid under it needs no redraw while the
+    // handle moves.
+    if (leftHeld) DrawResizeFrame(index, X, Y);
 }
 
 void frmDocument::picHandle_MouseUp(int index, double X, double Y)

@@ -1,5 +1,6 @@
 #include "services/HTMLHelp.h"
 
+#include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
 #include "platform/Registry.h"
 #include "platform/UserDialogs.h"
@@ -16,8 +17,6 @@ namespace {
 const QString Title = QStringLiteral("HTML Help Class");
 
 int separatorAt(const QString& path) { return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))); }
-
-QString fileNamePart(const QString& path) { return path.mid(separatorAt(path) + 1); }
 
 QString joinFolder(const QString& folder, const QString& name)
 {
@@ -80,13 +79,23 @@ void HTMLHelp::message(const QString& text, int icon)
     if (m_dialogs) m_dialogs->messageBox(text, platform::Msg::OKOnly | icon, Title);
 }
 
-platform::HelpViewer* HTMLHelp::prepare(QWidget* window)
+void HTMLHelp::invalidHelpFile()
+{
+    message(CHMFile + QStringLiteral(" is not a valid HTML Help file."), platform::Msg::Exclamation);
+}
+
+bool HTMLHelp::helpFileFound()
 {
     if (CHMFile.right(3).compare(QLatin1String("chm"), Qt::CaseInsensitive) != 0) {
-        message(CHMFile + QStringLiteral(" is not a valid HTML Help file."), platform::Msg::Exclamation);
-        return nullptr;
+        invalidHelpFile();
+        return false;
     }
-    if (!EnsureFileExists(CHMFile)) return nullptr;
+    return EnsureFileExists(CHMFile);
+}
+
+platform::HelpViewer* HTMLHelp::prepare(QWidget* window)
+{
+    if (!helpFileFound()) return nullptr;
     m_lastFileArgument = HHWindow.trimmed().isEmpty() ? CHMFile : CHMFile + QLatin1Char('>') + HHWindow;
     m_lastOwner = HHShowOnTop ? window : nullptr;
     if (!m_viewer) m_viewer = new platform::HelpViewer(m_lastOwner);
@@ -95,7 +104,7 @@ platform::HelpViewer* HTMLHelp::prepare(QWidget* window)
     // A file the reader cannot take (another format renamed, cut short) gets the same box as a wrong
     // file name; the window is not shown.
     if (!m_viewer->open(CHMFile)) {
-        message(CHMFile + QStringLiteral(" is not a valid HTML Help file."), platform::Msg::Exclamation);
+        invalidHelpFile();
         return nullptr;
     }
     m_hadWindow = true;
@@ -165,11 +174,7 @@ void HTMLHelp::HHDisplayPopup(QWidget* window)
     QString text;
     switch (HHPopupType) {
     case 1: {
-        if (CHMFile.right(3).compare(QLatin1String("chm"), Qt::CaseInsensitive) != 0) {
-            message(CHMFile + QStringLiteral(" is not a valid HTML Help file."), platform::Msg::Exclamation);
-            return;
-        }
-        if (!EnsureFileExists(CHMFile)) return;
+        if (!helpFileFound()) return;
         if (HHPopupFile.right(3).compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0) {
             message(QStringLiteral("The file specified as the text popup source, '") + HHPopupFile +
                         QStringLiteral("', is not a valid popup file."),
@@ -178,7 +183,7 @@ void HTMLHelp::HHDisplayPopup(QWidget* window)
         }
         platform::ChmFile file;
         if (!file.open(CHMFile)) {
-            message(CHMFile + QStringLiteral(" is not a valid HTML Help file."), platform::Msg::Exclamation);
+            invalidHelpFile();
             return;
         }
         text = popupText(file.read(HHPopupFile), HHPopupID);
@@ -252,7 +257,7 @@ bool HTMLHelp::EnsureFileExists(QString& filePath)
 
 void HTMLHelp::HHCheckRegistry(const QString& fileName)
 {
-    const QString name = fileNamePart(fileName);
+    const QString name = FileNameFromPath(fileName);
     const auto value = m_registry.value(platform::RegRoot::LocalMachine, registryKey(), name);
     if (!value || value->type != platform::RegType::Sz || value->text.isEmpty()) {
         m_regFileName.clear();
@@ -267,7 +272,7 @@ void HTMLHelp::HHCheckRegistry(const QString& fileName)
 
 void HTMLHelp::HHRegister(const QString& filePath)
 {
-    const QString name = fileNamePart(filePath);
+    const QString name = FileNameFromPath(filePath);
     if (m_registry.value(platform::RegRoot::LocalMachine, registryKey(), name)) {
         message(QStringLiteral("The file ") + name + QStringLiteral(" is already registered.  ") +
                     QStringLiteral("HHRegister will not be run as no action need be taken."),
@@ -286,7 +291,7 @@ void HTMLHelp::HHRegister(const QString& filePath)
 
 void HTMLHelp::HHUnRegister(const QString& filePath)
 {
-    const QString name = fileNamePart(filePath);
+    const QString name = FileNameFromPath(filePath);
     if (!m_registry.value(platform::RegRoot::LocalMachine, registryKey(), name)) {
         message(QStringLiteral("The file ") + name + QStringLiteral(" is not registered.  ") +
                     QStringLiteral("HHUnRegister will not be run as no action need be taken."),

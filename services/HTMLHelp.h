@@ -82,6 +82,10 @@ public:
 private:
     // The shared start of every display method; the viewer with the file open, or null after a message.
     platform::HelpViewer* prepare(QWidget* window);
+    // The help file's name ends in "chm" and the file is there (looked up as EnsureFileExists does);
+    // otherwise after its message.
+    bool helpFileFound();
+    void invalidHelpFile();
     void message(const QString& text, int icon);
     void lookup(QWidget* window, const QString& names, bool alink);
 

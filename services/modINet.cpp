@@ -9,21 +9,11 @@
 
 namespace modINet {
 
-namespace {
-QString product(platform::Registry& registry, const QString& name)
-{
-    return Settings(registry).GetRegValue(platform::RegRoot::LocalMachine, Settings::ProductKey(), name);
-}
-} // namespace
+QString GetLastUpdated(platform::Registry& registry) { return Settings(registry).GetLastUpdated(); }
 
-QString GetLastUpdated(platform::Registry& registry) { return product(registry, QStringLiteral("LastUpdated")); }
+QString GetLastUpdateCheck(platform::Registry& registry) { return Settings(registry).GetLastUpdateCheck(); }
 
-QString GetLastUpdateCheck(platform::Registry& registry) { return product(registry, QStringLiteral("LastUpdateCheck")); }
-
-void SetLastUpdateCheck(platform::Registry& registry, const QString& text)
-{
-    Settings(registry).SetRegValue(platform::RegRoot::LocalMachine, Settings::ProductKey(), QStringLiteral("LastUpdateCheck"), text);
-}
+void SetLastUpdateCheck(platform::Registry& registry, const QString& text) { Settings(registry).SetLastUpdateCheck(text); }
 
 QString GetAutoCheckUpdates(platform::Registry& registry)
 {
