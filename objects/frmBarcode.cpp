@@ -313,14 +313,16 @@ void frmBarcode::doDisplay(AppState& state, IDrawingTarget& P, int index)
                                                                                   : GetBarcodeText(state, index, false);
         P.Cls();
         P.setFontSize(record.FONTSIZE);
+        // Checked and encoded once a repaint: a face that is not loaded leaves the box cleared at its width.
+        if (!BarcodeFontAvailable(record.FONTNAME)) return;
         const QString glyphs = BarcodeGlyphText(record.FONTNAME, text);
-        if (!glyphs.isEmpty() && BarcodeFontAvailable(record.FONTNAME)) {
+        if (!glyphs.isEmpty()) {
             const double twips = P.TextWidth(glyphs) * render::twipsPerUnit(P.ScaleMode()) + 144.0;
             ObjectRect rect = window->geometry(ControlKind::pBarcode, index);
             rect.Width = twips * window->Convert();
             window->setGeometry(ControlKind::pBarcode, index, rect);
         }
-        RenderBarcode(P, record.FONTNAME, record.FONTSIZE, text, state.Language);
+        PrintBarcodeGlyphs(P, glyphs);
     } catch (...) {
         // The barcode keeps its place and stays empty; the design window draws on.
     }

@@ -27,7 +27,11 @@ void RenderBarcode(IDrawingTarget& target, const QString& fontName, double fontS
     }
 
     // The target draws its barcode faces unhinted and from the face alone (setFontName).
-    const QString glyphs = BarcodeGlyphText(fontName, text);
+    PrintBarcodeGlyphs(target, BarcodeGlyphText(fontName, text));
+}
+
+void PrintBarcodeGlyphs(IDrawingTarget& target, const QString& glyphs)
+{
     if (glyphs.isEmpty()) {
         target.setCurrentX(target.ScaleLeft());
         target.setCurrentY(target.CurrentY() + target.TextHeight(glyphs));

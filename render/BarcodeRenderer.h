@@ -20,3 +20,8 @@ bool BarcodeFontAvailable(const QString& fontName);
 // `language` (0 English, 1 French, 2 German) when the font is not loaded, before drawing anything.
 void RenderBarcode(IDrawingTarget& target, const QString& fontName, double fontSize, const QString& text,
                    int language = 0);
+
+// The drawing half of RenderBarcode, for a caller that has already checked the face with
+// BarcodeFontAvailable, set it and its size on the target, and made the glyphs with BarcodeGlyphText
+// (the design window, which sizes the box to them first).
+void PrintBarcodeGlyphs(IDrawingTarget& target, const QString& glyphs);

@@ -2,41 +2,18 @@
 // image, the font built from the record, and the 16-bit size limit.
 #include "render/RotatedText.h"
 
+#include "BarImage.h"
 #include "foundation/Errors.h"
-#include "render/DrawingTarget.h"
 #include "render/RecordingTarget.h"
 
-#include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A white image at 96 dpi, in inches.
-class ImageTarget : public DrawingTargetBase {
-public:
-    explicit ImageTarget(QSize pixels) : m_image(pixels, QImage::Format_ARGB32_Premultiplied)
-    {
-        m_image.fill(Qt::white);
-        setScaleMode(5);
-    }
-    QSizeF sizeTwips() const override { return {m_image.width() * 15.0, m_image.height() * 15.0}; }
-    void Cls() override { m_image.fill(Qt::white); }
-    QPainter* beginPainting() override
-    {
-        m_painter = std::make_unique<QPainter>(&m_image);
-        return m_painter.get();
-    }
-    void endPainting() override { m_painter.reset(); }
-    double pixelsPerTwip() const override { return 96.0 / 1440.0; }
-    const QImage& image() const { return m_image; }
-
-protected:
-    double fontDpi() const override { return 96.0; }
-
-private:
-    QImage m_image;
-    std::unique_ptr<QPainter> m_painter;
+// A white square image at 96 dpi, in inches.
+struct ImageTarget : barimage::ImageTarget {
+    explicit ImageTarget(int pixels) : barimage::ImageTarget(pixels * 15.0, pixels * 15.0, 96) { setScaleMode(5); }
 };
 
 TEST(RotatedTextLayout, BoxAndStartPointFollowTheWholeDegree)
@@ -96,7 +73,7 @@ TEST(RotatedTextInk, InkStaysInTheBoxWithItsHeavyEndAtTheStartCorner)
 {
     for (const double angle : {0.0, 30.0, 90.0, 180.0, 270.0}) {
         SCOPED_TRACE(angle);
-        ImageTarget target(QSize(300, 300));
+        ImageTarget target(300);
         double W = 0, H = 0;
         render::DrawRotatedText(record(angle), target, [&](double width, double height) {
             W = width;
@@ -153,7 +130,7 @@ TEST(RotatedTextFont, SizesFrom1639PointsOverflowAndDrawNothing)
     r.FONTSIZE = 1638;
     EXPECT_NO_THROW(render::rotatedTextFont(r, 96.0 / 1440.0));
     r.FONTSIZE = 1639;
-    ImageTarget target(QSize(50, 50));
+    ImageTarget target(50);
     bool resized = false;
     try {
         render::DrawRotatedText(r, target, [&](double, double) { resized = true; });
