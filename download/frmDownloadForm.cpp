@@ -139,8 +139,7 @@ bool frmDownloadForm::Form_Load()
         folders.system = basCommon::GetSystemDir(m_services.registry);
         folders.fonts = basCommon::GetFontsFolder();
         BaseURL = m_services.secondServer;
-        AppFolder = withSlash(m_services.appFolder);
-        folders.appPath = AppFolder;
+        folders.appPath = withSlash(m_services.appFolder);
         const QString updates = withSlash(m_services.dataFolder) + QStringLiteral("updates");
         if (!QFileInfo(updates).isDir() && !QDir().mkpath(updates))
             throw VbError(VbErr::PathNotFound, QStringLiteral("Could not create the updates folder %1").arg(updates));
@@ -335,11 +334,8 @@ bool frmDownloadForm::runDownload(const QString& listName)
     }
 
     const QString caption = windowTitle();
-    // The list.
-    bool deleteFirst = true;
+    // The list (requestFile removes the copy of an earlier run).
     for (;;) {
-        if (deleteFirst) QFile::remove(UpdatesFolder + listName);
-        deleteFirst = true;
         if (!requestFile(listName)) return false;
         if (TransferStatus == QLatin1String(" 404 ")) {
             m_services.dialogs.messageBox(QStringLiteral("Update list could not be found on server, aborting download"),
@@ -384,7 +380,6 @@ bool frmDownloadForm::runDownload(const QString& listName)
         TransferFailed = false;
         if (BaseURL != m_services.firstServer) {
             BaseURL = m_services.firstServer;
-            deleteFirst = false;
             continue;
         }
         return false;
@@ -527,7 +522,7 @@ bool frmDownloadForm::DoesNeedUpdate(const QString& fileName, const QString& des
         return true;
     }
     QString installedVersion;
-    if (IsSourceNewer(*date, version, QString(), fileName, resolved.folder, installedVersion) == 2) {
+    if (IsSourceNewer(*date, version, fileName, resolved.folder, installedVersion) == 2) {
         AddOutputLine(fileName + res.frmDownloadForm_DoesNeedUpdate_newerVersion());
         return true;
     }

@@ -67,9 +67,8 @@ public:
     clsLanguage res{Language};
 
     QString BaseURL;
-    QString AppFolder;
     QString UpdatesFolder;
-    handoff::Folders folders; // the macro folders; appPath is AppFolder
+    handoff::Folders folders; // the macro folders; appPath is Ardentil's own folder
     Login login;              // DownloadUser, DownloadPassword
 
     // Per transfer.
@@ -100,7 +99,6 @@ public:
     QStringList outputLines() const;
     QStringList stateLines() const;
     bool exitRequested() const { return m_exiting; }
-    platform::HttpClient& client() { return *m_client; }
 
     // Test seam: answers the login window instead of showing it modally.
     std::function<void(frmUserPass&)> loginScript;

@@ -1,7 +1,6 @@
 #include "download/modDownload.h"
 
 #include "foundation/VbCompat.h"
-#include "platform/AppInfo.h"
 #include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "update/HandOffList.h"
@@ -41,8 +40,6 @@ QString trimSpaces(const QString& text)
 }
 
 } // namespace
-
-QString GetAppPath() { return platform::AppInfo::programFolder(); }
 
 QString GetSavedUserName(const platform::Registry& registry) { return savedValue(registry, kUserValue); }
 QString GetSavedPassword(const platform::Registry& registry) { return savedValue(registry, kPasswordValue); }
@@ -126,15 +123,14 @@ bool IsAcceptableServerName(const QString& name)
     return handoff::IsBareFileName(name) && !name.contains(QLatin1Char('"')) && vb::isCp1252(name);
 }
 
-int IsSourceNewer(const QDateTime& sourceDate, const basCommon::VersionRecord& sourceVersion, const QString& remote,
-                  const QString& destName, const QString& destFolder, QString& installedVersion)
+int IsSourceNewer(const QDateTime& sourceDate, const basCommon::VersionRecord& sourceVersion, const QString& destName,
+                  const QString& destFolder, QString& installedVersion)
 {
     installedVersion.clear();
     const QString installed = destFolder + destName;
     if (sourceVersion.major != basCommon::NoVersion) {
-        const bool fromRemote = remote.toUpper() == QLatin1String("$(REMOTE)");
         basCommon::VersionRecord have;
-        if (basCommon::ReadFileVersion(installed, have, fromRemote)) {
+        if (basCommon::ReadFileVersion(installed, have, false)) {
             installedVersion =
                 QStringLiteral("%1.%2.%3.%4").arg(have.major).arg(have.minor).arg(have.build).arg(have.priv);
             const int r = basCommon::CompareVersions(sourceVersion, have);

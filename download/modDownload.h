@@ -21,9 +21,6 @@ using modRegistry::GetLanguage;
 using modRegistry::GetRegValue;
 using modRegistry::SetLanguage;
 
-// The folder of the running program, without a trailing separator.
-QString GetAppPath();
-
 // The saved download login: "DownloadUser" and "DownloadPassword" beside
 // "Current Language".
 QString GetSavedUserName(const platform::Registry& registry);
@@ -58,8 +55,8 @@ bool IsAcceptableServerName(const QString& name);
 // when older. The listed version is compared first when given (major !=
 // NoVersion) and the installed file carries one; equal or unreadable versions
 // fall back to the dates. An installed file whose date cannot be read is older.
-int IsSourceNewer(const QDateTime& sourceDate, const basCommon::VersionRecord& sourceVersion, const QString& remote,
-                  const QString& destName, const QString& destFolder, QString& installedVersion);
+int IsSourceNewer(const QDateTime& sourceDate, const basCommon::VersionRecord& sourceVersion, const QString& destName,
+                  const QString& destFolder, QString& installedVersion);
 
 // Replaces folder & "schema.ini" by the one section of the server list; false
 // (with the reason) when the file could not be written.

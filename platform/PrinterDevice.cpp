@@ -393,12 +393,7 @@ void PrinterDevice::KillDoc()
     m_tempFile.clear();
 }
 
-void PrinterDevice::setPdfBaseName(const QString& base)
-{
-    m_pdfBase = base;
-    m_documentNumber = 0;
-    m_pdfDigits = 0;
-}
+void PrinterDevice::setPdfBaseName(const QString& base) { setPdfRunName(base, 0); }
 
 void PrinterDevice::setPdfRunName(const QString& base, int digits)
 {

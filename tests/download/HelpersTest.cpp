@@ -150,7 +150,7 @@ TEST(ArdentilHelpers, IsSourceNewerComparesVersionsThenDates)
     };
     for (const auto& c : cases) {
         QString installed = "stale";
-        EXPECT_EQ(IsSourceNewer(c.listedDate, version(c.listedVersion), QString(), c.name, folder, installed),
+        EXPECT_EQ(IsSourceNewer(c.listedDate, version(c.listedVersion), c.name, folder, installed),
                   c.expected)
             << c.name << " " << s(c.listedVersion) << " " << s(c.listedDate.toString(Qt::ISODate));
         EXPECT_EQ(s(installed), c.installedVersion) << c.name;
