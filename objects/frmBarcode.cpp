@@ -79,7 +79,9 @@ frmBarcode::frmBarcode(AppState& state, int index, QWidget* parent) : QDialog(pa
     auto* fonts = new QVBoxLayout(Frame1);
     for (QRadioButton* b : {optIMB, optUSPSsm, optUSPSmed, optUSPSlg, optPlanetsm, optPlanetmed, optPlanetlg}) {
         fonts->addWidget(b);
-        b->setEnabled(false);
+        // Intelligent Mail stays choosable without its font: the design keeps the choice and the font
+        // name, and the barcode shows once the font is there.
+        b->setEnabled(b == optIMB);
     }
     optIMB->setChecked(true);
 
@@ -140,13 +142,14 @@ void frmBarcode::reportError(const char* tag)
 void frmBarcode::scanFonts()
 {
     // One installation attempt: the fonts may sit in the program's folder without being loaded yet.
+    // Only the POSTNET and PLANET options depend on the scan; Intelligent Mail is always enabled.
     for (int pass = 0; pass < 2; ++pass) {
         const QStringList families = QFontDatabase::families();
         bool anyPostal = false;
-        for (int i = 0; i < int(barcode::kFontOptions.size()); ++i) {
+        for (int i = 1; i < int(barcode::kFontOptions.size()); ++i) {
             if (!families.contains(QLatin1String(barcode::kFontOptions[i].fontName), Qt::CaseInsensitive)) continue;
             fontOption(i)->setEnabled(true);
-            if (i > 0) anyPostal = true;
+            anyPostal = true;
         }
         if (anyPostal) return;
         if (pass == 0) {

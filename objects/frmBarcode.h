@@ -4,9 +4,9 @@
 // three postal barcodes.
 //
 // The value can only grow by whole markers picked from the column list and shrink by whole markers
-// (Backspace and Delete); typed, pasted or cut characters never stay. A font option is enabled only
-// when its font is in the program's font list, and an option that is selected but disabled stores
-// nothing.
+// (Backspace and Delete); typed, pasted or cut characters never stay. Intelligent Mail is always
+// enabled; a POSTNET or PLANET option is enabled only when its font is in the program's font list, and
+// such an option that is selected but disabled stores nothing.
 #include <QDialog>
 #include <QString>
 #include <array>

@@ -31,32 +31,58 @@ bool barcodeFontsLoaded()
 
 void loadFonts() { modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR)); }
 
-// Declared first in the program: the fonts must not be loaded yet in this process.
-TEST(BarcodeDialogWithoutFonts, OptionsStayDisabledAfterOneInstallAttemptAndUpdateKeepsTheFont)
+// Declared first in the program: the fonts must not be loaded yet in this process. The rows run in
+// order: first without any barcode font, then with the POSTNET and PLANET fonts but without the
+// Intelligent Mail font.
+TEST(BarcodeDialogWithoutFonts, IntelligentMailStaysAvailableAndPostalOptionsNeedTheirFonts)
 {
     if (barcodeFontsLoaded()) GTEST_SKIP() << "SKIPPED: the barcode fonts are already loaded in this process (run it alone)";
     World w;
     fakes::FakeObjectEditors editors;
     w.state.objectEditors = &editors;
+    const QString imb = QStringLiteral("USPSIMBStandard");
     struct Case {
-        QString fontName;
+        const char* name;
+        bool postalFonts;   // the six POSTNET and PLANET fonts are loaded (the Intelligent Mail font never is)
+        QString fontName;   // the barcode's font before the dialog opens
         int16_t fontSize;
-    } cases[] = {{QStringLiteral("StrovixUSPSmed"), 12}, {QStringLiteral("USPSIMBStandard"), 16}};
+        int choose;         // option chosen before Update; -1: none
+        QString storedName; // after Update
+        int16_t storedSize;
+    } cases[] = {
+        {"no fonts: a POSTNET font is kept, size 12", false, QStringLiteral("StrovixUSPSmed"), 12, -1,
+         QStringLiteral("StrovixUSPSmed"), 12},
+        {"no fonts: Intelligent Mail keeps size 16", false, imb, 16, -1, imb, 16},
+        {"no fonts: a new barcode gets Intelligent Mail", false, QString(), 12, -1, imb, 16},
+        {"no fonts: Intelligent Mail chosen over a POSTNET font", false, QStringLiteral("StrovixPlanetlg"), 12, 0, imb, 16},
+        {"Intelligent Mail font missing: Intelligent Mail kept", true, imb, 16, -1, imb, 16},
+        {"Intelligent Mail font missing: chosen over a PLANET font", true, QStringLiteral("StrovixPlanetlg"), 12, 0, imb, 16},
+        {"Intelligent Mail font missing: a PLANET font chosen", true, imb, 16, 2, QStringLiteral("StrovixPlanetmed"), 12},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.postalFonts) modInstallFont::InstallBarcodeFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+        ASSERT_FALSE(QFontDatabase::families().contains(imb));
         w.dialogs.messages.clear();
         editors.installFontsCount = 0;
         w.state.Barcodes[1].FONTNAME = c.fontName;
         w.state.Barcodes[1].FONTSIZE = c.fontSize;
         frmBarcode dialog(w.state, 1);
-        EXPECT_EQ(editors.installFontsCount, 1);
-        ASSERT_EQ(w.dialogs.messages.size(), 1u);
-        EXPECT_EQ(w.dialogs.messages[0].text, QStringLiteral("Unable to locate installed Barcode fonts"));
-        for (int i = 0; i < 7; ++i) EXPECT_FALSE(dialog.fontOption(i)->isEnabled()) << i;
-        QRadioButton* selected = c.fontName == QLatin1String("USPSIMBStandard") ? dialog.optIMB : dialog.optUSPSmed;
-        EXPECT_TRUE(selected->isChecked());
+        // Without any postal font: one installation attempt, then the message; with them: neither.
+        EXPECT_EQ(editors.installFontsCount, c.postalFonts ? 0 : 1);
+        ASSERT_EQ(w.dialogs.messages.size(), c.postalFonts ? 0u : 1u);
+        if (!c.postalFonts)
+            EXPECT_EQ(w.dialogs.messages[0].text, QStringLiteral("Unable to locate installed Barcode fonts"));
+        EXPECT_TRUE(dialog.optIMB->isEnabled());
+        for (int i = 1; i < 7; ++i) EXPECT_EQ(dialog.fontOption(i)->isEnabled(), c.postalFonts) << i;
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(dialog.fontOption(i)->isChecked(),
+                      QLatin1String(barcode::kFontOptions[i].fontName) == (c.fontName.isEmpty() ? imb : c.fontName))
+                << i;
+        if (c.choose >= 0) dialog.fontOption(c.choose)->setChecked(true);
         dialog.cmdSave->click();
-        EXPECT_EQ(w.state.Barcodes[1].FONTNAME, c.fontName);
-        EXPECT_EQ(w.state.Barcodes[1].FONTSIZE, 12);
+        EXPECT_EQ(w.state.Barcodes[1].FONTNAME, c.storedName);
+        EXPECT_EQ(w.state.Barcodes[1].FONTSIZE, c.storedSize);
     }
 }
 
