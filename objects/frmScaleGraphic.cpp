@@ -13,9 +13,10 @@
 #include <QPushButton>
 
 namespace {
-// The smallest side a resize applies, in the design unit, and the largest a control takes, in twips.
-constexpr double MinSide = 0.1;
+// The largest side a control takes, in twips.
 constexpr double MaxSideTwips = 32767;
+// The dialog's messages carry this title in every language, unlike its caption.
+const QString kScaleTitle = QStringLiteral("Scale");
 } // namespace
 
 frmScaleGraphic::frmScaleGraphic(AppContext& ctx, int graphicIndex, QWidget* parent)
@@ -85,7 +86,7 @@ void frmScaleGraphic::cmdOK_Click()
     const double y = vb::Val(txtScaleY->text());
     if (x <= 0 || y <= 0) {
         if (m_ctx.dialogs)
-            m_ctx.dialogs->messageBox(r.FRMSCALEGRAPHIC_CMDOK_CLICK(), platform::Msg::OKOnly, r.FRMSCALEGRAPHIC_CAPTION());
+            m_ctx.dialogs->messageBox(r.FRMSCALEGRAPHIC_CMDOK_CLICK(), platform::Msg::OKOnly, kScaleTitle);
         return;
     }
     IDesignWindow* w = m_ctx.designWindow;
@@ -94,10 +95,10 @@ void frmScaleGraphic::cmdOK_Click()
     const double width = x / 100 * rect.Width;
     const double height = y / 100 * rect.Height;
     const double maxSide = MaxSideTwips * w->Convert();
-    // A side the design could not show or pick, or one beyond any sheet, is refused before anything moves.
-    if (width < MinSide || height < MinSide || width > maxSide || height > maxSide) {
-        if (m_ctx.dialogs)
-            m_ctx.dialogs->messageBox(r.FRMSCALEGRAPHIC_LIMITS(), platform::Msg::OKOnly, r.FRMSCALEGRAPHIC_CAPTION());
+    // Any percentage above 0 is taken, however small the picture gets; a side beyond what a control
+    // holds in twips is refused before anything moves.
+    if (width > maxSide || height > maxSide) {
+        if (m_ctx.dialogs) m_ctx.dialogs->messageBox(r.FRMSCALEGRAPHIC_LIMITS(), platform::Msg::OKOnly, kScaleTitle);
         return;
     }
     rect.Width = width;

@@ -34,7 +34,9 @@ TEST_F(DialogsTest, ScaleAppliesBothPercentagesToTheCurrentSize)
         QString x, y;
         double width, height; // from 1 x 1 in
     };
-    const Case cases[] = {{"100", "100", 1, 1}, {"200", "50", 2, 0.5}, {"12.5", "300", 0.125, 3}};
+    // However small the result, a percentage above 0 is taken.
+    const Case cases[] = {{"100", "100", 1, 1}, {"200", "50", 2, 0.5}, {"12.5", "300", 0.125, 3},
+                          {"9", "100", 0.09, 1}, {"0.5", "1", 0.005, 0.01}};
     for (const Case& c : cases) {
         picture(2) = ObjectRect{1, 1, 1, 1};
         window.pictures[2] = QStringLiteral("/tmp/logo.png");
@@ -72,17 +74,25 @@ TEST_F(DialogsTest, TwoHalfScalingsLeaveAQuarterAndAnEmptyBoxOnlyResizes)
 TEST_F(DialogsTest, ScaleRefusesNonPositiveAndOutOfBoundsValuesAndStaysOpen)
 {
     struct Case {
+        int language;
         QString x, y, message;
     };
     const QString positive = QStringLiteral("Enter a number greater than 0");
-    const QString limits = QStringLiteral("Each side of the scaled picture must be at least 0.1 of the design unit and at "
-                                          "most 32,767 twips (22.75 inches).");
-    const Case cases[] = {{"0", "100", positive}, {"100", "", positive}, {"abc", "100", positive},
-                          {"9", "100", limits},    // 0.09 in
-                          {"100", "2300", limits}, // 23 in
-                          {"2276", "100", limits}};
+    const QString limits = QStringLiteral("Each side of the scaled picture must be at most 32,767 twips (22.75 inches).");
+    const Case cases[] = {
+        {0, "0", "100", positive},
+        {0, "100", "", positive},
+        {0, "abc", "100", positive},
+        {0, "100", "2300", limits}, // 23 in
+        {0, "2276", "100", limits},
+        // The title is "Scale" in every language; the texts follow the language.
+        {1, "0", "100", QStringLiteral("Entrez un numéro plus grand que 0")},
+        {2, "2276", "100", QStringLiteral("Jede Seite des skalierten Bildes darf höchstens 32.767 Twips (22,75 Zoll) lang sein.")},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x.toStdString() + " " + c.y.toStdString());
+        SCOPED_TRACE(std::to_string(c.language) + ": " + c.x.toStdString() + " " + c.y.toStdString());
+        state.Language = int16_t(c.language);
+        state.objResources.reset();
         picture(1) = ObjectRect{0, 0, 1, 1};
         dialogs.messages.clear();
         window.calls.clear();
