@@ -107,10 +107,10 @@ void mnuNewPicture_Click(AppState& state, Host& host)
     if (choice->path.isEmpty()) return;
     if (!w.loadPicture(i, choice->path)) {
         const QString reason = w.pictureError().isEmpty() ? QStringLiteral("the picture cannot be read") : w.pictureError();
+        // The slot stays as it is: a fresh insert stays on the design without a picture (another
+        // file can be chosen for it), and a picture that already had a file keeps it.
         designer::ShowError(state, VbError(render::InvalidPictureError, choice->path + QStringLiteral(": ") + reason),
                             QString::number(render::InvalidPictureError));
-        // A fresh insert is taken back; a picture that already had a file keeps it.
-        if (state.GraphicFiles[i].isEmpty()) takeBackPicture(state, i);
         return;
     }
     state.GraphicFiles[i] = choice->path;

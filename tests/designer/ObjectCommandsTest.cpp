@@ -190,7 +190,7 @@ TEST_F(ObjectCommandsTest, ACancelledPictureInsertIsTakenBackAndItsSlotReused)
     }
 }
 
-TEST_F(ObjectCommandsTest, AnUnreadablePictureIsNamedAndOnlyAFreshInsertIsTakenBack)
+TEST_F(ObjectCommandsTest, AnUnreadablePictureIsNamedAndLeavesTheSlotAsItWas)
 {
     window.unloadablePictures << QStringLiteral("/tmp/broken.wmf");
     choose(QStringLiteral("/tmp/broken.wmf"));
@@ -199,15 +199,21 @@ TEST_F(ObjectCommandsTest, AnUnreadablePictureIsNamedAndOnlyAFreshInsertIsTakenB
     EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("481\nError number: 481")));
     EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("/tmp/broken.wmf: unreadable in the test")));
-    EXPECT_FALSE(shown(ControlKind::pbGraphic, 0));
+    // A fresh insert stays on the design, where the insert put it, without a picture or a file.
+    EXPECT_TRUE(shown(ControlKind::pbGraphic, 0));
+    EXPECT_EQ(graphicIndex, 0);
+    EXPECT_EQ(rect(ControlKind::pbGraphic, 0).Top, 1.25);
+    EXPECT_EQ(rect(ControlKind::pbGraphic, 0).Left, 0);
+    EXPECT_TRUE(window.pictures[0].isEmpty());
     EXPECT_TRUE(state.GraphicFiles[0].isEmpty());
 
-    // Select New Picture on a picture that has a file keeps the old picture and its file.
+    // New Picture then gives that slot a file; a later unreadable choice keeps the picture and its file.
     choose(QStringLiteral("/tmp/logo.png"));
-    oc::mnuGraphic_Click(state, host);
-    ASSERT_TRUE(shown(ControlKind::pbGraphic, 0));
+    oc::mnuNewPicture_Click(state, host);
+    ASSERT_EQ(state.GraphicFiles[0], QStringLiteral("/tmp/logo.png"));
     choose(QStringLiteral("/tmp/broken.wmf"));
     oc::mnuNewPicture_Click(state, host);
+    EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(shown(ControlKind::pbGraphic, 0));
     EXPECT_EQ(state.GraphicFiles[0], QStringLiteral("/tmp/logo.png"));
     EXPECT_EQ(window.pictures[0], QStringLiteral("/tmp/logo.png"));
