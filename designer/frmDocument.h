@@ -359,6 +359,6 @@ private:
     ControlKind m_handleKind = ControlKind::pbGraphic;
     int m_handleIndex = 0;
     bool m_queueRefusal = false;
-    bool m_refusalPending = false; // a refusal message waits in the queue
+    bool m_refusalPending = false; // a refusal message waits in the queue or is being shown
 };
 

@@ -951,22 +951,19 @@ void frmDocument::NudgeObject(ControlKind kind, int index, int code)
 }
 
 // Shown from a queued call when the refusal comes from a focus change, so that the press which moved
-// the focus still arrives.
+// the focus still arrives. One message per attempt: from the refusal until its message box is closed,
+// the focus changes the box itself brings (its window taking the focus, a menu closing under it) are
+// no new attempt to leave the field.
 void frmDocument::refusePosition(QLineEdit* field, const QString& text)
 {
+    m_refusalPending = true;
     auto show = [this, field, text] {
         if (m_ctx.dialogs) m_ctx.dialogs->messageBox(text, platform::Msg::OKOnly, AppName());
         field->setFocus();
+        m_refusalPending = false;
     };
-    if (m_queueRefusal) {
-        m_refusalPending = true;
-        QTimer::singleShot(0, this, [this, show] {
-            m_refusalPending = false;
-            show();
-        });
-    } else {
-        show();
-    }
+    if (m_queueRefusal) QTimer::singleShot(0, this, show);
+    else show();
 }
 
 void frmDocument::moveSelectedAxis(bool left, double value)

@@ -5,13 +5,16 @@
 #include "foundation/modUtils.h"
 #include "objects/frmJustification.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -112,11 +115,24 @@ bool frmRotateText::eventFilter(QObject* watched, QEvent* event)
             if (text.size() == 1 && text.at(0).unicode() >= 32 && text != QLocale().decimalPoint() &&
                 NumericKeyFilter(text.at(0).unicode()) == 0)
                 return true;
-        } else if (event->type() == QEvent::FocusOut) {
-            txtAngle_LostFocus();
+        } else if (event->type() == QEvent::FocusOut && leavesAngleBox(static_cast<QFocusEvent*>(event)->reason())) {
+            // Shown once the focus change is over, so that the press which moved the focus still arrives.
+            QTimer::singleShot(0, this, [this] {
+                if (!m_closing && isVisible()) txtAngle_LostFocus();
+            });
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// One message per attempt at most. The box is not left when another window takes the focus (a message
+// box, the dialog closing, another program) or a menu opens over it; OK checks the angle itself with
+// its own message, and Cancel closes without one.
+bool frmRotateText::leavesAngleBox(Qt::FocusReason reason) const
+{
+    if (m_closing || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
+    const QWidget* next = QApplication::focusWidget();
+    return next != cmdOK && next != cmdCancel;
 }
 
 void frmRotateText::txtAngle_LostFocus()
@@ -194,6 +210,14 @@ void frmRotateText::cmdOK_Click()
 void frmRotateText::cmdCancel_Click()
 {
     reject();
+}
+
+void frmRotateText::done(int result)
+{
+    // Hiding takes the focus out of the angle box; that is no attempt to leave it.
+    m_closing = true;
+    QDialog::done(result);
+    m_closing = false;
 }
 
 void frmRotateText::reject()

@@ -39,6 +39,7 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
     void reject() override; // Escape and the window's close are Cancel
+    void done(int result) override;
 
     // The angle box's value: its leading number, with "." or the locale's decimal mark; 0 when none.
     static double angleValue(const QString& text);
@@ -50,9 +51,11 @@ protected:
 
 private:
     void setAngle(double angle);
+    bool leavesAngleBox(Qt::FocusReason reason) const;
     AppState& m_state;
     int m_index;
     bool m_fontChosen = false;
+    bool m_closing = false;
     FontAttributes m_font; // chosen in the font dialog, size already whole points
 };
 

@@ -1,7 +1,11 @@
 #pragma once
 // Answers a modal window from a timer, as a user would once it is up.
+#include "platform/UserDialogs.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -22,5 +26,20 @@ void answerModal(std::function<void(W*)> answer, int triesLeft = 1000)
         if (triesLeft > 0) answerModal<W>(answer, triesLeft - 1);
     });
 }
+
+// Scripted dialogs whose message boxes are real modal windows: each is recorded, then shown as a
+// QMessageBox over the active window and answered with its first button from a timer once it is up, so
+// the focus leaves whatever had it while the box is open, as it does for a user.
+class ModalMessageBoxes : public platform::FakeUserDialogs {
+public:
+    int messageBox(const QString& text, int buttonsAndIcon, const QString& title) override
+    {
+        messages.push_back({text, buttonsAndIcon, title});
+        answerModal<QMessageBox>([](QMessageBox* box) {
+            if (!box->buttons().isEmpty()) box->buttons().first()->click();
+        });
+        return platform::QtUserDialogs(QApplication::activeWindow()).messageBox(text, buttonsAndIcon, title);
+    }
+};
 
 } // namespace testsupport
