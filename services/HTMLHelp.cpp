@@ -1,5 +1,6 @@
 #include "services/HTMLHelp.h"
 
+#include "foundation/clsResources.h"
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
 #include "platform/Registry.h"
@@ -64,7 +65,25 @@ QString popupText(const QByteArray& file, qint32 id)
 
 } // namespace
 
-HTMLHelp::HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs) : m_registry(registry), m_dialogs(dialogs) {}
+HTMLHelp::HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs, const qint16* language)
+    : m_registry(registry), m_dialogs(dialogs), m_language(language)
+{
+}
+
+platform::HelpViewerTexts HTMLHelp::viewerTexts() const
+{
+    static const qint16 english = 0;
+    const clsResources res(m_language ? *m_language : english);
+    platform::HelpViewerTexts t;
+    t.back = res.HTMLHELP_BACK();
+    t.forward = res.HTMLHELP_FORWARD();
+    t.home = res.HTMLHELP_HOME();
+    t.contents = res.HTMLHELP_CONTENTS();
+    t.index = res.HTMLHELP_INDEX();
+    t.search = res.HTMLHELP_SEARCH();
+    t.listTopics = res.HTMLHELP_LISTTOPICS();
+    return t;
+}
 
 HTMLHelp::~HTMLHelp()
 {
@@ -101,9 +120,13 @@ platform::HelpViewer* HTMLHelp::prepare(QWidget* window)
     if (!m_viewer) m_viewer = new platform::HelpViewer(m_lastOwner);
     else if (m_viewer->parentWidget() != m_lastOwner) m_viewer->setParent(m_lastOwner, Qt::Window);
     m_viewer->setAttribute(Qt::WA_DeleteOnClose, false);
-    // A file the reader cannot take (another format renamed, cut short) gets the same box as a wrong
-    // file name; the window is not shown.
-    if (!m_viewer->open(CHMFile)) {
+    m_viewer->setTexts(viewerTexts());
+    m_viewer->setAnchor(window);
+    // A file the reader cannot take (another format renamed, cut short, damaged so that the reader
+    // fails or is stopped at its limits) gets the same box as a wrong file name; the window is not shown.
+    QString why;
+    if (!m_viewer->open(CHMFile, &why)) {
+        qWarning("help file %s not opened: %s", qPrintable(CHMFile), qPrintable(why));
         invalidHelpFile();
         return nullptr;
     }
@@ -182,7 +205,9 @@ void HTMLHelp::HHDisplayPopup(QWidget* window)
             return;
         }
         platform::ChmFile file;
-        if (!file.open(CHMFile)) {
+        QString why;
+        if (!file.open(CHMFile, &why)) {
+            qWarning("help file %s not opened: %s", qPrintable(CHMFile), qPrintable(why));
             invalidHelpFile();
             return;
         }
