@@ -1,6 +1,5 @@
 #include "services/HTMLHelp.h"
 
-#include "foundation/clsResources.h"
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
 #include "platform/Registry.h"
@@ -72,17 +71,20 @@ HTMLHelp::HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs,
 
 platform::HelpViewerTexts HTMLHelp::viewerTexts() const
 {
-    static const qint16 english = 0;
-    const clsResources res(m_language ? *m_language : english);
-    platform::HelpViewerTexts t;
-    t.back = res.HTMLHELP_BACK();
-    t.forward = res.HTMLHELP_FORWARD();
-    t.home = res.HTMLHELP_HOME();
-    t.contents = res.HTMLHELP_CONTENTS();
-    t.index = res.HTMLHELP_INDEX();
-    t.search = res.HTMLHELP_SEARCH();
-    t.listTopics = res.HTMLHELP_LISTTOPICS();
-    return t;
+    // The help window's own captions, by interface language (1 French, 2 German, else English).
+    static const platform::HelpViewerTexts french{
+        QStringLiteral("&Précédent"), QStringLiteral("&Suivant"),   QStringLiteral("&Accueil"),
+        QStringLiteral("S&ommaire"),  QStringLiteral("In&dex"),     QStringLiteral("&Rechercher"),
+        QStringLiteral("A&fficher les rubriques")};
+    static const platform::HelpViewerTexts german{
+        QStringLiteral("&Zurück"), QStringLiteral("&Vorwärts"), QStringLiteral("Start&seite"),
+        QStringLiteral("&Inhalt"), QStringLiteral("In&dex"),    QStringLiteral("S&uchen"),
+        QStringLiteral("&Themen anzeigen")};
+    switch (m_language ? *m_language : 0) {
+    case 1: return french;
+    case 2: return german;
+    default: return {};
+    }
 }
 
 HTMLHelp::~HTMLHelp()
