@@ -10,6 +10,9 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The help reader lies beside the program, not beside this benchmark.
+    if (qEnvironmentVariableIsEmpty("MORVELANT_HELP_READER"))
+        qputenv("MORVELANT_HELP_READER", MORVELANT_PROGRAM_BUILD_DIR "/helpreader");
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(MORVELANT_PROGRAM_BUILD_DIR);
     const char* queries[] = {"envelope", "printer definition", "Umschlag", "imprimante"};
     for (const char* name : {"Help.chm", "HelpFR.chm", "HelpFR_FR.chm", "HelpDE.chm"}) {

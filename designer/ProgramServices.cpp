@@ -136,7 +136,7 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
     // shows nothing, so the chosen file is then opened at its default topic.
     auto help = std::make_shared<std::unique_ptr<HTMLHelp>>();
     s.showHelp = [st, w, help](const QString& path) {
-        if (!*help) *help = std::make_unique<HTMLHelp>(st->registry, st->dialogs);
+        if (!*help) *help = std::make_unique<HTMLHelp>(st->registry, st->dialogs, &st->Language);
         HTMLHelp& h = **help;
         h.HHPopupFile = path;
         h.HHInvokeWhatsThisHelp(nullptr);

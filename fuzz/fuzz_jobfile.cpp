@@ -16,16 +16,20 @@
 #include <cstdlib>
 
 namespace {
-QTemporaryDir* g_scratch = nullptr;
+// A static, not a heap object: its folder goes with the process at its normal end.
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
 }
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
-    g_scratch = new QTemporaryDir;
-    qputenv("MORVELANT_REGISTRY_DIR", g_scratch->filePath("registry").toUtf8());
-    QFile data(g_scratch->filePath("data.txt"));
+    qputenv("MORVELANT_REGISTRY_DIR", scratch().filePath("registry").toUtf8());
+    QFile data(scratch().filePath("data.txt"));
     if (data.open(QIODevice::WriteOnly)) data.write("Name\r\nAl Smith\r\n\r\nBo Jones\r\n2 Oak Ave\r\n");
     return 0;
 }
@@ -65,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     modJobs::LoadBarcodes(reader);
     modJobs::LoadRotatedText(reader);
     modJobs::LoadPermit(reader);
-    state.MergeFileName = g_scratch->filePath("data.txt");
+    state.MergeFileName = scratch().filePath("data.txt");
     modJobs::LoadSchema(reader);
     modJobs::LoadIndicia(reader);
     // What was read must write back.

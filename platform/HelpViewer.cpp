@@ -1,8 +1,13 @@
 #include "platform/HelpViewer.h"
 
-#include <chm_lib.h>
+#include "platform/HelpReader.h"
+#include "platform/HelpReaderProtocol.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QScreen>
+#include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -21,9 +26,6 @@
 namespace platform {
 
 namespace {
-
-// No object of a help file is this large; a damaged directory entry must not make us allocate it.
-constexpr quint64 MaxObjectSize = 64ull * 1024 * 1024;
 
 QString normalise(QString path)
 {
@@ -94,16 +96,12 @@ quint32 le32(const QByteArray& data, int at)
 
 // ---- ChmFile ---------------------------------------------------------------------------------------
 
-ChmFile::~ChmFile()
+void ChmFile::clear()
 {
-    if (m_handle) chm_close(m_handle);
-}
-
-bool ChmFile::open(const QString& path)
-{
-    if (m_handle) chm_close(m_handle);
-    m_handle = nullptr;
-    m_path = path;
+    m_open = false;
+    m_objects.clear();
+    m_byName.clear();
+    m_path.clear();
     m_title.clear();
     m_defaultTopic.clear();
     m_contentsFile.clear();
@@ -111,53 +109,90 @@ bool ChmFile::open(const QString& path)
     m_words.clear();
     m_topicList.clear();
     m_indexed = false;
+}
+
+bool ChmFile::open(const QString& path, QString* why)
+{
+    clear();
+    m_path = path;
     QFile probe(path);
-    // The container starts with its signature; anything else never reaches the library.
-    if (!probe.open(QIODevice::ReadOnly) || probe.read(4) != "ITSF") return false;
-    probe.close();
-    m_handle = chm_open(QFile::encodeName(path).constData());
-    if (!m_handle) return false;
-    if (!exists(QStringLiteral("/#SYSTEM"))) {
-        chm_close(m_handle);
-        m_handle = nullptr;
+    // The container starts with its signature; anything else is not handed to the reader.
+    if (!probe.open(QIODevice::ReadOnly) || probe.read(4) != "ITSF") {
+        if (why) *why = QStringLiteral("not a compiled help file");
         return false;
     }
+    probe.close();
+    const std::optional<QByteArray> answer = runHelpReader(path, why);
+    if (!answer) return false;
+    if (!load(path, *answer)) {
+        if (why) *why = QStringLiteral("the help reader's answer is malformed");
+        return false;
+    }
+    return true;
+}
+
+bool ChmFile::load(const QString& path, const QByteArray& answer)
+{
+    clear();
+    m_path = path;
+    const qsizetype magic = qsizetype(sizeof helpreader::Magic);
+    if (answer.size() > qsizetype(helpreader::MaxAnswerSize) || !answer.startsWith(QByteArray(helpreader::Magic, magic)))
+        return false;
+    qsizetype at = magic;
+    std::vector<Object> objects;
+    QHash<QString, int> byName;
+    for (;;) {
+        if (at + 4 > answer.size()) return false;
+        const quint32 pathLength = le32(answer, int(at));
+        at += 4;
+        if (pathLength == helpreader::EndMark) {
+            if (at != answer.size()) return false;
+            break;
+        }
+        if (pathLength == 0 || pathLength > helpreader::MaxPathLength || pathLength > quint64(answer.size() - at)) return false;
+        const QString objectPath = QString::fromUtf8(answer.constData() + at, qsizetype(pathLength));
+        at += pathLength;
+        if (at + 4 > answer.size()) return false;
+        const quint32 length = le32(answer, int(at));
+        at += 4;
+        if (length > helpreader::MaxObjectSize || length > quint64(answer.size() - at)) return false;
+        if (objects.size() >= helpreader::MaxObjects) return false;
+        // The container finds the first of two names that differ in letter case only.
+        const QString key = objectPath.toLower();
+        if (!byName.contains(key)) {
+            byName.insert(key, int(objects.size()));
+            objects.push_back({objectPath, answer.mid(at, length)});
+        }
+        at += length;
+    }
+    m_objects = std::move(objects);
+    m_byName = std::move(byName);
+    if (!exists(QStringLiteral("/#SYSTEM"))) {
+        clear();
+        return false;
+    }
+    m_open = true;
     readSystem();
     return true;
 }
 
-bool ChmFile::exists(const QString& objectPath) const
-{
-    if (!m_handle) return false;
-    chmUnitInfo ui;
-    return chm_resolve_object(m_handle, normalise(objectPath).toUtf8().constData(), &ui) == CHM_RESOLVE_SUCCESS;
-}
+int ChmFile::find(const QString& objectPath) const { return m_byName.value(normalise(objectPath).toLower(), -1); }
+
+bool ChmFile::exists(const QString& objectPath) const { return find(objectPath) >= 0; }
 
 QByteArray ChmFile::read(const QString& objectPath) const
 {
-    if (!m_handle) return {};
-    chmUnitInfo ui;
-    if (chm_resolve_object(m_handle, normalise(objectPath).toUtf8().constData(), &ui) != CHM_RESOLVE_SUCCESS) return {};
-    if (ui.length == 0 || ui.length > MaxObjectSize) return {};
-    QByteArray data(qsizetype(ui.length), Qt::Uninitialized);
-    const LONGINT64 got = chm_retrieve_object(m_handle, &ui, reinterpret_cast<unsigned char*>(data.data()), 0, LONGINT64(ui.length));
-    if (got <= 0) return {};
-    data.truncate(qsizetype(got));
-    return data;
+    const int i = find(objectPath);
+    return i < 0 ? QByteArray() : m_objects[size_t(i)].data;
 }
-
-namespace {
-int collect(chmFile*, chmUnitInfo* ui, void* context)
-{
-    static_cast<QStringList*>(context)->append(QString::fromUtf8(ui->path));
-    return CHM_ENUMERATOR_CONTINUE;
-}
-} // namespace
 
 QStringList ChmFile::objects() const
 {
+    // Only the file's own objects: the container's internal ones ("/#SYSTEM", "/$FIftiMain") are not listed.
     QStringList out;
-    if (m_handle) chm_enumerate(m_handle, CHM_ENUMERATE_NORMAL | CHM_ENUMERATE_FILES, collect, &out);
+    for (const Object& o : m_objects)
+        if (o.path.startsWith(QLatin1Char('/')) && !o.path.startsWith(QLatin1String("/#")) && !o.path.startsWith(QLatin1String("/$")))
+            out << o.path;
     return out;
 }
 
@@ -357,11 +392,11 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_file(st
     m_browser->setObjectName(QStringLiteral("HelpTopic"));
     m_browser->setFile(m_file.get());
     m_browser->setOpenExternalLinks(true);
-    QAction* back = bar->addAction(QIcon::fromTheme(QStringLiteral("go-previous")), tr("&Back"), m_browser, &QTextBrowser::backward);
+    QAction* back = m_back = bar->addAction(QIcon::fromTheme(QStringLiteral("go-previous")), QString(), m_browser, &QTextBrowser::backward);
     back->setShortcut(QKeySequence::Back);
-    QAction* forward = bar->addAction(QIcon::fromTheme(QStringLiteral("go-next")), tr("&Forward"), m_browser, &QTextBrowser::forward);
+    QAction* forward = m_forward = bar->addAction(QIcon::fromTheme(QStringLiteral("go-next")), QString(), m_browser, &QTextBrowser::forward);
     forward->setShortcut(QKeySequence::Forward);
-    bar->addAction(QIcon::fromTheme(QStringLiteral("go-home")), tr("&Home"), this, &HelpViewer::showDefaultTopic);
+    m_home = bar->addAction(QIcon::fromTheme(QStringLiteral("go-home")), QString(), this, &HelpViewer::showDefaultTopic);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
@@ -372,25 +407,25 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_file(st
     m_tabs = new QTabWidget(this);
     m_contents = new QTreeWidget(m_tabs);
     m_contents->setHeaderHidden(true);
-    m_tabs->addTab(m_contents, tr("&Contents"));
+    m_tabs->addTab(m_contents, QString());
     auto* indexPage = new QWidget(m_tabs);
     auto* il = new QVBoxLayout(indexPage);
     m_indexBox = new QLineEdit(indexPage);
     m_index = new QListWidget(indexPage);
     il->addWidget(m_indexBox);
     il->addWidget(m_index);
-    m_tabs->addTab(indexPage, tr("In&dex"));
+    m_tabs->addTab(indexPage, QString());
     auto* searchPage = new QWidget(m_tabs);
     auto* sl = new QVBoxLayout(searchPage);
     auto* row = new QHBoxLayout;
     m_searchBox = new QLineEdit(searchPage);
-    auto* go = new QPushButton(tr("&List Topics"), searchPage);
+    auto* go = m_listTopics = new QPushButton(searchPage);
     row->addWidget(m_searchBox);
     row->addWidget(go);
     m_results = new QListWidget(searchPage);
     sl->addLayout(row);
     sl->addWidget(m_results);
-    m_tabs->addTab(searchPage, tr("&Search"));
+    m_tabs->addTab(searchPage, QString());
 
     auto* split = new QSplitter(this);
     split->addWidget(m_tabs);
@@ -419,14 +454,31 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_file(st
     connect(go, &QPushButton::clicked, this, &HelpViewer::runSearch);
     connect(m_results, &QListWidget::itemActivated, this, [openItem](QListWidgetItem* item) { openItem(item->data(Qt::UserRole).toString()); });
     connect(m_results, &QListWidget::itemClicked, this, [openItem](QListWidgetItem* item) { openItem(item->data(Qt::UserRole).toString()); });
+    setTexts({});
+}
+
+void HelpViewer::setTexts(const HelpViewerTexts& texts)
+{
+    m_back->setText(texts.back);
+    m_forward->setText(texts.forward);
+    m_home->setText(texts.home);
+    m_tabs->setTabText(0, texts.contents);
+    m_tabs->setTabText(1, texts.index);
+    m_tabs->setTabText(2, texts.search);
+    m_listTopics->setText(texts.listTopics);
 }
 
 HelpViewer::~HelpViewer() = default;
 
-bool HelpViewer::open(const QString& chmPath)
+bool HelpViewer::open(const QString& chmPath, QString* why)
 {
     if (m_file->isOpen() && m_file->path() == chmPath) return true;
-    if (!m_file->open(chmPath)) return false;
+    // The reader runs in its own process and may take up to its time limit on a damaged file.
+    const bool busy = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = m_file->open(chmPath, why);
+    if (busy) QApplication::restoreOverrideCursor();
+    if (!opened) return false;
     setWindowTitle(m_file->title().isEmpty() ? QFileInfo(chmPath).fileName() : m_file->title());
     m_browser->clearHistory();
     m_browser->missing.clear();
@@ -456,8 +508,41 @@ void HelpViewer::fillNavigation()
 
 QString HelpViewer::currentTopic() const { return m_browser->source().path(); }
 
+QRect HelpViewer::placement(const QSize& wanted, const QRect& available, const QRect& anchor, const QMargins& frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    QRect out(QPoint(0, 0), wanted.boundedTo(room).expandedTo(QSize(1, 1)).grownBy(frame));
+    out.moveCenter((anchor.isValid() ? anchor : available).center());
+    if (out.right() > available.right()) out.moveRight(available.right());
+    if (out.bottom() > available.bottom()) out.moveBottom(available.bottom());
+    if (out.left() < available.left()) out.moveLeft(available.left());
+    if (out.top() < available.top()) out.moveTop(available.top());
+    return out;
+}
+
+void HelpViewer::place()
+{
+    if (m_placed) return;
+    m_placed = true;
+    QWidget* anchor = m_anchor ? m_anchor->window() : parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = anchor && anchor->isVisible() ? anchor->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    if (windowHandle() == nullptr) create();
+    if (windowHandle()) windowHandle()->setScreen(screen);
+    // The frame the window system draws is known only once shown; until then allow a title bar and
+    // borders of the usual size.
+    const QMargins frame(8, 32, 8, 8);
+    const QRect anchorRect = anchor && anchor->isVisible() && anchor->screen() == screen ? anchor->frameGeometry() : QRect();
+    const QRect outer = placement(size(), screen->availableGeometry(), anchorRect, frame);
+    resize(outer.size().shrunkBy(frame));
+    move(outer.topLeft());
+}
+
 void HelpViewer::present()
 {
+    place();
     show();
     raise();
     activateWindow();

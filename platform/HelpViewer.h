@@ -1,11 +1,15 @@
 #pragma once
-// Compiled help files (.chm) and the window that shows them. ChmFile reads the container through
-// chmlib: its objects, the default topic and the contents and index files named in #SYSTEM, and the
-// context numbers of #IVB with #STRINGS. HelpViewer is one top-level window with contents, index and
-// search tabs beside a text browser whose links and images resolve inside the file.
+// Compiled help files (.chm) and the window that shows them. ChmFile holds every object of a file as
+// the help reader program hands them back (HelpReader.h; chmlib never runs inside the program), and
+// finds in them the default topic and the contents and index files named in #SYSTEM, and the context
+// numbers of #IVB with #STRINGS. HelpViewer is one top-level window with contents, index and search
+// tabs beside a text browser whose links and images resolve inside the file.
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -15,12 +19,13 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLineEdit;
+class QPushButton;
 class QListWidget;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-struct chmFile;
 
 namespace platform {
 
@@ -34,16 +39,19 @@ struct SitemapEntry {
 class ChmFile {
 public:
     ChmFile() = default;
-    ~ChmFile();
     ChmFile(const ChmFile&) = delete;
     ChmFile& operator=(const ChmFile&) = delete;
 
-    // False for a file chmlib cannot read as a compiled help file (missing, truncated, another format).
-    bool open(const QString& path);
-    bool isOpen() const { return m_handle != nullptr; }
+    // False for a file the reader cannot take as a compiled help file (missing, truncated, damaged,
+    // another format); `why` then says what went wrong.
+    bool open(const QString& path, QString* why = nullptr);
+    // Takes the objects from a reader's answer (HelpReaderProtocol.h) as the file at `path`; False,
+    // with nothing kept, for an answer that is malformed or cut short or has no #SYSTEM object.
+    bool load(const QString& path, const QByteArray& answer);
+    bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
 
-    bool exists(const QString& objectPath) const;
+    bool exists(const QString& objectPath) const; // letter case ignored, as in the container
     QByteArray read(const QString& objectPath) const; // empty when missing
     QStringList objects() const;                      // every object path, "/" first
     QStringList topics() const;                       // the .htm and .html objects
@@ -69,11 +77,19 @@ public:
     static std::vector<SitemapEntry> parseSitemap(const QByteArray& html);
 
 private:
+    void clear();
     void readSystem();
     void buildWordIndex() const;
     QString existingSuffix(const QString& path) const;
+    int find(const QString& objectPath) const;
 
-    chmFile* m_handle = nullptr;
+    struct Object {
+        QString path;
+        QByteArray data;
+    };
+    bool m_open = false;
+    std::vector<Object> m_objects;   // in the container's order
+    QHash<QString, int> m_byName;    // lower-cased path -> object
     QString m_path;
     QString m_title, m_defaultTopic, m_contentsFile, m_indexFile;
     mutable QHash<QString, QSet<int>> m_words; // word -> topic numbers
@@ -95,13 +111,28 @@ private:
     ChmFile* m_file = nullptr;
 };
 
+// The window's own captions, in the interface language of the program (English by default).
+struct HelpViewerTexts {
+    QString back = QStringLiteral("&Back");
+    QString forward = QStringLiteral("&Forward");
+    QString home = QStringLiteral("&Home");
+    QString contents = QStringLiteral("&Contents");
+    QString index = QStringLiteral("In&dex");
+    QString search = QStringLiteral("&Search");
+    QString listTopics = QStringLiteral("&List Topics");
+};
+
 class HelpViewer : public QWidget {
     Q_OBJECT
 public:
     explicit HelpViewer(QWidget* parent = nullptr);
     ~HelpViewer() override;
 
-    bool open(const QString& chmPath);
+    void setTexts(const HelpViewerTexts& texts);
+    // The window the help is asked for from: the help window first opens on its screen, over it.
+    void setAnchor(QWidget* window) { m_anchor = window; }
+
+    bool open(const QString& chmPath, QString* why = nullptr);
     ChmFile& file() { return *m_file; }
     ChmBrowser* browser() const { return m_browser; }
     QString currentTopic() const;
@@ -119,10 +150,20 @@ public:
     QListWidget* indexList() const { return m_index; }
     QLineEdit* searchBox() const { return m_searchBox; }
 
+    QAction* backAction() const { return m_back; }
+    QAction* forwardAction() const { return m_forward; }
+    QAction* homeAction() const { return m_home; }
+    QPushButton* listTopicsButton() const { return m_listTopics; }
+
+    // Where a window of `wanted` size opens: its size bounded by the screen's free area, its frame
+    // centred over the anchor window (or the screen) and moved wholly inside the free area.
+    static QRect placement(const QSize& wanted, const QRect& available, const QRect& anchor, const QMargins& frame);
+
 private:
     void fillNavigation();
     void present();
     void runSearch();
+    void place();
 
     std::unique_ptr<ChmFile> m_file;
     ChmBrowser* m_browser = nullptr;
@@ -132,6 +173,12 @@ private:
     QListWidget* m_index = nullptr;
     QLineEdit* m_searchBox = nullptr;
     QListWidget* m_results = nullptr;
+    QAction* m_back = nullptr;
+    QAction* m_forward = nullptr;
+    QAction* m_home = nullptr;
+    QPushButton* m_listTopics = nullptr;
+    QPointer<QWidget> m_anchor;
+    bool m_placed = false;
 };
 
 } // namespace platform

@@ -64,7 +64,28 @@ QString popupText(const QByteArray& file, qint32 id)
 
 } // namespace
 
-HTMLHelp::HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs) : m_registry(registry), m_dialogs(dialogs) {}
+HTMLHelp::HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs, const qint16* language)
+    : m_registry(registry), m_dialogs(dialogs), m_language(language)
+{
+}
+
+platform::HelpViewerTexts HTMLHelp::viewerTexts() const
+{
+    // The help window's own captions, by interface language (1 French, 2 German, else English).
+    static const platform::HelpViewerTexts french{
+        QStringLiteral("&Précédent"), QStringLiteral("&Suivant"),   QStringLiteral("&Accueil"),
+        QStringLiteral("S&ommaire"),  QStringLiteral("In&dex"),     QStringLiteral("&Rechercher"),
+        QStringLiteral("A&fficher les rubriques")};
+    static const platform::HelpViewerTexts german{
+        QStringLiteral("&Zurück"), QStringLiteral("&Vorwärts"), QStringLiteral("Start&seite"),
+        QStringLiteral("&Inhalt"), QStringLiteral("In&dex"),    QStringLiteral("S&uchen"),
+        QStringLiteral("&Themen anzeigen")};
+    switch (m_language ? *m_language : 0) {
+    case 1: return french;
+    case 2: return german;
+    default: return {};
+    }
+}
 
 HTMLHelp::~HTMLHelp()
 {
@@ -101,9 +122,13 @@ platform::HelpViewer* HTMLHelp::prepare(QWidget* window)
     if (!m_viewer) m_viewer = new platform::HelpViewer(m_lastOwner);
     else if (m_viewer->parentWidget() != m_lastOwner) m_viewer->setParent(m_lastOwner, Qt::Window);
     m_viewer->setAttribute(Qt::WA_DeleteOnClose, false);
-    // A file the reader cannot take (another format renamed, cut short) gets the same box as a wrong
-    // file name; the window is not shown.
-    if (!m_viewer->open(CHMFile)) {
+    m_viewer->setTexts(viewerTexts());
+    m_viewer->setAnchor(window);
+    // A file the reader cannot take (another format renamed, cut short, damaged so that the reader
+    // fails or is stopped at its limits) gets the same box as a wrong file name; the window is not shown.
+    QString why;
+    if (!m_viewer->open(CHMFile, &why)) {
+        qWarning("help file %s not opened: %s", qPrintable(CHMFile), qPrintable(why));
         invalidHelpFile();
         return nullptr;
     }
@@ -182,7 +207,9 @@ void HTMLHelp::HHDisplayPopup(QWidget* window)
             return;
         }
         platform::ChmFile file;
-        if (!file.open(CHMFile)) {
+        QString why;
+        if (!file.open(CHMFile, &why)) {
+            qWarning("help file %s not opened: %s", qPrintable(CHMFile), qPrintable(why));
             invalidHelpFile();
             return;
         }

@@ -18,7 +18,8 @@ class UserDialogs;
 
 class HTMLHelp {
 public:
-    HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs);
+    // `language` is the program-wide interface language (read at every display; null: English).
+    HTMLHelp(platform::Registry& registry, platform::UserDialogs* dialogs, const qint16* language = nullptr);
     ~HTMLHelp();
     HTMLHelp(const HTMLHelp&) = delete;
     HTMLHelp& operator=(const HTMLHelp&) = delete;
@@ -88,9 +89,11 @@ private:
     void invalidHelpFile();
     void message(const QString& text, int icon);
     void lookup(QWidget* window, const QString& names, bool alink);
+    platform::HelpViewerTexts viewerTexts() const;
 
     platform::Registry& m_registry;
     platform::UserDialogs* m_dialogs;
+    const qint16* m_language;
     QPointer<platform::HelpViewer> m_viewer;
     QPointer<QLabel> m_popup;
     bool m_hadWindow = false;

@@ -16,6 +16,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
     qputenv("MORVELANT_TEST_HOME", QFile::encodeName(home.path()));
+    // The test programs do not lie beside the program, so they name its help reader.
+    if (qEnvironmentVariableIsEmpty("MORVELANT_HELP_READER"))
+        qputenv("MORVELANT_HELP_READER", MORVELANT_PROGRAM_BUILD_DIR "/helpreader");
     platform::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

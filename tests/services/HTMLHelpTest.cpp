@@ -1,10 +1,16 @@
 #include "services/HTMLHelp.h"
 
 #include "TestSupport.h"
+#include "platform/HelpReader.h"
 #include "platform/Registry.h"
 #include "platform/UserDialogs.h"
 
+#include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -176,6 +182,125 @@ TEST_F(HelpTest, FilesThatAreNoHelpFiles)
             EXPECT_EQ(dialogs.messages[0].buttonsAndIcon, 48);
             EXPECT_TRUE(!h.viewer() || !h.viewer()->isVisible());
         }
+    }
+}
+
+// Files damaged so that the help-file library divides by zero, reads past its buffers or asks for
+// gigabytes: the library runs only in the help reader, so this program goes on (it would end here if
+// the library ran inside it). A reader that dies or is stopped ends in the class's own message; the
+// read past a buffer does not stop the reader, so that file opens with what the reader read.
+TEST_F(HelpTest, DamagedHelpFilesNeverEndTheProgram)
+{
+    struct Case {
+        const char* name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"fpe.chm", true}, {"fpe-read.chm", true}, {"fpe-open.chm", true}, {"oom.chm", true}, {"heap-overflow.chm", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = QStringLiteral(MORVELANT_TEST_DATA_DIR "/help-damaged/") + c.name;
+        const QStringList expected = c.refused ? QStringList{file + " is not a valid HTML Help file."} : QStringList{};
+        dialogs.messages.clear();
+        HTMLHelp h(registry, &dialogs);
+        h.CHMFile = file;
+        QElapsedTimer t;
+        t.start();
+        h.HHDisplayContents(nullptr);
+        EXPECT_LT(t.elapsed(), platform::helpReaderLimits().timeoutMs + 2000);
+        EXPECT_EQ(texts(), expected);
+        if (c.refused) {
+            EXPECT_EQ(dialogs.messages[0].buttonsAndIcon, 48);
+            EXPECT_TRUE(!h.viewer() || !h.viewer()->isVisible());
+            // A popup read from the file fails the same way.
+            dialogs.messages.clear();
+            h.HHPopupType = 1;
+            h.HHPopupFile = "popups.txt";
+            h.HHDisplayPopup(nullptr);
+            EXPECT_EQ(texts(), expected);
+            EXPECT_EQ(h.lastPopupText(), "");
+        } else {
+            ASSERT_TRUE(h.viewer());
+            EXPECT_TRUE(h.viewer()->isVisible());
+        }
+        // The same object then opens a sound file.
+        dialogs.messages.clear();
+        h.CHMFile = Sample;
+        h.HHDisplayTopicURL(nullptr);
+        EXPECT_TRUE(dialogs.messages.empty());
+        ASSERT_TRUE(h.viewer());
+        EXPECT_EQ(h.viewer()->currentTopic(), "/intro.html");
+    }
+}
+
+// The window's own buttons and tabs speak the program's interface language, also after it changed.
+TEST_F(HelpTest, ButtonsAndTabsFollowTheInterfaceLanguage)
+{
+    struct Case {
+        qint16 language;
+        QStringList texts; // back, forward, home, contents, index, search, list topics
+    };
+    const Case cases[] = {
+        {0, {"&Back", "&Forward", "&Home", "&Contents", "In&dex", "&Search", "&List Topics"}},
+        {1, {"&Précédent", "&Suivant", "&Accueil", "S&ommaire", "In&dex", "&Rechercher", "A&fficher les rubriques"}},
+        {2, {"&Zurück", "&Vorwärts", "Start&seite", "&Inhalt", "In&dex", "S&uchen", "&Themen anzeigen"}},
+    };
+    qint16 language = 0;
+    HTMLHelp h(registry, &dialogs, &language);
+    h.CHMFile = Sample;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        language = c.language;
+        h.HHDisplayContents(nullptr);
+        platform::HelpViewer* v = h.viewer();
+        ASSERT_TRUE(v);
+        const QStringList shown{v->backAction()->text(),    v->forwardAction()->text(), v->homeAction()->text(),
+                                v->tabs()->tabText(0),      v->tabs()->tabText(1),      v->tabs()->tabText(2),
+                                v->listTopicsButton()->text()};
+        EXPECT_EQ(shown, c.texts);
+    }
+}
+
+// However large the window was made, it opens wholly inside the free area of the screen that shows
+// the window it was asked from.
+TEST_F(HelpTest, WindowOpensWhollyOnTheScreenOfTheCallingWindow)
+{
+    QWidget main;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect available = screen->availableGeometry();
+    main.setGeometry(available.adjusted(0, available.height() / 2, 0, 0));
+    main.show();
+    help->CHMFile = Sample;
+    help->HHDisplayContents(&main);
+    ASSERT_TRUE(help->viewer()->isVisible());
+    EXPECT_EQ(help->viewer()->screen(), screen);
+    EXPECT_TRUE(available.contains(help->viewer()->frameGeometry())) << available.width() << "x" << available.height();
+}
+
+TEST(HelpWindowPlacement, SizeBoundedAndFrameMovedInsideTheFreeArea)
+{
+    const QMargins frame(8, 32, 8, 8);
+    const QRect screen1024(0, 0, 1280, 1024 - 40);  // a panel at the bottom
+    const QRect secondScreen(1280, 0, 1920, 1080);  // to the right of the first
+    struct Case {
+        const char* name;
+        QSize wanted;
+        QRect available, anchor, expected;
+    };
+    const Case cases[] = {
+        {"centred over the calling window", {900, 620}, screen1024, {0, 0, 1280, 984}, {182, 162, 916, 660}},
+        {"no calling window: centred on the screen", {900, 620}, screen1024, {}, {182, 162, 916, 660}},
+        {"calling window low on the screen: moved up", {900, 620}, screen1024, {0, 700, 400, 300}, {0, 324, 916, 660}},
+        {"larger than the screen: bounded", {2000, 1500}, screen1024, {}, {0, 0, 1280, 984}},
+        {"on the second screen", {900, 620}, secondScreen, {2900, 900, 300, 200}, {2284, 420, 916, 660}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect got = platform::HelpViewer::placement(c.wanted, c.available, c.anchor, frame);
+        EXPECT_EQ(got, c.expected) << got.x() << "," << got.y() << " " << got.width() << "x" << got.height();
+        EXPECT_TRUE(c.available.contains(got));
     }
 }
 
