@@ -137,6 +137,7 @@ TEST(XvfbWindowList, AWholeRunClosesTheMainProgramAndInstalls)
     const QString install = root.filePath("inst");
     const QString updates = install + "/updates";
     ASSERT_TRUE(QDir().mkpath(updates));
+    ASSERT_TRUE(testsupport::writeAll(install + "/morvelant", "the main program"));
     platform::Registry registry;
     registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
     ASSERT_TRUE(ziptest::makeZip(updates + "/pack.zip", {{"bin/app.dll", "new app"}, {"help/readme.txt", "read"}}));
