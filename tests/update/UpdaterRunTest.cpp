@@ -95,6 +95,9 @@ TEST(UpdaterRun, FindsAndClosesOnlyTheMainProgram)
         {{"Morvelant", "Morvelant", true}},
         {{"Morvelant", "Morvelant", true}, {"Morvelant", "Morvelant", true}},
         {{"C:\\jobs\\a.mvl - Morvelant", "Morvelant", true}},
+        {{"Morvelant - [Document]", "Morvelant", true}},
+        {{"/home/u/a.mvl - Morvelant - [Document]", "Morvelant", true}},
+        {{"Morvelant - [Document]", "Viewer", false}, {"Morvelant - [", "Morvelant", false}},
         {{"Download Updates - Morvelant", "Ardentil", false}, {"Morvelant Update", "Update", false}},
         {{"notes - Morvelant", "Editor", false}, {"morvelant", "Morvelant", false}},
     };
