@@ -27,7 +27,10 @@ bool insideAllowed(const QString& folder)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    static QTemporaryDir scratch; // removed when the process ends
+    // In memory where there is a memory file system (every input writes and renames files); removed
+    // when the process ends.
+    static QTemporaryDir scratch(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/fuzz_handofflist-XXXXXX")
+                                                          : QDir::tempPath() + QStringLiteral("/fuzz_handofflist-XXXXXX"));
     g_scratch = &scratch;
     return 0;
 }

@@ -40,11 +40,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 // The sandbox: inst (the installation, holding the program), inst/updates (Update's folder), inst/link
-// (a link to outside, which must stay empty), data (XDG_DATA_HOME, with the fonts folder), registry.
+// (a link to outside, which must stay empty), data (XDG_DATA_HOME, with the fonts folder).
 void makeSandbox()
 {
-    for (const char* folder : {"inst", "data", "outside", "registry"}) QDir(at(folder)).removeRecursively();
-    for (const char* folder : {"inst/updates", "data", "outside", "registry"})
+    for (const char* folder : {"inst", "data", "outside"}) QDir(at(folder)).removeRecursively();
+    for (const char* folder : {"inst/updates", "data", "outside"})
         if (!QDir().mkpath(at(folder))) abort();
     writeFile(at("inst/morvelant"), "the main program");
     if (!QFile::link(at("outside"), at("inst/link"))) abort();
@@ -52,7 +52,7 @@ void makeSandbox()
 
 bool allowed(const QString& path)
 {
-    for (const char* place : {"inst/", "data/", "registry/"})
+    for (const char* place : {"inst/", "data/"})
         if (path.startsWith(at(place))) return true;
     return false;
 }
@@ -62,9 +62,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(*argc, *argv);
-    static QTemporaryDir root; // removed when the process ends
+    // In the temporary folder, not in memory: Update refuses an installation folder under /dev.
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/fuzz_install-XXXXXX")); // removed at exit
     g_root = &root;
-    qputenv("MORVELANT_REGISTRY_DIR", QFile::encodeName(at("registry")));
+    // The settings store is written several times a run; in memory where there is a memory file system.
+    static QTemporaryDir registry(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/fuzz_install-XXXXXX")
+                                                              : QDir::tempPath() + QStringLiteral("/fuzz_install-XXXXXX"));
+    qputenv("MORVELANT_REGISTRY_DIR", QFile::encodeName(registry.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(at("data")));
     return 0;
 }
@@ -97,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (all.hasNext()) {
         const QString path = all.next();
         if (path == at("inst/link") || path == at("outside")) continue;
-        if (path + '/' != at("inst/") && path + '/' != at("data/") && path + '/' != at("registry/") && !allowed(path))
+        if (path + '/' != at("inst/") && path + '/' != at("data/") && !allowed(path))
             abort();
         struct stat st;
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISLNK(st.st_mode)) abort();

@@ -33,7 +33,10 @@ QByteArray readFile(const QString& path)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     static QCoreApplication app(*argc, *argv);
-    static QTemporaryDir root; // removed when the process ends
+    // In memory where there is a memory file system (every input writes and renames files); removed
+    // when the process ends.
+    static QTemporaryDir root(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/fuzz_unzip-XXXXXX")
+                                                          : QDir::tempPath() + QStringLiteral("/fuzz_unzip-XXXXXX"));
     g_root = &root;
     return 0;
 }

@@ -210,6 +210,10 @@ TEST(InstallList, FrenchLinesAndTheMissingList)
     t.list("same.txt, $(AppPath), \r\n");
     EXPECT_TRUE(t.run());
     EXPECT_EQ(t.lines.last(), "Fichier existant est mettre à jour");
+    t.list("gone.txt, $(AppPath), \r\n");
+    EXPECT_TRUE(t.run());
+    EXPECT_EQ(t.lines, QStringList({QString::fromUtf8(
+                           "gone.txt figure dans la liste mais n'a pas été livré dans le dossier des mises à jour")}));
     t.list("");
     EXPECT_TRUE(t.run());
     EXPECT_TRUE(t.lines.isEmpty());

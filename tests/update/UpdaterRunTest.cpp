@@ -322,11 +322,16 @@ TEST(UpdaterRun, EveryRegularMemberIsInstalledWhateverArchiverMadeThePackage)
         {"fifo", {"bin/app.dll", "", 3, 0010644u << 16}, false, 0},
         {"MS-DOS folder bit", {"bin/app.dll", "", 0, 0x10}, false, 0},
     };
-    for (const Case& c : cases) {
+    QTemporaryDir made;
+    std::vector<std::pair<QString, std::vector<ziptest::PyMember>>> packages;
+    for (const Case& c : cases) packages.push_back({made.filePath(QString::number(packages.size())), {c.member}});
+    const QString why = ziptest::makePythonZips(packages);
+    if (!why.isEmpty()) GTEST_SKIP() << "SKIPPED: " << why.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
         SCOPED_TRACE(c.what);
         UpdaterRun t;
-        const QString why = ziptest::makePythonZip(t.updates + "/pack.zip", {c.member});
-        if (!why.isEmpty()) GTEST_SKIP() << "SKIPPED: " << why.toStdString();
+        ASSERT_TRUE(QFile::copy(packages[i].first, t.updates + "/pack.zip"));
         ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", "test\r\napp.dll, $(AppPath), \r\n"));
         frmMain& w = t.make();
         ASSERT_TRUE(w.Form_Load());

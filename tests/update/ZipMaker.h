@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <ctime>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 #include <zip.h>
 
@@ -58,32 +59,38 @@ struct PyMember {
     quint32 externalAttr = 0;
 };
 
-// Empty on success, else why the package could not be made (python3 missing or failing).
-inline QString makePythonZip(const QString& path, const std::vector<PyMember>& members)
+// Writes each package with its members in one run of python3 (it starts slowly). Empty on success, else
+// why the packages could not be made (python3 missing or failing).
+inline QString makePythonZips(const std::vector<std::pair<QString, std::vector<PyMember>>>& packages)
 {
     // The system interpreter starts fastest; a version manager's shim on PATH may take a second a call.
     const QString python = QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3")
                                                               : QStandardPaths::findExecutable("python3");
     if (python.isEmpty()) return "python3 is not installed";
     QStringList args = {"-c", R"(import sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
-    for spec in sys.argv[2:]:
-        name, system, attr, data = spec.split("\t", 3)
-        if int(system) < 0:
-            z.writestr(name, data)
-        else:
-            info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
-            info.create_system = int(system)
-            info.external_attr = int(attr)
-            z.writestr(info, data)
-)", path};
-    for (const PyMember& m : members)
-        args << m.name + '\t' + QString::number(m.createSystem) + '\t' + QString::number(m.externalAttr) + '\t' +
-                    QString::fromUtf8(m.data);
+packages = {}
+for spec in sys.argv[1:]:
+    path, name, system, attr, data = spec.split("\t", 4)
+    packages.setdefault(path, []).append((name, int(system), int(attr), data))
+for path, members in packages.items():
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, system, attr, data in members:
+            if system < 0:
+                z.writestr(name, data)
+            else:
+                info = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))
+                info.create_system = system
+                info.external_attr = attr
+                z.writestr(info, data)
+)"};
+    for (const auto& [path, members] : packages)
+        for (const PyMember& m : members)
+            args << path + '\t' + m.name + '\t' + QString::number(m.createSystem) + '\t' +
+                        QString::number(m.externalAttr) + '\t' + QString::fromUtf8(m.data);
     QProcess p;
     p.start(python, args);
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return "python3 could not write the package: " + QString::fromUtf8(p.readAllStandardError());
+        return "python3 could not write the packages: " + QString::fromUtf8(p.readAllStandardError());
     return {};
 }
 
