@@ -13,6 +13,8 @@
 
 namespace handoff {
 
+inline const QString kListName = QStringLiteral("update.lst"); // in the updates folder
+
 struct Entry {
     QString fileName;
     QString destination;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -26,7 +27,7 @@ QString installFolder(const platform::Registry& registry)
     const auto v = registry.value(platform::RegRoot::LocalMachine, kProductKey, QStringLiteral("Path"));
     if (!v || v->type != platform::RegType::Sz) return {};
     QString path = TrimAtNull(v->text).trimmed();
-    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return {};
+    if (!IsUsableInstallFolder(path)) return {};
     return path;
 }
 
@@ -50,6 +51,30 @@ bool readVersionLine(const QString& path, VersionRecord& version, bool moveBuild
 }
 
 } // namespace
+
+bool IsUsableInstallFolder(const QString& path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
+    const QFileInfo info(path);
+    if (!info.isDir()) return false;
+    const QString real = info.canonicalFilePath();
+    if (real.isEmpty()) return false;
+    // The folders of the system itself, and those under which every path belongs to the system.
+    static const QStringList exact = {
+        "/",          "/bin",       "/boot",          "/dev",        "/etc",       "/home",     "/lib",
+        "/lib32",     "/lib64",     "/libx32",        "/media",      "/mnt",       "/opt",      "/proc",
+        "/root",      "/run",       "/sbin",          "/srv",        "/sys",       "/tmp",      "/usr",
+        "/var",       "/usr/bin",   "/usr/sbin",      "/usr/lib",    "/usr/lib64", "/usr/libexec", "/usr/share",
+        "/usr/include", "/usr/local", "/usr/local/bin", "/usr/local/sbin", "/usr/local/lib", "/usr/local/share",
+        "/var/lib",   "/var/tmp",   "/var/cache",     "/var/log",
+    };
+    static const QStringList trees = {"/etc/", "/proc/", "/sys/", "/dev/", "/boot/", "/run/"};
+    if (exact.contains(real)) return false;
+    for (const QString& tree : trees)
+        if (real.startsWith(tree)) return false;
+    const QString home = QFileInfo(QDir::homePath()).canonicalFilePath();
+    return real != home;
+}
 
 QString GetWindowsDir(const platform::Registry& registry)
 {

@@ -21,6 +21,9 @@ struct VersionRecord {
 };
 constexpr qint16 NoVersion = 32767;
 
+// An absolute, existing folder that is not the root, a system folder (/usr, /etc, /var ...) or the home
+// folder itself: the only kind of installation folder under which the special folders are looked for.
+bool IsUsableInstallFolder(const QString& path);
 QString GetWindowsDir(const platform::Registry& registry);
 QString GetSystemDir(const platform::Registry& registry);
 QString GetFontsFolder();

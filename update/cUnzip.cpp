@@ -21,15 +21,27 @@ QString baseName(const QString& member)
     return member.mid(cut + 1);
 }
 
-// The member's Unix type and mode when the archive recorded them.
-bool unixMode(zip_t* za, zip_uint64_t index, mode_t& mode)
+enum class MemberKind { Regular, Other };
+
+// What a member is, from the attributes its archiver recorded. Only Unix archivers record a file type
+// (the upper half of the external attributes): a mode without type bits (Python's writestr() stores a
+// bare 0600) is a plain file as much as S_IFREG is. Every other archiver records MS-DOS attributes,
+// where only the folder bit says "not a file". executable: a Unix mode with an execute bit.
+MemberKind memberKind(zip_t* za, zip_uint64_t index, bool& executable)
 {
+    executable = false;
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
-    if (opsys != ZIP_OPSYS_UNIX) return false;
-    mode = mode_t(attributes >> 16);
-    return mode != 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return MemberKind::Regular;
+    constexpr zip_uint32_t kDosFolder = 0x10;
+    if (opsys == ZIP_OPSYS_UNIX) {
+        const mode_t mode = mode_t(attributes >> 16);
+        if ((mode & S_IFMT) != 0 && !S_ISREG(mode)) return MemberKind::Other;
+        if ((mode & S_IFMT) == 0 && (attributes & kDosFolder)) return MemberKind::Other;
+        executable = (mode & 0111) != 0;
+        return MemberKind::Regular;
+    }
+    return (attributes & kDosFolder) ? MemberKind::Other : MemberKind::Regular;
 }
 
 struct Closer {
@@ -59,6 +71,7 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
     const QStringList exclude = excludeNames.mid(0, excludeCount);
     bool passwordRefused = false;
     qint32 result = Ok;
+    QStringList done; // names written by this call
     const zip_int64_t count = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
@@ -69,9 +82,8 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         }
         const QString member = QString::fromUtf8(st.name);
         if (member.endsWith('/') || member.endsWith('\\')) continue; // a folder
-        mode_t mode = 0;
-        const bool hasMode = unixMode(za, zip_uint64_t(i), mode);
-        if (hasMode && !S_ISREG(mode)) continue; // links, devices, folders are never created
+        bool executable = false;
+        if (memberKind(za, zip_uint64_t(i), executable) != MemberKind::Regular) continue; // links, devices, folders
         QString name = baseName(member);
         if (options.spaceToUnderscore) name.replace(' ', '_');
         if (!handoff::IsBareFileName(name)) continue;
@@ -84,6 +96,14 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
 
         const QString target = QDir(folder).filePath(name);
         const QFileInfo existing(target);
+        // Members land flat, so two of them, or a member and a file delivered on its own, can share a name:
+        // the last would silently win.
+        if (name.compare(handoff::kListName, Qt::CaseInsensitive) == 0 || done.contains(name) ||
+            (options.protectedNames.contains(name) && existing.exists())) {
+            if (options.refusals) options.refusals->push_back({member, name});
+            if (result == Ok) result = Refused;
+            continue;
+        }
         if (!options.testOnly && existing.exists()) {
             if (!existing.isFile()) continue; // never replace a folder or a link by a member
             if (options.extractOnlyNewer && (st.valid & ZIP_STAT_MTIME) &&
@@ -147,12 +167,14 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         zip_fclose(zf);
         if (failed) break;
         if (options.testOnly) continue;
-        const mode_t perms = hasMode ? (mode & 0777) : 0644;
+        // Whatever the archive asked for, nothing it unpacks is writable by others or setuid.
+        const mode_t perms = executable ? 0755 : 0644;
         const QDateTime stored = (st.valid & ZIP_STAT_MTIME) ? QDateTime::fromSecsSinceEpoch(st.mtime) : QDateTime();
         if (!safefile::CommitReplacement(out, target, perms, stored)) {
             result = WriteError;
             break;
         }
+        done << name;
     }
     return result;
 }
@@ -172,6 +194,9 @@ bool cUnzip::Unzip()
     options.overwrite = OverwriteExisting;
     options.zipFile = ZipFile;
     options.extractDir = UnzipFolder;
+    options.protectedNames = ProtectedNames;
+    Refusals.clear();
+    options.refusals = &Refusals;
     return mUnzip::VBUnzip(this, options, 0, {}, 0, {}) == mUnzip::Ok;
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace updater {
 
@@ -25,9 +26,18 @@ public:
     bool CaseSensitiveFileNames = false;
     QString ZipFile;
     QString UnzipFolder;
+    // Files a member must never replace: one of these names that already lies in UnzipFolder. A member
+    // named "update.lst" (any case), or named like a member this call already wrote, is refused as well.
+    QStringList ProtectedNames;
 
-    // True when the archive was read to its end without a read or write error. A skipped encrypted
-    // member or an unusable name is no error. Nothing happens (and true) when ZipFile is "".
+    struct Refusal {
+        QString member;   // as stored in the archive
+        QString replaces; // the file in UnzipFolder it would have replaced
+    };
+    std::vector<Refusal> Refusals; // filled by Unzip
+
+    // True when the archive was read to its end without a read or write error and nothing was refused.
+    // A skipped encrypted member or an unusable name is no error. Nothing happens (and true) when ZipFile is "".
     bool Unzip();
 
 signals:
@@ -51,9 +61,12 @@ struct Options {
     bool overwrite = false;
     QString zipFile;
     QString extractDir;
+    QStringList protectedNames;
+    std::vector<updater::cUnzip::Refusal>* refusals = nullptr;
 };
 
-enum Result : qint32 { Ok = 0, Warning = 1, BadArchive = 3, WriteError = 50, Aborted = 80, CallFailed = -1 };
+// Refused: a member would have replaced a file it must not (cUnzip::ProtectedNames).
+enum Result : qint32 { Ok = 0, Warning = 1, BadArchive = 3, WriteError = 50, Aborted = 80, Refused = 90, CallFailed = -1 };
 
 // Extracts the members named in include (all when empty) except those in exclude (base names).
 qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount, const QStringList& includeNames,

@@ -81,6 +81,41 @@ public:
     {
         return t("the destination folder is unknown", "le dossier de destination est inconnu");
     }
+    QString reasonListedTwice() const
+    {
+        return t("the list names this file more than once", "la liste nomme ce fichier plus d'une fois");
+    }
+    QString reasonFolderOutside(const QString& folder) const
+    {
+        return t("the destination folder %1 lies outside the installation and the fonts folder",
+                 "le dossier de destination %1 est hors de l'installation et du dossier des polices")
+            .arg(folder);
+    }
+    QString reasonFolderNotMade(const QString& folder) const
+    {
+        return t("the destination folder %1 does not exist and could not be made",
+                 "le dossier de destination %1 n'existe pas et n'a pas pu être créé")
+            .arg(folder);
+    }
+    QString notDelivered(const QString& name) const
+    {
+        return t("%1 is listed but was not delivered to the updates folder",
+                 "%1 figure dans la liste mais n'a pas été livré dans le dossier des mises à jour")
+            .arg(name);
+    }
+    QString memberRefused(const QString& package, const QString& member, const QString& replaces) const
+    {
+        return t("Refused %2 in %1: it would replace %3", "Refusé %2 dans %1 : il remplacerait %3")
+            .arg(package, member, replaces);
+    }
+    QString badInstallPath(const QString& path) const
+    {
+        return t("The installation folder setting \"Path\" (%1) is not a folder that holds Morvelant; nothing is "
+                 "installed",
+                 "Le réglage du dossier d'installation « Path » (%1) n'est pas un dossier contenant Morvelant ; "
+                 "rien n'est installé")
+            .arg(path);
+    }
     QString packageFailed(const QString& name) const
     {
         return t("Could not unpack %1; it is kept for another try", "Impossible de décompresser %1 ; il est gardé")

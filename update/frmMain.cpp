@@ -7,6 +7,7 @@
 #include "platform/UserDialogs.h"
 #include "platform/WindowList.h"
 #include "update/basCommon.h"
+#include "update/HandOffList.h"
 #include "update/cUnzip.h"
 #include "update/frmAbout.h"
 #include "update/modRegistry.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -28,6 +30,7 @@ namespace updater {
 namespace {
 
 const QString kProduct = QStringLiteral("Morvelant");
+const QString kProgramFile = QStringLiteral("morvelant"); // the main program, in the installation folder
 constexpr int kErrNoDisplay = 48; // the windowing library could not be reached
 
 } // namespace
@@ -89,9 +92,17 @@ bool frmMain::isMainProgramWindow(const QString& title, const QString& wmClass, 
 {
     if (title.isEmpty() || title == windowTitle()) return false;
     if (title == wanted) return true;
-    // With a job open the caption is the job's path, " - " and the program's name; Ardentil's
-    // "Download Updates - Morvelant" ends the same way but belongs to another program.
-    return title.endsWith(QStringLiteral(" - ") + wanted) && wmClass == wanted;
+    // The main window's design window starts maximised inside it, and the toolkit then adds the child's
+    // caption: "Morvelant - [Document]", or with a job "<job> - Morvelant - [Document]". With a job open
+    // the caption is the job's path, " - " and the program's name; Ardentil's "Download Updates -
+    // Morvelant" ends the same way but belongs to another program, hence the class.
+    QString caption = title;
+    if (caption.endsWith(']')) {
+        const qsizetype child = caption.lastIndexOf(QStringLiteral(" - ["));
+        if (child > 0) caption.truncate(child);
+    }
+    if (wmClass != wanted) return false;
+    return caption == wanted || caption.endsWith(QStringLiteral(" - ") + wanted);
 }
 
 bool frmMain::IsAppRunning()
@@ -121,13 +132,17 @@ void frmMain::SetLastUpdated(const QString& date)
                              QStringLiteral("LastUpdated"), date);
 }
 
-bool frmMain::UnzipPackage(const QString& zipPath, const QString& folder)
+bool frmMain::UnzipPackage(const QString& zipPath, const QString& folder, const QStringList& protectedNames,
+                           std::vector<cUnzip::Refusal>* refusals)
 {
     cUnzip unzip;
     unzip.OverwriteExisting = true;
     unzip.ZipFile = zipPath;
     unzip.UnzipFolder = folder;
-    return unzip.Unzip();
+    unzip.ProtectedNames = protectedNames;
+    const bool ok = unzip.Unzip();
+    if (refusals) *refusals = unzip.Refusals;
+    return ok;
 }
 
 bool frmMain::Form_Load()
@@ -136,14 +151,22 @@ bool frmMain::Form_Load()
     SetCaptions();
     try {
         setWindowTitle(kProduct + QStringLiteral(" ") + res.frmMain_caption());
-        basCommon::GetWindowsDir(m_services.registry);
-        basCommon::GetFontsFolder();
         m_installPath = GetInstallPath();
         if (m_installPath.trimmed().isEmpty()) {
             m_services.dialogs.messageBox(res.frmMain_Form_Load_msgbox(), platform::Msg::OKOnly | platform::Msg::Critical,
                                           windowTitle());
             return false;
         }
+        // Every destination is confined to this folder: "/", a relative path or a system folder would
+        // confine nothing, and a folder without the program is not its installation.
+        if (!basCommon::IsUsableInstallFolder(m_installPath.trimmed()) ||
+            !QFileInfo(QDir(m_installPath.trimmed()).filePath(kProgramFile)).isFile()) {
+            m_services.dialogs.messageBox(res.badInstallPath(m_installPath),
+                                          platform::Msg::OKOnly | platform::Msg::Critical, windowTitle());
+            return false;
+        }
+        basCommon::GetWindowsDir(m_services.registry);
+        basCommon::GetFontsFolder();
         basCommon::AddBackslash(m_installPath);
         m_updatesFolder = m_services.programFolder;
         basCommon::AddBackslash(m_updatesFolder);
@@ -188,10 +211,17 @@ void frmMain::cmdUpdate_Click()
 
     bool failed = false;
     QDir updates(m_updatesFolder);
+    // A member may deliver a file of the list, never replace one that arrived on its own, nor the list.
+    QStringList listed;
+    for (const handoff::Entry& e : handoff::ReadList(m_updatesFolder + handoff::kListName).entries)
+        listed << e.fileName;
     const QStringList zips = updates.entryList({QStringLiteral("*.zip")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& name : zips) {
         addLine(res.frmMain_cmdUpdate_Click_Decompressing() + name);
-        if (UnzipPackage(m_updatesFolder + name, m_updatesFolder)) {
+        std::vector<cUnzip::Refusal> refusals;
+        const bool unpacked = UnzipPackage(m_updatesFolder + name, m_updatesFolder, listed, &refusals);
+        for (const cUnzip::Refusal& r : refusals) AddToMessageList(res.memberRefused(name, r.member, r.replaces));
+        if (unpacked) {
             QFile::remove(m_updatesFolder + name);
         } else {
             // Kept for another try; installing the list now would install a package's files only in part.

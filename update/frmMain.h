@@ -1,10 +1,12 @@
 #pragma once
 // Update's window and run: close the main program, unpack the downloaded packages, install the
 // hand-off list, record the date. "Update Complete" and "LastUpdated" only follow a complete install.
+#include "update/cUnzip.h"
 #include "update/clsLanguage.h"
 
 #include <QMainWindow>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QListWidget;
@@ -62,7 +64,8 @@ public:
     void KillApp(const QString& title);
     QString GetInstallPath();
     void SetLastUpdated(const QString& date);
-    bool UnzipPackage(const QString& zipPath, const QString& folder);
+    bool UnzipPackage(const QString& zipPath, const QString& folder, const QStringList& protectedNames = {},
+                      std::vector<cUnzip::Refusal>* refusals = nullptr);
 
     QStringList messages() const;
     QString installPath() const { return m_installPath; }

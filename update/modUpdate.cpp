@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryFile>
 #include <sys/stat.h>
 
@@ -43,6 +44,34 @@ QString refusalReason(const updater::clsLanguage& res, handoff::Refusal r)
 }
 
 } // namespace
+
+unsigned InstalledMode(const QString& source, const QString& target)
+{
+    const bool executable = (modeOf(source, 0) & 0111) || (modeOf(target, 0) & 0111);
+    return executable ? 0755 : 0644;
+}
+
+FolderState MakeFolderInside(const QString& folder, const QStringList& allowed)
+{
+    // The nearest folder that exists decides where the file, or the folders made for it, would land:
+    // through a link that may be outside every allowed place.
+    QString probe = QDir::cleanPath(folder);
+    while (!QFileInfo::exists(probe)) {
+        const QString up = QFileInfo(probe).path();
+        if (up == probe) return FolderState::Outside;
+        probe = up;
+    }
+    const QString real = QFileInfo(probe).canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isDir()) return FolderState::Failed;
+    bool inside = false;
+    for (const QString& place : allowed) {
+        if (place.isEmpty()) continue;
+        const QString base = QFileInfo(place).canonicalFilePath();
+        if (!base.isEmpty() && (real == base || real.startsWith(base + '/'))) inside = true;
+    }
+    if (!inside) return FolderState::Outside;
+    return QFileInfo(folder).isDir() || QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
+}
 
 CopyResult ReplaceFile(const QString& source, const QString& target, unsigned mode,
                        const std::function<bool(qint64)>& writeFault)
@@ -97,7 +126,7 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
     const updater::clsLanguage& res = ctx.res;
     const handoff::Folders folders{installPath, basCommon::GetWindowsDir(ctx.registry),
                                    basCommon::GetFontsFolder(), basCommon::GetSystemDir(ctx.registry)};
-    const QString listPath = updatesFolder + QStringLiteral("update.lst");
+    const QString listPath = updatesFolder + handoff::kListName;
     if (!QFileInfo::exists(listPath)) {
         ctx.addToMessageList(res.modUpdate_updateFilesFromList_AddToMessageList1() + listPath +
                              res.modUpdate_updateFilesFromList_AddToMessageList2());
@@ -110,34 +139,58 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
         return false;
     }
 
+    // Two rows for one name would install one body in both places' stead: neither is installed.
+    QMap<QString, int> rowsPerName;
+    for (const handoff::Entry& e : list.entries) ++rowsPerName[e.fileName.toCaseFolded()];
+
+    // The list keeps the entries still to be installed, so a listed file that is missing from the
+    // updates folder was never delivered, and a run after a partial one does not take the files it
+    // installed before for missing ones.
+    std::vector<handoff::Entry> remaining;
+    auto keepRemaining = [&] {
+        if (!list.endedInsideEntry) handoff::WriteList(listPath, remaining);
+    };
+    auto notInstalled = [&](const handoff::Entry& e, const QString& line) {
+        if (!line.isEmpty()) ctx.addLine(line);
+        ++ctx.notInstalled;
+        remaining.push_back(e);
+    };
+    const QStringList allowedFolders = {folders.appPath, folders.system, folders.fonts};
+
     for (const handoff::Entry& e : list.entries) {
         const QString& name = e.fileName;
         if (!handoff::IsBareFileName(name)) {
-            ctx.addLine(res.refused(name, res.reasonBadName()));
-            ++ctx.notInstalled;
+            notInstalled(e, res.refused(name, res.reasonBadName()));
+            continue;
+        }
+        if (rowsPerName.value(name.toCaseFolded()) > 1) {
+            notInstalled(e, res.refused(name, res.reasonListedTwice()));
             continue;
         }
         const QString source = updatesFolder + name;
         const QFileInfo sourceInfo(source);
-        if (!sourceInfo.isFile()) continue; // installed by an earlier, partial run
+        if (!sourceInfo.isFile()) {
+            notInstalled(e, res.notDelivered(name));
+            continue;
+        }
         ctx.addLine(res.modUpdate_updateFilesFromList_lstMessages1() + name + QStringLiteral("..."));
         const QDateTime sourceDate = sourceInfo.lastModified();
 
         const handoff::Resolved dest = handoff::ResolveDestination(e.destination, folders);
         if (!dest.ok()) {
-            ctx.addLine(res.refused(name, refusalReason(res, dest.refusal)));
-            ++ctx.notInstalled;
+            notInstalled(e, res.refused(name, refusalReason(res, dest.refusal)));
             continue;
         }
         const QString& folder = dest.folder;
         if (QDir::cleanPath(folder) == QDir::cleanPath(updatesFolder)) {
             // Installing a file over itself would end with the installed file deleted as a source.
-            ctx.addLine(res.refused(name, res.reasonBadDestination()));
-            ++ctx.notInstalled;
+            notInstalled(e, res.refused(name, res.reasonBadDestination()));
             continue;
         }
-        if (!QFileInfo(folder).isDir()) {
-            ++ctx.notInstalled;
+        const FolderState state = MakeFolderInside(folder, allowedFolders);
+        if (state != FolderState::Ready) {
+            notInstalled(e, res.refused(name, state == FolderState::Outside ? res.reasonFolderOutside(folder)
+                                                                            : res.reasonFolderNotMade(folder)));
             continue;
         }
         ctx.addLine(res.modUpdate_updateFilesFromList_lstMessages2() + folder);
@@ -152,32 +205,32 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
             const bool exists = QFileInfo::exists(target);
             mode_t oldMode = 0;
             const bool readOnly = exists && isReadOnly(target, oldMode);
-            mode_t mode = exists ? modeOf(target, 0644) : (modeOf(source, 0644) & 0777);
             const bool selfRegister = e.mark.trimmed().toUpper() == kSelfRegister;
             ctx.addLine(res.modUpdate_updateFilesFromList_lstMessages4());
             if (readOnly) {
                 if (selfRegister) {
-                    ctx.addLine(res.modUpdate_updateFilesFromList_lstMessages9());
-                    ++ctx.notInstalled;
+                    notInstalled(e, res.modUpdate_updateFilesFromList_lstMessages9());
                     continue;
                 }
                 const int answer = ctx.dialogs.messageBox(target + res.modUpdate_updateFilesFromList_msgbox(),
                                                           platform::Msg::YesNo | platform::Msg::Question);
                 if (answer != platform::Msg::Yes) {
                     ctx.addLine(res.modUpdate_updateFilesFromList_lstMessages6());
+                    remaining.push_back(e);
                     continue;
                 }
-                mode = oldMode | S_IWUSR;
             }
-            const CopyResult copied = ReplaceFile(source, target, mode, ctx.writeFault);
+            const CopyResult copied = ReplaceFile(source, target, InstalledMode(source, target), ctx.writeFault);
             if (copied == CopyResult::SourceError) {
                 modRegistry::ReportError(ctx.dialogs, 53, QStringLiteral("File not found: ") + source,
                                          QStringLiteral("2005"));
+                remaining.push_back(e);
+                for (auto it = &e + 1; it != list.entries.data() + list.entries.size(); ++it) remaining.push_back(*it);
+                keepRemaining();
                 return false;
             }
             if (copied == CopyResult::TargetError) {
-                ctx.addLine(res.modUpdate_updateFilesFromList_lstMessages9());
-                ++ctx.notInstalled;
+                notInstalled(e, res.modUpdate_updateFilesFromList_lstMessages9());
                 continue;
             }
             if (selfRegister) {
@@ -204,6 +257,7 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
         modRegistry::ReportError(ctx.dialogs, 62, QStringLiteral("Input past end of file"), QStringLiteral("2005"));
         return false;
     }
+    keepRemaining();
     return true;
 }
 

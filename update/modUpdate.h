@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -32,7 +33,7 @@ struct UpdateContext {
 
     // Results of the call.
     QString fontFolderToOpen; // the folder of the last TrueType font installed
-    int notInstalled = 0;     // entries refused, without a destination folder, or whose copy failed
+    int notInstalled = 0;     // entries refused, never delivered, without a usable folder, or whose copy failed
 
     // Test seam: called after each chunk written to a target's temporary file with the bytes so far;
     // returning true fails the write there.
@@ -49,6 +50,14 @@ int IsSourceNewer(const QDateTime& sourceDate, const QString& sourceName, const 
 
 // (path, kind) pairs; registers each "$(DLLSELFREGISTER)" entry, then empties the list.
 void RegisterFile(platform::ComponentRegistrar& registrar, std::vector<std::pair<QString, QString>>& list);
+
+// 0755 when the new file or the one it replaces is executable, else 0644: never writable by others, never
+// setuid, whatever mode the package gave it.
+unsigned InstalledMode(const QString& source, const QString& target);
+
+// Ready when the folder lies (links resolved) inside one of the allowed folders and exists or was made.
+enum class FolderState { Ready, Outside, Failed };
+FolderState MakeFolderInside(const QString& folder, const QStringList& allowed);
 
 enum class CopyResult { Ok, SourceError, TargetError };
 // Copies source to target through a temporary file in the target's folder renamed over it; the new file

@@ -90,8 +90,15 @@ TEST(BasCommon, SpecialFoldersAreMadeOrEmptyNeverTheRoot)
     EXPECT_EQ(GetWindowsDir(reg), install.path() + "/system/");
     EXPECT_TRUE(QFileInfo(install.path() + "/system").isDir());
     EXPECT_EQ(GetSystemDir(reg), install.path() + "/system/");
-    reg.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", "relative/folder");
-    EXPECT_EQ(GetWindowsDir(reg), "");
+    // A Path that confines nothing names no special folder, and none is made there.
+    for (const QString& path : {QString("relative/folder"), QString("/"), QString("/usr"), QString("/etc/"),
+                                QDir::homePath(), install.filePath("missing")}) {
+        reg.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", path);
+        EXPECT_EQ(GetWindowsDir(reg), "") << path.toStdString();
+        EXPECT_EQ(GetSystemDir(reg), "") << path.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists("/system"));
+    EXPECT_FALSE(QFileInfo::exists(install.filePath("missing")));
 
     QTemporaryDir data;
     const QByteArray old = qgetenv("XDG_DATA_HOME");

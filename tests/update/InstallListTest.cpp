@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 #include "platform/SetupToolkit.h"
 #include "platform/UserDialogs.h"
+#include "update/HandOffList.h"
 #include "update/modRegistry.h"
 #include "update/modUpdate.h"
 
@@ -80,6 +81,12 @@ struct Installation {
     }
 };
 
+unsigned modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
 } // namespace
 
 TEST(InstallList, InstallsEachEntryWithItsLines)
@@ -107,9 +114,10 @@ TEST(InstallList, InstallsEachEntryWithItsLines)
         "Updating app.dll...", "Destination: " + t.install, "Copying file...", "File updated",
         "Updating sub.txt...", "Destination: " + t.install + "sub/", "Copying file...", "File updated",
         "Updating plain.txt...", "Destination: " + t.install + "help/", "Copying file...", "File updated",
+        "gone.txt is listed but was not delivered to the updates folder",
         "Updating same.txt...", "Destination: " + t.install, "Existing file is up to date",
         "Updating older.txt...", "Destination: " + t.install, "Existing file is up to date",
-        "Updating Nofolder.txt...",
+        "Updating Nofolder.txt...", "Destination: " + t.install + "missing/", "Copying file...", "File updated",
     };
     EXPECT_EQ(t.lines, expected);
     EXPECT_EQ(testsupport::readAll(t.install + "app.dll"), "new app");
@@ -117,12 +125,77 @@ TEST(InstallList, InstallsEachEntryWithItsLines)
     EXPECT_EQ(testsupport::readAll(t.install + "help/plain.txt"), "plain");
     EXPECT_EQ(testsupport::readAll(t.install + "same.txt"), "installed same");
     EXPECT_EQ(testsupport::readAll(t.install + "older.txt"), "installed newer");
-    // Installed, same and older sources leave the updates folder; the one without a folder stays.
-    EXPECT_EQ(QDir(t.updates).entryList(QDir::Files, QDir::Name), QStringList({"Nofolder.txt", "update.lst"}));
+    EXPECT_EQ(testsupport::readAll(t.install + "missing/Nofolder.txt"), "x") << "its folder was made";
+    // Installed, same and older sources leave the updates folder, and the list keeps only what is still
+    // to be installed: the file that never arrived.
+    EXPECT_EQ(QDir(t.updates).entryList(QDir::Files, QDir::Name), QStringList({"update.lst"}));
     EXPECT_EQ(t.notInstalled, 1);
-    EXPECT_FALSE(QDir(t.install + "missing").exists()) << "no folder is created";
+    EXPECT_EQ(handoff::ReadList(t.updates + "update.lst").entries,
+              std::vector<handoff::Entry>({{"gone.txt", "$(AppPath)", ""}}));
     // The installed file keeps the source's date, so the next comparison finds it up to date.
     EXPECT_EQ(QFileInfo(t.install + "app.dll").lastModified().toSecsSinceEpoch(), 1700000000);
+    // The next run sees only what is left, and still does not count it as installed.
+    EXPECT_TRUE(t.run());
+    EXPECT_EQ(t.lines, QStringList({"gone.txt is listed but was not delivered to the updates folder"}));
+    EXPECT_EQ(t.notInstalled, 1);
+}
+
+TEST(InstallList, AMissingFolderIsMadeOnlyInsideTheAllowedPlaces)
+{
+    Installation t;
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), t.install + "out"));
+    const QString fonts = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/fonts/";
+    struct Case {
+        const char* name;
+        const char* destination;
+        QString folder; // made and installed into; empty: refused
+    };
+    const Case cases[] = {
+        {"a.txt", "$(AppPath)\\new\\deeper", t.install + "new/deeper/"},
+        {"b.txt", "$(WinSysPath)\\drivers", t.install + "system/drivers/"},
+        {"c.ttf", "$(Font)\\family", fonts + "family/"},
+        {"d.txt", "$(AppPath)\\out\\made", {}},
+        {"e.txt", "$(AppPath)\\out", {}},
+    };
+    QByteArray body;
+    for (const Case& c : cases) {
+        t.source(c.name, "payload");
+        body += QByteArray(c.name) + ", " + c.destination + ", \r\n";
+    }
+    t.list(body);
+    EXPECT_TRUE(t.run());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.folder.isEmpty()) {
+            EXPECT_TRUE(QFile::exists(t.updates + c.name));
+            const QString folder = t.install + (QString(c.name) == "d.txt" ? "out/made/" : "out/");
+            EXPECT_TRUE(t.lines.contains(QString("Refused ") + c.name + ": the destination folder " + folder +
+                                         " lies outside the installation and the fonts folder"))
+                << t.lines.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(testsupport::readAll(c.folder + c.name), "payload");
+        }
+    }
+    EXPECT_EQ(t.notInstalled, 2);
+    EXPECT_TRUE(QDir(outside.path()).isEmpty()) << "nothing made or written through the link";
+}
+
+TEST(InstallList, TwoRowsForOneNameInstallNeither)
+{
+    Installation t;
+    QDir().mkpath(t.install + "sub");
+    t.source("app.dll", "body");
+    t.source("other.txt", "other");
+    t.list("app.dll, $(AppPath), \r\nother.txt, $(AppPath), \r\nAPP.DLL, $(AppPath)\\sub, \r\n");
+    EXPECT_TRUE(t.run());
+    EXPECT_EQ(t.lines.first(), "Refused app.dll: the list names this file more than once");
+    EXPECT_TRUE(t.lines.contains("Refused APP.DLL: the list names this file more than once"));
+    EXPECT_EQ(t.notInstalled, 2);
+    EXPECT_FALSE(QFile::exists(t.install + "app.dll"));
+    EXPECT_FALSE(QFile::exists(t.install + "sub/APP.DLL"));
+    EXPECT_EQ(testsupport::readAll(t.install + "other.txt"), "other");
+    EXPECT_TRUE(QFile::exists(t.updates + "app.dll"));
 }
 
 TEST(InstallList, FrenchLinesAndTheMissingList)
@@ -137,6 +210,10 @@ TEST(InstallList, FrenchLinesAndTheMissingList)
     t.list("same.txt, $(AppPath), \r\n");
     EXPECT_TRUE(t.run());
     EXPECT_EQ(t.lines.last(), "Fichier existant est mettre à jour");
+    t.list("gone.txt, $(AppPath), \r\n");
+    EXPECT_TRUE(t.run());
+    EXPECT_EQ(t.lines, QStringList({QString::fromUtf8(
+                           "gone.txt figure dans la liste mais n'a pas été livré dans le dossier des mises à jour")}));
     t.list("");
     EXPECT_TRUE(t.run());
     EXPECT_TRUE(t.lines.isEmpty());
@@ -225,17 +302,42 @@ TEST(InstallList, ReadOnlyTargetsAndModes)
             EXPECT_EQ(t.notInstalled, 0) << "the user's decision, not a failure";
         } else {
             EXPECT_EQ(testsupport::readAll(t.install + "ro.txt"), "new");
-            const auto modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                  QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                  QFile::ExeOther;
-            EXPECT_EQ(QFileInfo(t.install + "ro.txt").permissions() & modeBits,
-                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+            EXPECT_EQ(modeOf(t.install + "ro.txt"), 0644u);
         }
-        // The replaced executable stays executable; a new file takes its source's mode.
         EXPECT_EQ(testsupport::readAll(t.install + "tool"), "#!/bin/sh\n");
-        EXPECT_TRUE(QFileInfo(t.install + "tool").permissions() & QFile::ExeOwner);
-        EXPECT_TRUE(QFileInfo(t.install + "fresh.txt").permissions() & QFile::ReadOther);
-        EXPECT_FALSE(QFileInfo(t.install + "fresh.txt").permissions() & QFile::ReadGroup);
+    }
+}
+
+TEST(InstallList, InstalledFilesAreNeverWritableByOthersNorSetuid)
+{
+    struct Case {
+        const char* name;
+        unsigned sourceMode;
+        int targetMode; // of the file it replaces; -1: none
+        unsigned installed;
+    };
+    const Case cases[] = {
+        {"private.txt", 0600, -1, 0644},  {"open.txt", 0666, -1, 0644},     {"all.bin", 0777, -1, 0755},
+        {"setuid.bin", 04755, -1, 0755},  {"tool", 0644, 0700, 0755},       {"shared.txt", 0664, 0666, 0644},
+        {"sticky.bin", 01775, 0644, 0755}, {"was.bin", 0600, 04755, 0755},
+    };
+    Installation t;
+    QByteArray body;
+    for (const Case& c : cases) {
+        t.source(c.name, "new", 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(t.updates + c.name).constData(), c.sourceMode), 0);
+        if (c.targetMode >= 0) {
+            t.put(t.install + c.name, "old", 1000);
+            ASSERT_EQ(::chmod(QFile::encodeName(t.install + c.name).constData(), mode_t(c.targetMode)), 0);
+        }
+        body += QByteArray(c.name) + ", $(AppPath), \r\n";
+    }
+    t.list(body);
+    EXPECT_TRUE(t.run());
+    EXPECT_EQ(t.notInstalled, 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(testsupport::readAll(t.install + c.name), "new") << c.name;
+        EXPECT_EQ(modeOf(t.install + c.name), c.installed) << c.name;
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/stat.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -51,6 +52,7 @@ struct UpdaterRun {
         // Each run its own fonts folder, so no font installed by another test is found up to date.
         qputenv("XDG_DATA_HOME", QFile::encodeName(root.filePath("data")));
         QDir().mkpath(updates);
+        testsupport::writeAll(install + "/morvelant", "the main program");
         if (withPath) registry.setString(RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
     }
     ~UpdaterRun() { qputenv("XDG_DATA_HOME", oldData); }
@@ -93,6 +95,9 @@ TEST(UpdaterRun, FindsAndClosesOnlyTheMainProgram)
         {{"Morvelant", "Morvelant", true}},
         {{"Morvelant", "Morvelant", true}, {"Morvelant", "Morvelant", true}},
         {{"C:\\jobs\\a.mvl - Morvelant", "Morvelant", true}},
+        {{"Morvelant - [Document]", "Morvelant", true}},
+        {{"/home/u/a.mvl - Morvelant - [Document]", "Morvelant", true}},
+        {{"Morvelant - [Document]", "Viewer", false}, {"Morvelant - [", "Morvelant", false}},
         {{"Download Updates - Morvelant", "Ardentil", false}, {"Morvelant Update", "Update", false}},
         {{"notes - Morvelant", "Editor", false}, {"morvelant", "Morvelant", false}},
     };
@@ -210,7 +215,10 @@ TEST(UpdaterRun, EveryKindOfFailureLeavesNoDateAndTheButtonEnabled)
             lastLine = "1 file(s) not installed; press Update to try again";
             break;
         case MissingFolder:
-            ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", "test\r\napp.dll, $(AppPath)\\nowhere, \r\n"));
+            // Inside the installation, but through a link to a folder outside it.
+            ASSERT_TRUE(QFile::link(QDir::tempPath(), t.install + "/elsewhere"));
+            ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst",
+                                              "test\r\napp.dll, $(AppPath)\\elsewhere\\nowhere, \r\n"));
             lastLine = "1 file(s) not installed; press Update to try again";
             break;
         case FailedCopy: lastLine = "2 file(s) not installed; press Update to try again"; break;
@@ -285,4 +293,124 @@ TEST(UpdaterRun, FrenchCaptionsAndMessages)
     ASSERT_EQ(t.dialogs.messages.size(), 1u);
     EXPECT_EQ(t.dialogs.messages[0].text, QString::fromUtf8("Mise à Jour Complète"));
     EXPECT_EQ(t.dialogs.messages[0].title, QString::fromUtf8("Mettre à jour"));
+}
+
+namespace {
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
+
+} // namespace
+
+TEST(UpdaterRun, EveryRegularMemberIsInstalledWhateverArchiverMadeThePackage)
+{
+    struct Case {
+        const char* what;
+        ziptest::PyMember member;
+        bool regular;
+        unsigned mode; // of the installed file
+    };
+    const Case cases[] = {
+        {"writestr(): mode 0600 without a type", {"bin/app.dll", "body"}, true, 0644},
+        {"Info-ZIP on Unix: regular 0755", {"bin/app.dll", "body", 3, 0100755u << 16}, true, 0755},
+        {"MS-DOS attributes only (archive bit)", {"bin/app.dll", "body", 0, 0x20}, true, 0644},
+        {"regular 0777 with setuid", {"bin/app.dll", "body", 3, 0104777u << 16}, true, 0755},
+        {"symbolic link", {"bin/app.dll", "/etc/passwd", 3, 0120777u << 16}, false, 0},
+        {"fifo", {"bin/app.dll", "", 3, 0010644u << 16}, false, 0},
+        {"MS-DOS folder bit", {"bin/app.dll", "", 0, 0x10}, false, 0},
+    };
+    QTemporaryDir made;
+    std::vector<std::pair<QString, std::vector<ziptest::PyMember>>> packages;
+    for (const Case& c : cases) packages.push_back({made.filePath(QString::number(packages.size())), {c.member}});
+    const QString why = ziptest::makePythonZips(packages);
+    if (!why.isEmpty()) GTEST_SKIP() << "SKIPPED: " << why.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        UpdaterRun t;
+        ASSERT_TRUE(QFile::copy(packages[i].first, t.updates + "/pack.zip"));
+        ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", "test\r\napp.dll, $(AppPath), \r\n"));
+        frmMain& w = t.make();
+        ASSERT_TRUE(w.Form_Load());
+        w.Form_Activate();
+        const QStringList lines = w.messages();
+        EXPECT_FALSE(QFile::exists(t.updates + "/pack.zip"));
+        if (c.regular) {
+            EXPECT_EQ(testsupport::readAll(t.install + "/app.dll"), "body");
+            EXPECT_EQ(modeOf(t.install + "/app.dll"), c.mode);
+            EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"Update Complete", " "}));
+            EXPECT_EQ(t.lastUpdated(), QDate::currentDate().toString("yyyy-MM-dd"));
+        } else {
+            EXPECT_FALSE(QFileInfo(t.install + "/app.dll").exists());
+            EXPECT_FALSE(QFileInfo(t.updates + "/app.dll").isSymLink());
+            EXPECT_EQ(lines, QStringList({"Decompressing pack.zip",
+                                          "app.dll is listed but was not delivered to the updates folder",
+                                          "1 file(s) not installed; press Update to try again"}));
+            EXPECT_EQ(t.lastUpdated(), "<missing>");
+            EXPECT_TRUE(w.cmdUpdate->isEnabled());
+            EXPECT_EQ(t.completeBoxes(), 0);
+        }
+    }
+}
+
+TEST(UpdaterRun, APackageMemberNeverReplacesTheListOrAFileOfTheList)
+{
+    struct Case {
+        const char* what;
+        std::vector<ziptest::Member> members;
+        const char* refusedLine;
+    };
+    const Case cases[] = {
+        {"the hand-off list", {{"app.dll", "new app"}, {"cfg/UPDATE.LST", "test\r\nx, /etc, \r\n"}},
+         "Refused cfg/UPDATE.LST in pack.zip: it would replace UPDATE.LST"},
+        {"a listed file delivered on its own", {{"bin/own.txt", "from the package"}, {"app.dll", "new app"}},
+         "Refused bin/own.txt in pack.zip: it would replace own.txt"},
+        {"two members of one name", {{"x/app.dll", "new app"}, {"y/app.dll", "other body"}},
+         "Refused y/app.dll in pack.zip: it would replace app.dll"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UpdaterRun t;
+        ASSERT_TRUE(ziptest::makeZip(t.updates + "/pack.zip", c.members));
+        const QByteArray list = "test\r\napp.dll, $(AppPath), \r\nown.txt, $(AppPath), \r\n";
+        ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", list));
+        ASSERT_TRUE(testsupport::writeAll(t.updates + "/own.txt", "delivered"));
+        frmMain& w = t.make();
+        ASSERT_TRUE(w.Form_Load());
+        w.Form_Activate();
+        EXPECT_EQ(w.messages(), QStringList({"Decompressing pack.zip", c.refusedLine,
+                                             "Could not unpack pack.zip; it is kept for another try"}));
+        EXPECT_EQ(testsupport::readAll(t.updates + "/update.lst"), list);
+        EXPECT_EQ(testsupport::readAll(t.updates + "/own.txt"), "delivered");
+        EXPECT_TRUE(QFile::exists(t.updates + "/pack.zip"));
+        EXPECT_FALSE(QFile::exists(t.install + "/app.dll")) << "nothing installed";
+        EXPECT_EQ(t.lastUpdated(), "<missing>");
+    }
+}
+
+TEST(UpdaterRun, AnInstallationFolderSettingThatConfinesNothingIsRefused)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(QDir().mkpath(scratch.filePath("empty")));
+    ASSERT_TRUE(QFile::link("/usr", scratch.filePath("usr-link")));
+    const QString paths[] = {"/", "relative/inst", "/usr", "/etc", "/usr/local", QDir::homePath(),
+                             scratch.filePath("empty"), scratch.filePath("usr-link"), scratch.filePath("missing")};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        UpdaterRun t(false);
+        t.registry.setString(RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", path);
+        t.windows.add("Morvelant", "Morvelant");
+        t.package();
+        EXPECT_FALSE(t.make().Form_Load());
+        ASSERT_EQ(t.dialogs.messages.size(), 1u);
+        EXPECT_EQ(t.dialogs.messages[0].text, "The installation folder setting \"Path\" (" + path +
+                                                  ") is not a folder that holds Morvelant; nothing is installed");
+        EXPECT_EQ(t.dialogs.messages[0].buttonsAndIcon, platform::Msg::Critical);
+        EXPECT_TRUE(t.windows.closeRequests.empty());
+        EXPECT_TRUE(QFile::exists(t.updates + "/Pack.ZIP"));
+        EXPECT_FALSE(QFileInfo::exists(QDir(path).filePath("system"))) << "no special folder made there";
+    }
 }

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,12 +62,18 @@ public:
 
     QProcess* showWindow(const QString& title, const QString& appName)
     {
+        return startClient(MORVELANT_WINDOW_HELPER, {title, appName});
+    }
+
+    // A program on this display, with this process's environment (settings folder included).
+    QProcess* startClient(const QString& program, const QStringList& arguments)
+    {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DISPLAY", m_display);
         p->setProcessEnvironment(env);
-        p->start(MORVELANT_WINDOW_HELPER, {title, appName});
+        p->start(program, arguments);
         p->waitForStarted(5000);
         m_clients.push_back(std::move(p));
         return m_clients.back().get();
@@ -137,6 +144,7 @@ TEST(XvfbWindowList, AWholeRunClosesTheMainProgramAndInstalls)
     const QString install = root.filePath("inst");
     const QString updates = install + "/updates";
     ASSERT_TRUE(QDir().mkpath(updates));
+    ASSERT_TRUE(testsupport::writeAll(install + "/morvelant", "the main program"));
     platform::Registry registry;
     registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
     ASSERT_TRUE(ziptest::makeZip(updates + "/pack.zip", {{"bin/app.dll", "new app"}, {"help/readme.txt", "read"}}));
@@ -170,4 +178,81 @@ TEST(XvfbWindowList, AWholeRunClosesTheMainProgramAndInstalls)
                                        "LastUpdated"),
               QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_EQ(download->state(), QProcess::Running);
+}
+
+// The main program itself, before and after a job is opened: its window carries the maximised design
+// window's caption ("Morvelant - [Document]") and, with a job, the job's path in front.
+TEST(XvfbWindowList, TheRealMainProgramIsFoundWithAndWithoutAJob)
+{
+    XvfbServer x;
+    START_XVFB(x);
+    testsupport::ScopedRegistry scoped;
+    QTemporaryDir root;
+    const QString install = root.filePath("inst");
+    const QString updates = install + "/updates";
+    ASSERT_TRUE(QDir().mkpath(updates));
+    ASSERT_TRUE(testsupport::writeAll(install + "/morvelant", "the main program"));
+    platform::Registry registry;
+    registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
+    // No daily check against the vendor's server while the program starts.
+    registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey() + "\\Preferences",
+                       "AutoCheckUpdates", "0");
+    ASSERT_TRUE(ziptest::makeZip(updates + "/pack.zip", {{"app.dll", "new app"}}));
+    ASSERT_TRUE(testsupport::writeAll(updates + "/update.lst", "test\r\napp.dll, $(AppPath), \r\n"));
+    // A job without a data file, on the printer definition the build puts beside the program.
+    QByteArray job = testsupport::readAll(MORVELANT_TEST_DATA_DIR "/jobs/example.mvl");
+    job.replace("\"GLOBAL\",\"\",\"\",\"FILENAME\",\"C:\\Mail\\members.txt\"", "\"GLOBAL\",\"\",\"\",\"FILENAME\",\"\"");
+    job.replace("\"PRINTER_DEF_FILE\",\"\"", "\"PRINTER_DEF_FILE\",\"" MORVELANT_PROGRAM_BUILD_DIR "/printers/generic.def\"");
+    const QString jobFile = root.filePath("letters.mvl");
+    ASSERT_TRUE(testsupport::writeAll(jobFile, job));
+    const QString program = MORVELANT_PROGRAM_BUILD_DIR "/morvelant";
+
+    platform::X11WindowList windows(x.display());
+    platform::FakeUserDialogs dialogs;
+    platform::FakeLauncher launcher;
+    NoFonts fonts;
+    platform::RecordingRegistrar registrar(registry, modRegistry::ProductKey());
+    const QString notice = "Morvelant will now be shut down.  Please save any unsaved work, then press OK to continue";
+    const QString running = "Morvelant is still running.  Please close Morvelant in order to perform the update";
+
+    // Without a job: found at start-up, told, and closed.
+    QProcess* plain = x.startClient(program, {});
+    ASSERT_TRUE(waitForTitles(windows, {"Morvelant - [Document]"})) << "the main window as the program shows it";
+    updater::frmMain first({registry, dialogs, launcher, windows, fonts, registrar, updates});
+    first.waitSeconds = [](int) {};
+    ASSERT_TRUE(first.Form_Load());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, notice);
+    EXPECT_TRUE(plain->waitForFinished(15000)) << "the close request reached the main window";
+
+    // With a job: a run while it is open installs nothing.
+    QProcess* withJob = x.startClient(program, {jobFile});
+    ASSERT_TRUE(waitForTitles(windows, {jobFile + " - Morvelant - [Document]"}));
+    first.cmdUpdate_Click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, running);
+    EXPECT_TRUE(QFile::exists(updates + "/pack.zip"));
+    EXPECT_FALSE(QFile::exists(install + "/app.dll"));
+    EXPECT_FALSE(registry.value(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "LastUpdated"));
+    EXPECT_TRUE(first.cmdUpdate->isEnabled());
+
+    // Started again, Update asks it to close; the program asks whether to save the job, and while that
+    // question is open it still runs, so nothing is installed.
+    updater::frmMain second({registry, dialogs, launcher, windows, fonts, registrar, updates});
+    second.waitSeconds = [](int) {};
+    ASSERT_TRUE(second.Form_Load());
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[2].text, notice);
+    ASSERT_TRUE(waitForTitles(windows, {"Save Job"}));
+    second.cmdUpdate_Click();
+    ASSERT_EQ(dialogs.messages.size(), 4u);
+    EXPECT_EQ(dialogs.messages[3].text, running);
+    EXPECT_FALSE(QFile::exists(install + "/app.dll"));
+
+    // Once it has gone, the same run installs.
+    withJob->kill();
+    ASSERT_TRUE(withJob->waitForFinished(10000));
+    second.cmdUpdate_Click();
+    EXPECT_TRUE(second.lastRunComplete()) << second.messages().join('\n').toStdString();
+    EXPECT_EQ(testsupport::readAll(install + "/app.dll"), "new app");
 }
