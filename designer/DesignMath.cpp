@@ -25,6 +25,13 @@ float twipSize(int scaleMode)
     }
 }
 
+int widgetPixels(double pixels)
+{
+    if (std::isnan(pixels)) return 0;
+    const double limit = MaxWidgetPixels;
+    return static_cast<int>(std::floor(std::clamp(pixels, -limit, limit) + 0.5));
+}
+
 std::optional<FixedTops> fixedTops(int scaleMode)
 {
     switch (scaleMode) {

@@ -25,6 +25,12 @@ using render::twipsPerUnit;
 // Size of one twip in the unit, as the single-precision value callers multiply by; 0 when unsupported.
 float twipSize(int scaleMode);
 
+// The largest widget side the toolkit lays out, in pixels.
+inline constexpr int MaxWidgetPixels = 16777215;
+// A position or length in pixels as the int a widget takes: rounded half up, held within
+// +-MaxWidgetPixels (a NaN is 0), so a huge twips value lands at the far edge instead of wrapping.
+int widgetPixels(double pixels);
+
 // ---- Design window layout (all lengths in twips) ------------------------------------------------
 
 // Fixed vertical places when the page fits in height, in the given unit; nullopt for other modes.

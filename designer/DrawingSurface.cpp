@@ -8,6 +8,14 @@
 #include <QResizeEvent>
 #include <cmath>
 
+namespace {
+// The image behind a surface covers it up to a bound: a canvas or block stretched to an absurd size (a
+// huge custom envelope, a strip of a damaged printer definition) must not ask for gigabytes. Whatever lies
+// past the bound shows the back colour.
+constexpr int MaxImageSide = 32767;                // device pixels
+constexpr qint64 MaxImagePixels = qint64(1) << 24; // 64 MB of ARGB
+} // namespace
+
 // ---------------------------------------------------------------------------------------------------
 
 PictureSurface::PictureSurface(QWidget* parent, double dpi) : QWidget(parent), m_dpi(dpi)
@@ -35,10 +43,10 @@ void PictureSurface::setTwipsGeometry(double left, double top, double width, dou
     m_width = std::max(0.0, width);
     m_height = std::max(0.0, height);
     const double k = m_dpi / 1440.0;
-    const int x = static_cast<int>(std::floor(left * k + 0.5));
-    const int y = static_cast<int>(std::floor(top * k + 0.5));
-    const int w = static_cast<int>(std::floor(m_width * k + 0.5));
-    const int h = static_cast<int>(std::floor(m_height * k + 0.5));
+    const int x = designmath::widgetPixels(left * k);
+    const int y = designmath::widgetPixels(top * k);
+    const int w = designmath::widgetPixels(m_width * k);
+    const int h = designmath::widgetPixels(m_height * k);
     setGeometry(x, y, std::max(w, 0), std::max(h, 0));
     ensureImage();
 }
@@ -49,8 +57,10 @@ void PictureSurface::ensureImage()
     // pixels at the window's dpi, which the painter scales by the ratio.
     const double ratio = std::max(1.0, devicePixelRatioF());
     const QSize logical = size().expandedTo(QSize(1, 1));
-    const QSize want(static_cast<int>(std::ceil(logical.width() * ratio)),
-                     static_cast<int>(std::ceil(logical.height() * ratio)));
+    const int wantWidth = static_cast<int>(std::min<double>(MaxImageSide, std::ceil(logical.width() * ratio)));
+    const int wantHeight = static_cast<int>(std::min<double>(
+        {double(MaxImageSide), std::ceil(logical.height() * ratio), double(MaxImagePixels / wantWidth)}));
+    const QSize want(wantWidth, wantHeight);
     if (m_image.size() == want && m_image.devicePixelRatio() == ratio) return;
     QImage next(want, QImage::Format_ARGB32_Premultiplied);
     next.setDevicePixelRatio(ratio);
@@ -99,6 +109,8 @@ void PictureSurface::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setClipRect(event->rect());
+    if (!QRectF(QPointF(0, 0), m_image.deviceIndependentSize()).contains(QRectF(rect())))
+        p.fillRect(event->rect(), m_backColor);
     p.drawImage(QPointF(0, 0), m_image);
 }
 

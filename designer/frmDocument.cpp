@@ -76,8 +76,8 @@ void RichTextBox::setTwipsGeometry(double left, double top, double width, double
     m_width = std::max(0.0, width);
     m_height = std::max(0.0, height);
     const double k = m_dpi / 1440.0;
-    setGeometry(static_cast<int>(std::floor(left * k + 0.5)), static_cast<int>(std::floor(top * k + 0.5)),
-                static_cast<int>(std::floor(m_width * k + 0.5)), static_cast<int>(std::floor(m_height * k + 0.5)));
+    setGeometry(designmath::widgetPixels(left * k), designmath::widgetPixels(top * k),
+                designmath::widgetPixels(m_width * k), designmath::widgetPixels(m_height * k));
 }
 
 void RichTextBox::setBackColor(const QColor& color)
@@ -285,9 +285,9 @@ double frmDocument::scaleHeightTwips() const
 void frmDocument::placeTopStrip()
 {
     const double k = m_dpi / 1440.0;
-    const int stripH = static_cast<int>(std::lround(TopMarginHeight * k));
-    const int stripX = static_cast<int>(std::lround(TopMarginLeft * k));
-    picTopMargin->setGeometry(stripX, 0, static_cast<int>(std::lround((scaleWidthTwips() + 1440) * k)), stripH);
+    const int stripH = designmath::widgetPixels(TopMarginHeight * k);
+    const int stripX = designmath::widgetPixels(TopMarginLeft * k);
+    picTopMargin->setGeometry(stripX, 0, designmath::widgetPixels((scaleWidthTwips() + 1440) * k), stripH);
 
     const int h = std::max(20, stripH / 3);
     int x = -stripX + 8;
@@ -377,7 +377,7 @@ void frmDocument::Form_Resize()
     }
     const double rulerTop = picRulerHorizontal->topTwips();
     if (height() > 0) {
-        const int top = static_cast<int>(std::lround(rulerTop * k));
+        const int top = designmath::widgetPixels(rulerTop * k);
         VScroll1->setGeometry(width() - barPx, top, barPx, std::max(0, HScroll1->y() - top));
     }
 

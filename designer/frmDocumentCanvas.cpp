@@ -145,10 +145,10 @@ void frmDocument::moveDragOutline(const QPoint& globalPos)
     const QPoint p = Picture1->mapFromGlobal(globalPos);
     const double left = Picture1->fromPixels(p.x()) - GrabX;
     const double top = Picture1->fromPixels(p.y()) - GrabY;
-    m_dragOutline->setGeometry(static_cast<int>(std::lround(Picture1->toPixels(left))),
-                               static_cast<int>(std::lround(Picture1->toPixels(top))),
-                               std::max(1, static_cast<int>(std::lround(Picture1->toPixels(m_drag.width)))),
-                               std::max(1, static_cast<int>(std::lround(Picture1->toPixels(m_drag.height)))));
+    m_dragOutline->setGeometry(designmath::widgetPixels(Picture1->toPixels(left)),
+                               designmath::widgetPixels(Picture1->toPixels(top)),
+                               std::max(1, designmath::widgetPixels(Picture1->toPixels(m_drag.width))),
+                               std::max(1, designmath::widgetPixels(Picture1->toPixels(m_drag.height))));
     m_dragOutline->raise();
     m_dragOutline->show();
 }

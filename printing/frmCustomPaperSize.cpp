@@ -312,7 +312,7 @@ void frmCustomPaperSize::cmdOK_Click()
     const double toTenthMM = ConvertToTenthMM(m_state, unit);
     const double wTwips = *W * toTwips;
     const double hTwips = *H * toTwips;
-    constexpr double MaxTwips = std::numeric_limits<qint32>::max();
+    constexpr double MaxTwips = render::MaxEnvelopeTwips;
     if (!(vb::RoundHalfEven(wTwips) <= MaxTwips) || !(vb::RoundHalfEven(hTwips) <= MaxTwips)) {
         dialogs.messageBox(res.CUSTOMPAPERSIZECMDOKERROR(), platform::Msg::Exclamation, caption);
         return;

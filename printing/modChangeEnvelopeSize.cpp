@@ -151,7 +151,7 @@ void SetCustomSize(AppState& state)
     // Units per inch; a scale without a length of its own is taken as inches.
     const double perInch = unitFactor(state.UnitScaleMode) > 0 ? unitFactor(state.UnitScaleMode) : 1.0;
     const double perUnit = 1440.0 / perInch;
-    constexpr double MaxTwips = std::numeric_limits<qint32>::max();
+    constexpr double MaxTwips = render::MaxEnvelopeTwips;
 
     // nullopt: the user gave up (blank, cancelled or not a number).
     auto ask = [&](const QString& prompt, const QString& title, const QString& notPositive) -> std::optional<double> {

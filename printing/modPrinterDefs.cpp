@@ -3,11 +3,14 @@
 #include "foundation/VbCompat.h"
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
+#include "render/RenderUnits.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cmath>
 
 namespace modPrinterDefs {
 
@@ -30,14 +33,34 @@ bool writtenOnWindows(const QString& path)
     return path.contains(QLatin1Char('\\')) || drive.match(path).hasMatch();
 }
 
+VbError overflow() { return VbError(VbErr::Overflow, QStringLiteral("Overflow")); }
+
 // The text up to and including the first comma, read as a number; the rest stays in value. Without a
-// comma the number is 0 and value is left whole for the next field.
+// comma the number is 0 and value is left whole for the next field. A number beyond the range of a
+// Double ("1e999") is an overflow, not an infinity that would travel on into the layout.
 double takeField(QString& value)
 {
     const int comma = value.indexOf(QLatin1Char(','));
     const double number = vb::Val(value.left(comma + 1));
+    if (!std::isfinite(number)) throw overflow();
     value = value.mid(comma + 1);
     return number;
+}
+
+// The strips of all clusters stack on the envelope, so together they must fit the largest envelope;
+// a height past it would put the blocks, their lines and the purge page's bars beyond every screen and
+// page. Heights count by their size: a strip of a negative height takes no room on the screen, but the
+// purge page still adds it up.
+bool stripsFitEnvelope(const ClusterTable& clusters, int cluster, int strip, double height)
+{
+    // The design window's millimetre and centimetre (56.7 and 567 twips) make an inch a little more
+    // than 1440 twips there; the strips must fit in every unit.
+    constexpr double MaxInches = render::MaxEnvelopeTwips / (25.4 * 56.7);
+    double total = std::abs(height);
+    for (int c = 0; c < printdef::ClusterCount; ++c)
+        for (int s = 0; s < printdef::StripCount; ++s)
+            if (c != cluster || s != strip) total += std::abs(clusters[c][s].Height);
+    return total <= MaxInches;
 }
 
 // The file's lines: Windows-1252, or UTF-8 after a byte order mark; CR LF or LF ends a line.
@@ -91,6 +114,7 @@ void ParseCluster(AppState& state, const QString& clusterValue)
         const bool printable = vb::CInt(vb::Val(value)) != 0;
         if (cluster < 0 || cluster >= printdef::ClusterCount || strip < 0 || strip >= printdef::StripCount)
             throw VbError(VbErr::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        if (!stripsFitEnvelope(state.PrinterClusters, cluster, strip, height)) throw overflow();
         state.PrinterClusters[cluster][strip] = ClusterStrip{height, printable};
     } catch (const std::exception& e) {
         report(state, e, QStringLiteral("XMRV:2013"));

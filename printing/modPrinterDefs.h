@@ -19,7 +19,9 @@ namespace modPrinterDefs {
 void ResetPrinterDef(AppState& state);
 // Makes the file the current definition. Messages go to state.dialogs.
 void ReadDefFile(AppState& state, const QString& path);
-// Stores one CLUSTER value ("cluster,strip,height,printable").
+// Stores one CLUSTER value ("cluster,strip,height,printable"). A height that overflows a Double, or that
+// would carry the definition's strips past the largest envelope, is reported as an overflow and stores
+// nothing.
 void ParseCluster(AppState& state, const QString& value);
 
 // The file a stored path names on this machine: the path itself, its "/" form, or, for a path written on

@@ -38,6 +38,6 @@ public:
     virtual void setPrintQuality(int quality) = 0;
 
     // The rich text laid out into a rectangle given in twips from the printable area's corner, cut at
-    // its bottom; false when the target could not draw it.
+    // its bottom (an empty rectangle shows none of it); false when the target could not draw it.
     virtual bool PrintRichText(const QTextDocument& document, const QRectF& twips) = 0;
 };

@@ -54,15 +54,22 @@ PictureLoad convertMetafile(const QString& path, PictureKind kind)
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !QFile::exists(svg))
         return failure(QStringLiteral("the metafile converter refused the file (damaged metafile)"));
+    return pictureFromSvg(svg);
+}
 
+} // namespace
+
+PictureLoad pictureFromSvg(const QString& svg)
+{
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return failure(QStringLiteral("the metafile converter wrote no usable drawing"));
     QSizeF size = renderer.defaultSize();
     if (size.isEmpty()) size = renderer.viewBoxF().size();
-    if (size.isEmpty()) return failure(QStringLiteral("the metafile has no size"));
+    auto usable = [](double side) { return side > 0 && std::isfinite(side); };
+    if (!usable(size.width()) || !usable(size.height())) return failure(QStringLiteral("the metafile has no size"));
+    const double longer = std::max(size.width(), size.height());
     double scale = MetafileDpi / SvgPixelsPerInch;
-    const double longer = std::max(size.width(), size.height()) * scale;
-    if (longer > MaxSide) scale *= MaxSide / longer;
+    if (longer * scale > MaxSide) scale = MaxSide / longer;
     const QSize pixels(std::max(1, int(std::lround(size.width() * scale))),
                        std::max(1, int(std::lround(size.height() * scale))));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -73,8 +80,6 @@ PictureLoad convertMetafile(const QString& path, PictureKind kind)
     painter.end();
     return PictureLoad{image, QString()};
 }
-
-} // namespace
 
 MetafileConverters& metafileConverters()
 {

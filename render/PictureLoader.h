@@ -28,6 +28,10 @@ PictureKind pictureKind(const QByteArray& head);
 
 PictureLoad LoadPicture(const QString& path);
 
+// The drawing a metafile converter wrote (an SVG file) as an image of about 300 dpi, at most 4096 pixels
+// on its longer side.
+PictureLoad pictureFromSvg(const QString& svgFile);
+
 // The error number of an unreadable picture.
 constexpr int InvalidPictureError = 481;
 

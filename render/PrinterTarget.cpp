@@ -102,7 +102,8 @@ bool PrinterTarget::PrintRichText(const QTextDocument& document, const QRectF& t
         || !std::isfinite(twips.height()) || std::fabs(twips.left()) > FarOffTwips
         || std::fabs(twips.top()) > FarOffTwips || twips.width() > FarOffTwips || twips.height() > FarOffTwips)
         throw VbError(VbErr::Overflow, QStringLiteral("Overflow"));
-    if (twips.width() <= 0 || twips.height() <= 0) return false;
+    // A box without room holds no text: nothing is drawn, as with text that runs past its bottom.
+    if (twips.width() <= 0 || twips.height() <= 0) return true;
     QPainter* p = m_device.painter();
     // Laid out on the printer itself, so line breaks follow the printer's metrics.
     std::unique_ptr<QTextDocument> copy(document.clone());

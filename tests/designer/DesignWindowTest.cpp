@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <cmath>
+#include <limits>
 #include <iostream>
 #include <gtest/gtest.h>
 
@@ -258,6 +259,43 @@ TEST(RecordCounter, CounterAndButtonsByTableState)
 }
 
 // ---- the drawing surface ---------------------------------------------------------------------------
+
+TEST(DrawingSurface, TwipsBeyondAnyScreenSaturateAtTheWidgetLimit)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr int M = MaxWidgetPixels;
+    struct Case {
+        double left, top, width, height; // twips
+        QRect want;                      // pixels at 96 dpi
+    };
+    const Case cases[] = {
+        {1440, 720, 2880, 1440, QRect(96, 48, 192, 96)},
+        {0, 3e7 * 1440, 13680, 88888888.0 * 1440, QRect(0, M, 912, M)}, // the strips of damaged definitions
+        {-1e300, -inf, inf, 1e300, QRect(-M, -M, M, M)},
+        {nan, nan, nan, nan, QRect(0, 0, 0, 0)},
+        {-2880, 0, -1e300, 720, QRect(-192, 0, 0, 48)},
+    };
+    QWidget parent;
+    parent.resize(400, 300);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.left << " " << c.top << " " << c.width << " " << c.height);
+        PictureSurface s(&parent, 96.0);
+        s.setTwipsGeometry(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(s.geometry(), c.want);
+        // The image behind it stays of a size a machine can hold, and drawing into it works.
+        const QImage& image = s.image();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_LE(qint64(image.width()) * image.height(), qint64(1) << 24);
+        s.setScaleMode(Twips);
+        s.Line(0, 0, 1440, 1440, QColor(Qt::black));
+        RichTextBox box(&parent, 96.0);
+        box.setTwipsGeometry(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(box.geometry(), c.want);
+    }
+    EXPECT_EQ(widgetPixels(2.5), 3);
+    EXPECT_EQ(widgetPixels(-2.5), -2);
+}
 
 TEST(DrawingSurface, UnitsPositionAndTextFollowTheScaleMode)
 {

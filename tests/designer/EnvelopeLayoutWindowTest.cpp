@@ -47,4 +47,37 @@ TEST(EnvelopeLayoutWindow, LoadStacksTheBlocksAndAUnitChangeKeepsThemInPlace)
     EXPECT_NEAR(w.doc->Picture1->widthTwips(), 13680, 1.0);
 }
 
+TEST(EnvelopeLayoutWindow, AStripTooHighForAnyEnvelopeIsToldAndLeavesTheBlocksOnThePage)
+{
+    struct Case {
+        const char* file;
+        bool blockShown;
+    };
+    for (const Case& c : {Case{"huge-strip.def", true}, Case{"fuzzed-huge-strip.def", false}}) {
+        SCOPED_TRACE(c.file);
+        Window w(5);
+        w.settings().SavePaperWidth(QStringLiteral("13680"));
+        w.settings().SavePaperHeight(QStringLiteral("5940"));
+        modPrinterDefs::ReadDefFile(w.state, QStringLiteral(MORVELANT_TEST_DATA_DIR "/printers/") + c.file);
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.messages[0].text, "Error :6\r\nOverflow\r\nXMRV:2013");
+        w.state.designWindow = w.doc.get();
+        w.doc->Form_Load();
+        EXPECT_EQ(w.dialogs.messages.size(), 1u) << "the layout has nothing more to tell";
+
+        EXPECT_EQ(w.doc->isObjectVisible(ControlKind::picCluster, 0), c.blockShown);
+        const QRect page(QPoint(0, 0), w.doc->Picture1->size());
+        std::vector<QWidget*> shown;
+        for (int b = 0; b < 4; ++b)
+            if (!w.doc->picCluster(b)->isHidden()) shown.push_back(w.doc->picCluster(b));
+        for (int n = 0; n < 9; ++n)
+            if (!w.doc->picLine(n)->isHidden()) shown.push_back(w.doc->picLine(n));
+        for (QWidget* part : shown) EXPECT_TRUE(page.contains(part->geometry())) << part->y() << " " << part->height();
+        if (c.blockShown) {
+            EXPECT_NEAR(w.doc->picCluster(0)->heightTwips(), 1440, 0.5); // the two half-inch strips
+            EXPECT_NEAR(w.doc->picLine(0)->topTwips(), 720, 0.5);
+        }
+    }
+}
+
 } // namespace

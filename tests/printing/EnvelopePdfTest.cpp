@@ -178,6 +178,46 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
 
 namespace {
 
+TEST(EnvelopePdf, GraphicTextWithoutRoomPrintsNothingAndTheRunGoesOn)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    QTemporaryDir dir;
+    printtest::PrintWorld w;
+    w.place(ControlKind::rtBox, 0, 1, 2, 3, 1);
+    w.state.TextBoxes[0].Units = {unit("Addressee"), newLine()};
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    // No width, no height, neither: each box has no room for its text.
+    const QRectF boxes[] = {{0.1, 0.1, 0, 0.25}, {0.1, 0.1, 1.5, 0}, {0.1, 0.1, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        w.place(ControlKind::pbGraphic, i, 0.5 + 2.5 * i, 0.25, 2, 1);
+        w.design.pictures[i] = "logo.png";
+        w.design.pictureImages[i] = red;
+        w.place(ControlKind::rtGraphic, i, boxes[i].left(), boxes[i].top(), boxes[i].width(), boxes[i].height());
+        w.design.graphicTexts[i] = GraphicTextProps{"Unroomed", {"Liberation Sans", 10}};
+    }
+    platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
+    platform::PrinterDevice* device = catalog.current();
+    ASSERT_NE(device, nullptr);
+    device->setPdfBaseName("run");
+    PrinterTarget target(*device);
+    w.printer.setTarget(&target);
+    for (int envelope = 0; envelope < 2; ++envelope) {
+        if (envelope) target.NewPage();
+        qint16 mode = 201;
+        w.printer.DoPrint(mode);
+    }
+    target.EndDoc();
+
+    EXPECT_TRUE(w.dialogs.messages.empty()) << w.dialogs.messages.front().text.toStdString();
+    int addressees = 0;
+    for (const auto& word : pdfread::words(dir.filePath("out/run-1.pdf"))) {
+        EXPECT_NE(word.text, "Unroomed");
+        addressees += word.text == "Addressee";
+    }
+    EXPECT_EQ(addressees, 2);
+}
+
 TEST(EnvelopePdf, PurgePageHasFiveBars)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";

@@ -154,6 +154,10 @@ const std::vector<LayoutCase> kLayouts = {
      {BlockWant{true, 0, 1.75, false, 0, 0}, BlockWant{true, 1.75, 0.75, false, 0, 0}, hidden, hidden},
      {0, 0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}, 1},
     {"MovingHeadHidesAllBlocks", "moving-head.def", true, {}, {hidden, hidden, hidden, hidden}, {}, 0},
+    // A strip too high for any envelope is left out; the strips around it are laid out as if it were absent.
+    {"HugeStripLeftOut", "huge-strip.def", true, {}, {BlockWant{true, 0, 1.0, true, 0, 0.5}, hidden, hidden, hidden},
+     {0.5}, 0},
+    {"FuzzedHugeStripLeftOut", "fuzzed-huge-strip.def", true, {}, {hidden, hidden, hidden, hidden}, {}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RelayoutTable,

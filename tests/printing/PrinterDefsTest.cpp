@@ -121,6 +121,18 @@ INSTANTIATE_TEST_SUITE_P(
         DefCase{"ClusterLastLineWins", "CLUSTER=1,2,0.5,1\r\nCLUSTER=1,2,0.375,0\r\n", "", "", 1, {}, {{1, 2, 0.375, false}}},
         DefCase{"ClusterHugeMark", "CLUSTER=0,0,0.5,99999\r\nNUM_HEADS=2\r\n", "", "", 2,
                 {stdErr(6, "Overflow", "XMRV:2013")}, {}},
+        // Heights past a Double, or past what the largest envelope (32-bit twips) can hold, alone or
+        // stacked with the strips already read, change nothing and reading goes on.
+        DefCase{"ClusterHeightBeyondDouble", "CLUSTER=0,0,1e999,1\r\nCLUSTER=0,1,-1e999,0\r\nNUM_HEADS=2\r\n", "",
+                "", 2, {stdErr(6, "Overflow", "XMRV:2013"), stdErr(6, "Overflow", "XMRV:2013")}, {}},
+        DefCase{"ClusterHeightBeyondEnvelope", "CLUSTER=0,1,3e7,1\r\nCLUSTER=0,2,1e300,0\r\nCLUSTER=0,3,1491122,1\r\n",
+                "", "", 1, {stdErr(6, "Overflow", "XMRV:2013"), stdErr(6, "Overflow", "XMRV:2013"),
+                            stdErr(6, "Overflow", "XMRV:2013")}, {}},
+        DefCase{"ClusterHeightAtEnvelopeLimit", "CLUSTER=0,0,1491121,1\r\n", "", "", 1, {}, {{0, 0, 1491121, true}}},
+        DefCase{"ClusterStackBeyondEnvelope", "CLUSTER=0,0,1000000,1\r\nCLUSTER=3,6,-500000,0\r\nCLUSTER=1,0,0.5,1\r\n",
+                "", "", 1, {stdErr(6, "Overflow", "XMRV:2013")}, {{0, 0, 1000000, true}, {1, 0, 0.5, true}}},
+        DefCase{"ClusterReplacedStripCountsOnce", "CLUSTER=0,0,1000000,1\r\nCLUSTER=0,0,1400000,0\r\n", "", "", 1, {},
+                {{0, 0, 1400000, false}}},
         DefCase{"CommentAfterSpacesStops", "PRINTER_NAME=P\r\n  # note\r\nNUM_HEADS=4\r\n", "P", "", 1,
                 {stdErr(5, "Invalid procedure call or argument", "XMRV:2011")}, {}},
         DefCase{"HeadsOutOfRangeStops", "NUM_HEADS=40000\r\nPRINTER_NAME=Never\r\n", "", "", 1,

@@ -297,4 +297,20 @@ TEST_F(PdfPrinter, RichTextIsLaidOutIntoItsRectangle)
     EXPECT_NEAR(ann->yMin, 144, 3);
 }
 
+TEST_F(PdfPrinter, RichTextWithoutRoomDrawsNothingAndIsNoFailure)
+{
+    PrinterTarget t(*device);
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("Unroomed"));
+    for (const QRectF& box : {QRectF(1440, 2880, 0, 720), QRectF(1440, 2880, 4320, 0), QRectF(1440, 2880, -10, -10)})
+        EXPECT_TRUE(t.PrintRichText(doc, box)) << box.width() << "x" << box.height();
+    QTextDocument shown;
+    shown.setPlainText(QStringLiteral("Shown"));
+    EXPECT_TRUE(t.PrintRichText(shown, QRectF(1440, 1440, 4320, 720)));
+    t.EndDoc();
+    QStringList texts;
+    for (const auto& word : pdfread::words(pdf(1))) texts << word.text;
+    EXPECT_EQ(texts, QStringList{QStringLiteral("Shown")});
+}
+
 } // namespace
