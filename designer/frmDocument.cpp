@@ -990,6 +990,13 @@ bool frmDocument::isObjectVisible(ControlKind kind, int i) const
 
 void frmDocument::setObjectVisible(ControlKind kind, int i, bool visible)
 {
+    // An object taken off the page (deleted, or cleared with its job) no longer owns the LEFT and TOP
+    // fields; a graphic text goes with its picture.
+    ControlKind selected;
+    int selectedIndex = 0;
+    if (!visible && selectedSlot(selected, selectedIndex) && selectedIndex == i &&
+        (selected == kind || (kind == ControlKind::pbGraphic && selected == ControlKind::rtGraphic)))
+        ClearPosition();
     if (kind == ControlKind::rtBox) m_rtBox.at(i)->setVisible(visible);
     else if (kind == ControlKind::rtGraphic) m_rtGraphic.at(i)->setVisible(visible);
     else surface(kind, i)->setVisible(visible);

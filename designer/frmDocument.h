@@ -146,6 +146,7 @@ public:
     void DrawRulers() override;
     void templateSelected();
     void HideHandles() override;
+    void ClearPosition() override;
     void displayDocument() override;
     void setWindowState(int state) override;
     void doShowGrid();
@@ -316,7 +317,10 @@ private:
     void applyPendingPosition();
     void refusePosition(QLineEdit* field, const QString& text);
     void moveSelectedAxis(bool left, double value);
+    // The object the LEFT and TOP fields act on: the selected one while it is on the page.
     bool selectedControl(ControlKind& kind, int& index) const;
+    // The control the selection names, shown or not.
+    bool selectedSlot(ControlKind& kind, int& index) const;
     void pageRect(ControlKind kind, int index, designmath::Rect& rect) const;
     void moveTo(ControlKind kind, int index, double left, double top);
     void DrawResizeFrame(int handle, double X, double Y);
