@@ -47,3 +47,27 @@ private:
     QPainter* m_painter = nullptr;
 };
 
+
+// A drawing target on an image of a given size in twips at a given resolution, filled with its back
+// colour; what a text box on the page shows of a record is drawn into one.
+class ImageSurface : public DrawingTargetBase {
+public:
+    ImageSurface(double widthTwips, double heightTwips, double dpi, const QColor& back = Qt::white);
+    ~ImageSurface() override;
+
+    void Cls() override;
+    QPainter* beginPainting() override;
+    void endPainting() override;
+    double pixelsPerTwip() const override { return m_dpi / 1440.0; }
+    QSizeF sizeTwips() const override { return {m_width, m_height}; }
+    const QImage& image() const { return m_image; }
+
+protected:
+    double fontDpi() const override { return m_dpi; }
+
+private:
+    double m_width, m_height, m_dpi;
+    QColor m_back;
+    QImage m_image;
+    QPainter* m_painter = nullptr;
+};
