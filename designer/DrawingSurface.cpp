@@ -110,8 +110,9 @@ void PictureSurface::resizeEvent(QResizeEvent* event)
 
 // ---------------------------------------------------------------------------------------------------
 
-ImageSurface::ImageSurface(double widthTwips, double heightTwips, double dpi, const QColor& back)
-    : m_width(std::max(0.0, widthTwips)), m_height(std::max(0.0, heightTwips)), m_dpi(dpi > 0 ? dpi : 96.0), m_back(back)
+ImageSurface::ImageSurface(double widthTwips, double heightTwips, double dpi, const QColor& back, double pixelRatio)
+    : m_width(std::max(0.0, widthTwips)), m_height(std::max(0.0, heightTwips)), m_dpi(dpi > 0 ? dpi : 96.0),
+      m_ratio(std::max(1.0, pixelRatio)), m_back(back)
 {
     Cls();
 }
@@ -128,7 +129,9 @@ void ImageSurface::Cls()
     // Pixels as the page lays a widget of this size out, so the image covers it exactly.
     const int w = std::max(1, static_cast<int>(std::floor(m_width * k + 0.5)));
     const int h = std::max(1, static_cast<int>(std::floor(m_height * k + 0.5)));
-    m_image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    m_image = QImage(static_cast<int>(std::ceil(w * m_ratio)), static_cast<int>(std::ceil(h * m_ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(m_ratio);
     const int dpm = static_cast<int>(std::lround(m_dpi / 0.0254));
     m_image.setDotsPerMeterX(dpm);
     m_image.setDotsPerMeterY(dpm);

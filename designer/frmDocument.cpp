@@ -93,7 +93,7 @@ void RichTextBox::setBackColor(const QColor& color)
 
 QImage RichTextBox::faceImage() const
 {
-    ImageSurface surface(m_width, m_height, m_dpi, m_back);
+    ImageSurface surface(m_width, m_height, m_dpi, m_back, devicePixelRatioF());
     if (drawFace) drawFace(surface);
     surface.endPainting();
     return surface.image();
