@@ -336,15 +336,12 @@ double inchFactor(int scaleMode)
 
 std::array<Point, 8> handlePlaces(const Rect& r, double hw, double hh)
 {
-    const double L = r.Left, T = r.Top, W = r.Width, H = r.Height;
-    return {{{L - hw, T - hh},
-             {L + W / 2 - hw / 2, T - hh},
-             {L + W, T - hh},
-             {L + W, T + H / 2 - hw / 2},
-             {L + W, T + H},
-             {L + W / 2 - hw / 2, T + H},
-             {L - hw, T + H},
-             {L - hw, T + H / 2 - hw / 2}}};
+    const double L = r.Left, T = r.Top, R = r.Left + r.Width, B = r.Top + r.Height;
+    const double cx = L + r.Width / 2, cy = T + r.Height / 2;
+    const Point centres[8] = {{L, T}, {cx, T}, {R, T}, {R, cy}, {R, B}, {cx, B}, {L, B}, {L, cy}};
+    std::array<Point, 8> places{};
+    for (int i = 0; i < 8; ++i) places[i] = {centres[i].x - hw / 2, centres[i].y - hh / 2};
+    return places;
 }
 
 int handlePointer(int index)

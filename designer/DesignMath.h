@@ -189,8 +189,8 @@ struct Point {
     double x = 0, y = 0;
 };
 
-// Handle i (0 top-left, clockwise to 7 left-middle) placed outside the rectangle, touching it, for a
-// handle of width hw and height hh.
+// Handle i (0 top-left, clockwise to 7 left-middle) of width hw and height hh, centred on its corner or
+// on the middle of its side, so that the handle a user grabs marks the edge it moves.
 std::array<Point, 8> handlePlaces(const Rect& r, double hw, double hh);
 // The pointer shape over handle i: 8, 7, 6, 9 (the four sizing shapes), 0 for any other index.
 int handlePointer(int index);

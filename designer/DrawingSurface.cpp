@@ -119,3 +119,52 @@ void PictureSurface::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     ensureImage();
 }
+
+// ---------------------------------------------------------------------------------------------------
+
+ImageSurface::ImageSurface(double widthTwips, double heightTwips, double dpi, const QColor& back, double pixelRatio)
+    : m_width(std::max(0.0, widthTwips)), m_height(std::max(0.0, heightTwips)), m_dpi(dpi > 0 ? dpi : 96.0),
+      m_ratio(std::max(1.0, pixelRatio)), m_back(back)
+{
+    Cls();
+}
+
+ImageSurface::~ImageSurface()
+{
+    endPainting();
+}
+
+void ImageSurface::Cls()
+{
+    endPainting();
+    const double k = m_dpi / 1440.0;
+    // Pixels as the page lays a widget of this size out, so the image covers it exactly.
+    const int w = std::max(1, static_cast<int>(std::floor(m_width * k + 0.5)));
+    const int h = std::max(1, static_cast<int>(std::floor(m_height * k + 0.5)));
+    m_image = QImage(static_cast<int>(std::ceil(w * m_ratio)), static_cast<int>(std::ceil(h * m_ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+    m_image.setDevicePixelRatio(m_ratio);
+    const int dpm = static_cast<int>(std::lround(m_dpi / 0.0254));
+    m_image.setDotsPerMeterX(dpm);
+    m_image.setDotsPerMeterY(dpm);
+    m_image.fill(m_back);
+    m_currentX = ScaleLeft();
+    m_currentY = ScaleTop();
+}
+
+QPainter* ImageSurface::beginPainting()
+{
+    if (!m_painter) {
+        m_painter = new QPainter(&m_image);
+        m_painter->setRenderHint(QPainter::TextAntialiasing, true);
+    }
+    return m_painter;
+}
+
+void ImageSurface::endPainting()
+{
+    if (!m_painter) return;
+    m_painter->end();
+    delete m_painter;
+    m_painter = nullptr;
+}

@@ -47,3 +47,29 @@ private:
     QPainter* m_painter = nullptr;
 };
 
+
+// A drawing target on an image of a given size in twips at a given resolution, filled with its back
+// colour; what a text box on the page shows of a record is drawn into one. The image holds
+// `pixelRatio` device pixels per logical pixel, so it stays sharp on a HiDPI screen.
+class ImageSurface : public DrawingTargetBase {
+public:
+    ImageSurface(double widthTwips, double heightTwips, double dpi, const QColor& back = Qt::white,
+                 double pixelRatio = 1.0);
+    ~ImageSurface() override;
+
+    void Cls() override;
+    QPainter* beginPainting() override;
+    void endPainting() override;
+    double pixelsPerTwip() const override { return m_dpi / 1440.0; }
+    QSizeF sizeTwips() const override { return {m_width, m_height}; }
+    const QImage& image() const { return m_image; }
+
+protected:
+    double fontDpi() const override { return m_dpi; }
+
+private:
+    double m_width, m_height, m_dpi, m_ratio;
+    QColor m_back;
+    QImage m_image;
+    QPainter* m_painter = nullptr;
+};

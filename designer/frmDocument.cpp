@@ -12,6 +12,7 @@
 #include "platform/AppInfo.h"
 #include "render/PictureLoader.h"
 #include "render/RotatedText.h"
+#include "render/TextBoxLayout.h"
 
 #include <QMdiSubWindow>
 #include <QCloseEvent>
@@ -21,6 +22,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -86,6 +89,24 @@ void RichTextBox::setBackColor(const QColor& color)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, color);
     setPalette(pal);
+}
+
+QImage RichTextBox::faceImage() const
+{
+    ImageSurface surface(m_width, m_height, m_dpi, m_back, devicePixelRatioF());
+    if (drawFace) drawFace(surface);
+    surface.endPainting();
+    return surface.image();
+}
+
+void RichTextBox::paintEvent(QPaintEvent* event)
+{
+    if (!showsFace()) {
+        QTextEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(viewport());
+    painter.drawImage(QPointF(0, 0), faceImage());
 }
 
 void RichTextBox::setDpi(double dpi)
@@ -157,6 +178,8 @@ void frmDocument::build()
         // the selection stay, as the commands work at them.
         m_rtBox[i]->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         m_rtBox[i]->viewport()->installEventFilter(this);
+        m_rtBox[i]->faceShown = [this] { return !m_ctx.DocumentState.TemplateMode && m_ctx.MergeRecordset; };
+        m_rtBox[i]->drawFace = [this, i](IDrawingTarget& target) { drawRtBoxFace(i, target); };
         m_rtBox[i]->hide();
     }
     picTopBox = surfaceOn(Picture1, QStringLiteral("picTopBox"), Qt::black);
@@ -990,6 +1013,13 @@ bool frmDocument::isObjectVisible(ControlKind kind, int i) const
 
 void frmDocument::setObjectVisible(ControlKind kind, int i, bool visible)
 {
+    // An object taken off the page (deleted, or cleared with its job) no longer owns the LEFT and TOP
+    // fields; a graphic text goes with its picture.
+    ControlKind selected;
+    int selectedIndex = 0;
+    if (!visible && selectedSlot(selected, selectedIndex) && selectedIndex == i &&
+        (selected == kind || (kind == ControlKind::pbGraphic && selected == ControlKind::rtGraphic)))
+        ClearPosition();
     if (kind == ControlKind::rtBox) m_rtBox.at(i)->setVisible(visible);
     else if (kind == ControlKind::rtGraphic) m_rtGraphic.at(i)->setVisible(visible);
     else surface(kind, i)->setVisible(visible);
@@ -998,6 +1028,21 @@ void frmDocument::setObjectVisible(ControlKind kind, int i, bool visible)
 void frmDocument::eraseObject(ControlKind kind, int i)
 {
     if (PictureSurface* s = surface(kind, i)) s->Cls();
+}
+
+void frmDocument::drawRtBoxFace(int i, IDrawingTarget& target)
+{
+    target.setScaleMode(1);
+    render::TextBoxLayout layout(m_ctx, target);
+    layout.completeUnits = false; // drawing leaves the design as it is
+    layout.reportFailures = false;
+    float left = 0;
+    float width = static_cast<float>(m_rtBox.at(i)->widthTwips());
+    double top = 0;
+    qint16 n = static_cast<qint16>(i);
+    bool templateMode = m_ctx.DocumentState.TemplateMode || !m_ctx.MergeRecordset;
+    bool success = false;
+    layout.newPrintRTBox(left, top, width, n, templateMode, success);
 }
 
 void frmDocument::setRtBoxDocument(int i, const QTextDocument& document)

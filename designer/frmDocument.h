@@ -40,6 +40,17 @@ public:
     void setBackColor(const QColor& color);
     QColor backColor() const { return m_back; }
     void setDpi(double dpi);
+    // A text box showing a record shows the lines as the paper carries them, drawn by `drawFace` into
+    // the box whenever `faceShown` says so; the document stays beneath for the caret and the text
+    // commands. Unset (graphic text, the template view): the document is shown.
+    std::function<bool()> faceShown;
+    std::function<void(IDrawingTarget& target)> drawFace;
+    bool showsFace() const { return faceShown && drawFace && faceShown(); }
+    // What the box shows while showsFace(), at its size and resolution.
+    QImage faceImage() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     double m_dpi;
@@ -146,6 +157,7 @@ public:
     void DrawRulers() override;
     void templateSelected();
     void HideHandles() override;
+    void ClearPosition() override;
     void displayDocument() override;
     void setWindowState(int state) override;
     void doShowGrid();
@@ -270,6 +282,9 @@ public:
     // Draws rotated text i into its picture box, which takes the rotated line's bounding box; a failure
     // is reported and nothing is drawn.
     void drawRotatedText(int index);
+    // Text box i for the current record, laid out by the printer's line layout onto the target in
+    // twips from the box's top-left corner; what the box on the page shows in the record view.
+    void drawRtBoxFace(int index, IDrawingTarget& target);
     // Runs one rotated text's drawing; a failure is reported with the renderer's tag and draws nothing more.
     void guardRotatedText(const std::function<void()>& draw);
     QImage picture(int index) const { return m_pictures.at(index); }
@@ -316,7 +331,10 @@ private:
     void applyPendingPosition();
     void refusePosition(QLineEdit* field, const QString& text);
     void moveSelectedAxis(bool left, double value);
+    // The object the LEFT and TOP fields act on: the selected one while it is on the page.
     bool selectedControl(ControlKind& kind, int& index) const;
+    // The control the selection names, shown or not.
+    bool selectedSlot(ControlKind& kind, int& index) const;
     void pageRect(ControlKind kind, int index, designmath::Rect& rect) const;
     void moveTo(ControlKind kind, int index, double left, double top);
     void DrawResizeFrame(int handle, double X, double Y);

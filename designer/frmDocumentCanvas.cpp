@@ -96,6 +96,12 @@ void frmDocument::popup(const char* menu)
 
 bool frmDocument::selectedControl(ControlKind& kind, int& index) const
 {
+    if (!selectedSlot(kind, index) || !isObjectVisible(kind, index)) return false;
+    return kind != ControlKind::rtGraphic || isObjectVisible(ControlKind::pbGraphic, index);
+}
+
+bool frmDocument::selectedSlot(ControlKind& kind, int& index) const
+{
     switch (static_cast<int>(SelectedKind)) {
     case 10: kind = ControlKind::pBarcode; index = BarcodeIndex; break;
     case 11: kind = ControlKind::rtBox; index = TextBoxIndex; break;
@@ -975,6 +981,15 @@ void frmDocument::moveSelectedAxis(bool left, double value)
     (left ? r.Left : r.Top) = value;
     setGeometry(kind, index, r);
     if (kind != ControlKind::pbRotateText) DrawResizeHandles(kind, index);
+}
+
+void frmDocument::ClearPosition()
+{
+    SelectedKind = 0;
+    for (QLineEdit* field : {txtLeft, txtTop}) {
+        field->clear();
+        field->setModified(false);
+    }
 }
 
 void frmDocument::MoveControlLeft(bool& accepted)

@@ -209,7 +209,11 @@ void ClearDocument(AppState& state)
         state.SchemaRecord.DELIMITTYPE = 0;
         state.SchemaRecord.COLWIDTH = std::vector<int16_t>{};
 
-        if (w) w->HideHandles();
+        if (w) {
+            w->HideHandles();
+            // The fields would otherwise go on acting on whatever takes the old object's slot next.
+            w->ClearPosition();
+        }
         state.DocumentState.DocumentOpen = false;
         state.DocumentState.JobFileName.clear();
     } catch (const VbError& e) {

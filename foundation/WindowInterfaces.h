@@ -101,6 +101,8 @@ public:
     virtual QString txtRecNum() const = 0;
     virtual void setTxtRecNum(const QString& caption) = 0;
     virtual void HideHandles() = 0;
+    // Empties the LEFT and TOP fields and forgets the object they act on (nothing is selected then).
+    virtual void ClearPosition() {}
     virtual void displayDocument() = 0;
     // The window's sub-window state: 1 minimised, 2 maximised (a print run minimises it meanwhile).
     virtual void setWindowState(int state) { (void)state; }

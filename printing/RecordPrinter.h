@@ -66,16 +66,8 @@ public:
     // Five black bars across the heads' printable height, then a new page.
     void DoPrintPurge();
 
-    // ---- Text boxes, laid out again from the design model ----
+    // ---- Text boxes, laid out again from the design model (render::TextBoxLayout on the printer) ----
     void newPrintRTBox(float& left, double& top, float& width, qint16& n, bool& templateMode, bool& success);
-    void printLeft(qint16 n, int unit, float& x, double& y, float& lineHeight, bool templateMode, bool& lineBlank,
-                   bool upper);
-    void printRight(qint16 n, int lineEnd, float& rightEdge, double& y, float& lineHeight, int firstUnit,
-                    bool templateMode, bool& lineBlank, bool upper);
-    void printCenter(qint16 n, int lineEnd, float& x, double& y, float& lineHeight, int firstUnit, float boxLeft,
-                     float boxWidth, bool templateMode, bool& lineBlank, bool upper);
-    void SubstituteFields(const TextUnit& unit, bool templateMode, bool& lineBlank, bool upper, QString& text);
-    void CopyFontToPrinter(IDrawingTarget& target, qint16 n, int unit);
 
     // The printer the record goes to, and the renderers of the objects other parts of the program draw.
     void setTarget(IPrinterTarget* target) { m_target = target; }
@@ -92,14 +84,6 @@ public:
 private:
     IDesignWindow& design() const;
     IPrinterTarget& printerTarget() const;
-    // Prints a text whose CR LF pairs start lines at x below each other; gives the width of its last
-    // part, its widest part and the height of all its lines.
-    struct Printed {
-        double lastWidth = 0, widest = 0, height = 0;
-    };
-    Printed printAt(const QString& text, double x, double y);
-    Printed measure(const QString& text) const;
-    bool lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode);
     void showErrors();
 
     AppState& m_state;

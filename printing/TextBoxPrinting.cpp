@@ -1,185 +1,12 @@
-// Text boxes on the printer, laid out again from the design model unit by unit: left units where they
-// fall, right units ending at the box's right edge in their order, centred units as one group centred
-// on the box; merged values untrimmed; blank lines moved up, moved down or kept by the box's choice.
+// Text boxes on the printer: the one line layout the design window shows them with, on the printer.
 #include "printing/RecordPrinter.h"
 
-#include "document/FieldText.h"
-#include "document/TextUnits.h"
 #include "foundation/Errors.h"
 #include "foundation/modUtils.h"
 #include "render/IPrinterTarget.h"
+#include "render/TextBoxLayout.h"
 
 namespace printing {
-
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-// Only blanks count as nothing here, as the original's Trim saw it.
-bool blankText(const QString& text)
-{
-    for (QChar c : text)
-        if (c != QLatin1Char(' ')) return false;
-    return true;
-}
-
-const std::vector<TextUnit>& unitsOf(const AppState& state, qint16 n)
-{
-    if (n < 0 || n >= design::TextBoxCount || !state.TextBoxes[n].Units || state.TextBoxes[n].Units->empty())
-        throw VbError(VbErr::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    return *state.TextBoxes[n].Units;
-}
-
-} // namespace
-
-void RecordPrinter::CopyFontToPrinter(IDrawingTarget& target, qint16 n, int unit)
-{
-    const TextUnit& u = unitsOf(m_state, n).at(unit);
-    if (u.FONTSIZE < 1) return;
-    target.setFontName(u.FONTNAME);
-    target.setFontBold(u.FONTBOLD);
-    target.setFontItalic(u.FONTITALIC);
-    target.setFontSize(u.FONTSIZE);
-    target.setFontStrikethru(u.FONTSTRIKETHRU);
-    target.setFontUnderline(u.FONTUNDERLINE);
-}
-
-void RecordPrinter::SubstituteFields(const TextUnit& unit, bool templateMode, bool& lineBlank, bool upper,
-                                     QString& text)
-{
-    text.clear();
-    if (unit.TYPE == design::UnitField && !templateMode) {
-        QString column = unit.TEXT.mid(2);
-        if (column.size() < 3) return;
-        column.chop(2);
-        const engine::Recordset* rs = m_state.MergeRecordset.get();
-        if (!rs) throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-        if (rs->EOF()) return;
-        text = design::FieldText(*rs, column);
-        if (upper) text = text.toUpper();
-        if (!blankText(text)) lineBlank = false;
-        return;
-    }
-    text = unit.TEXT;
-    if (text != QLatin1String(" ")) lineBlank = false;
-}
-
-RecordPrinter::Printed RecordPrinter::measure(const QString& text) const
-{
-    IPrinterTarget& p = printerTarget();
-    Printed r;
-    const QStringList parts = text.split(kCrLf);
-    for (int k = 0; k < parts.size(); ++k) {
-        const double w = p.TextWidth(parts[k]);
-        r.widest = std::max(r.widest, w);
-        r.height += p.TextHeight(parts[k]);
-        if (k == parts.size() - 1) r.lastWidth = w;
-    }
-    return r;
-}
-
-RecordPrinter::Printed RecordPrinter::printAt(const QString& text, double x, double y)
-{
-    // A value holding line breaks prints each later line from where the value began, whatever its
-    // justification; the printer's own line break would go back to the page's left edge.
-    IPrinterTarget& p = printerTarget();
-    Printed r;
-    const QStringList parts = text.split(kCrLf);
-    double lineY = y;
-    for (int k = 0; k < parts.size(); ++k) {
-        const QString& part = parts[k];
-        const double w = p.TextWidth(part);
-        const double h = p.TextHeight(part);
-        p.setCurrentX(x);
-        p.setCurrentY(lineY);
-        if (!part.isEmpty()) p.Print(part, false);
-        r.widest = std::max(r.widest, w);
-        r.height += h;
-        if (k == parts.size() - 1)
-            r.lastWidth = w;
-        else
-            lineY += h;
-    }
-    return r;
-}
-
-void RecordPrinter::printLeft(qint16 n, int unit, float& x, double& y, float& lineHeight, bool templateMode,
-                              bool& lineBlank, bool upper)
-{
-    IPrinterTarget& p = printerTarget();
-    p.setCurrentX(x);
-    p.setCurrentY(y);
-    CopyFontToPrinter(p, n, unit);
-    QString text;
-    SubstituteFields(unitsOf(m_state, n).at(unit), templateMode, lineBlank, upper, text);
-    const Printed r = printAt(text, x, y);
-    x += float(r.lastWidth);
-    if (r.height > lineHeight) lineHeight = float(r.height);
-}
-
-void RecordPrinter::printRight(qint16 n, int lineEnd, float& rightEdge, double& y, float& lineHeight, int firstUnit,
-                               bool templateMode, bool& lineBlank, bool upper)
-{
-    IPrinterTarget& p = printerTarget();
-    const std::vector<TextUnit>& units = unitsOf(m_state, n);
-    const int from = lineEnd == 0 ? 0 : lineEnd - 1;
-    bool started = false;
-    for (int i = from; i >= firstUnit && i >= 0; --i) {
-        if (units.at(i).JUSTIFICATION != design::JustifyRight) continue;
-        QString text;
-        SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        // Blank right units after the last printed one take no room at the edge.
-        if (!started && blankText(text)) continue;
-        started = true;
-        CopyFontToPrinter(p, n, i);
-        rightEdge -= float(measure(text).widest);
-        const Printed r = printAt(text, rightEdge, y);
-        if (r.height > lineHeight) lineHeight = float(r.height);
-    }
-}
-
-void RecordPrinter::printCenter(qint16 n, int lineEnd, float& x, double& y, float& lineHeight, int firstUnit,
-                                float boxLeft, float boxWidth, bool templateMode, bool& lineBlank, bool upper)
-{
-    IPrinterTarget& p = printerTarget();
-    const std::vector<TextUnit>& units = unitsOf(m_state, n);
-    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
-    double total = 0;
-    for (int i = firstUnit; i <= to; ++i) {
-        if (units.at(i).JUSTIFICATION != design::JustifyCenter) continue;
-        CopyFontToPrinter(p, n, i);
-        QString text;
-        SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        total += measure(text).widest;
-    }
-    if (total <= 0) return;
-    x = boxLeft + float((boxWidth - total) / 2);
-    for (int i = firstUnit; i <= to; ++i) {
-        if (units[i].JUSTIFICATION != design::JustifyCenter) continue;
-        CopyFontToPrinter(p, n, i);
-        QString text;
-        SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        const Printed r = printAt(text, x, y);
-        x += float(r.widest);
-        if (r.height > lineHeight) lineHeight = float(r.height);
-    }
-}
-
-// Whether the line prints nothing, by the rule the printing pass itself applies: the units it prints
-// (left, right and centred) are all blank.
-bool RecordPrinter::lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode)
-{
-    const std::vector<TextUnit>& units = unitsOf(m_state, n);
-    const bool upper = m_state.TextBoxes[n].UPPERCASE != 0;
-    bool blank = true;
-    QString text;
-    for (int i = firstUnit; i < lineEnd; ++i) {
-        const qint16 j = units[i].JUSTIFICATION;
-        if (j == design::JustifyLeft || j == design::JustifyRight || j == design::JustifyCenter)
-            SubstituteFields(units[i], templateMode, blank, upper, text);
-    }
-    return blank;
-}
 
 void RecordPrinter::newPrintRTBox(float& left, double& top, float& width, qint16& n, bool& templateMode,
                                   bool& success)
@@ -187,77 +14,14 @@ void RecordPrinter::newPrintRTBox(float& left, double& top, float& width, qint16
     success = true;
     if (n < 0 || n >= design::TextBoxCount || !m_state.TextBoxes[n].Units || m_state.TextBoxes[n].Units->empty())
         return; // a box without units prints nothing
-    try {
-        IPrinterTarget& p = printerTarget();
-        {
-            const auto& units = *m_state.TextBoxes[n].Units;
-            // Every line ends in a line break; the one added stays in the design.
-            if (units.back().TYPE != design::UnitNewLine)
-                InsertTextUnit(m_state, kCrLf, int(units.size()), n, design::UnitNewLine);
-        }
-        const std::vector<TextUnit>& units = *m_state.TextBoxes[n].Units;
-        const TextBoxRecord& box = m_state.TextBoxes[n];
-        const bool upper = box.UPPERCASE != 0;
-        const int last = int(units.size()) - 1;
-
-        float x = left;
-        float rightEdge = left + width;
-        double y = top;
-        float lineHeight = -1.0f;
-        bool hasRight = false, hasCenter = false;
-        int firstUnit = 0;
-
-        if (box.BLANKLINE == design::BlankMoveDown) {
-            // The box starts one line lower for each blank line above its last, so the lines below a
-            // closed gap keep their places.
-            int lineStart = 0;
-            for (int i = 0; i < last; ++i) {
-                if (units[i].TYPE != design::UnitNewLine) continue;
-                if (lineIsBlank(n, lineStart, i, templateMode)) {
-                    CopyFontToPrinter(p, n, i);
-                    y += p.TextHeight(QStringLiteral("I"));
-                }
-                lineStart = i + 1;
-            }
-        }
-
-        bool lineBlank = true;
-        for (int i = 0; i <= last; ++i) {
-            const bool endsLine = units[i].TYPE == design::UnitNewLine || i == last;
-            if (!endsLine) {
-                switch (units[i].JUSTIFICATION) {
-                case design::JustifyLeft:
-                    printLeft(n, i, x, y, lineHeight, templateMode, lineBlank, upper);
-                    break;
-                case design::JustifyRight:
-                    hasRight = true;
-                    break;
-                case design::JustifyCenter:
-                    hasCenter = true;
-                    break;
-                default:
-                    break;
-                }
-                continue;
-            }
-            if (hasCenter) printCenter(n, i, x, y, lineHeight, firstUnit, left, width, templateMode, lineBlank, upper);
-            if (hasRight) printRight(n, i, rightEdge, y, lineHeight, firstUnit, templateMode, lineBlank, upper);
-            if (box.BLANKLINE == design::BlankLeave || !lineBlank)
-                y += lineHeight == -1.0f ? p.TextHeight(QStringLiteral("I")) : lineHeight;
-            x = left;
-            rightEdge = left + width;
-            lineHeight = -1.0f;
-            hasRight = false; // the centred mark stays for the lines after
-            firstUnit = i + 1;
-            lineBlank = true;
-        }
-    } catch (const std::exception& e) {
-        const auto* vb = dynamic_cast<const VbError*>(&e);
+    if (!m_target) {
         if (m_state.dialogs)
-            StandardError(vb ? *vb : VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(e.what())),
-                          QStringLiteral("XMRV:3001"), *m_state.dialogs);
+            StandardError(VbError(VbErr::PrinterDriverError, QStringLiteral("No printer")), QStringLiteral("XMRV:3001"),
+                          *m_state.dialogs);
+        return;
     }
-    success = true;
+    render::TextBoxLayout layout(m_state, *m_target);
+    layout.newPrintRTBox(left, top, width, n, templateMode, success);
 }
 
 } // namespace printing

@@ -1433,3 +1433,55 @@ TEST_F(UserFlowTest, AMissingFormsDatabaseStopsThePrintRunNamingTheFile)
     EXPECT_FALSE(state.PrintInProgress);
     EXPECT_TRUE(window->isVisible());
 }
+
+// LEFT and TOP act only on the selected object: opening a job, New Job and deleting the selected
+// picture empty them and leave nothing for them to act on, so what is typed next moves nothing.
+TEST_F(UserFlowTest, LeftAndTopFollowTheSelection)
+{
+    QImage art(60, 40, QImage::Format_RGB32);
+    art.fill(Qt::darkGreen);
+    const QString png = dir.filePath("mark.png");
+    ASSERT_TRUE(art.save(png));
+    dialogs.fileAnswers.push_back(platform::FileChoice{png, 1});
+    window->action(QStringLiteral("mnuGraphic"))->trigger();
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+    ASSERT_FALSE(saveJobAs("mark.mvl").isEmpty());
+
+    auto type = [](QLineEdit* field, const QString& value) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, value);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"another job opened", [this] { openRecentJob(); }},
+        {"New Job", [this] { window->action(QStringLiteral("mnuFileClose"))->trigger(); }},
+        {"the selected object deleted",
+         [this] {
+             choosePopupItem(QStringLiteral("mnuDelete"));
+             QTest::mouseClick(doc()->surface(ControlKind::pbGraphic, 0), Qt::RightButton, {}, QPoint(2, 2));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openRecentJob(); // the picture back at its saved place
+        ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+        QTest::mouseClick(doc()->surface(ControlKind::pbGraphic, 0), Qt::LeftButton, {}, QPoint(3, 3));
+        ASSERT_FALSE(doc()->txtLeft->text().isEmpty());
+        c.act();
+        EXPECT_TRUE(doc()->txtLeft->text().isEmpty()) << doc()->txtLeft->text().toStdString();
+        EXPECT_TRUE(doc()->txtTop->text().isEmpty()) << doc()->txtTop->text().toStdString();
+        const ObjectRect before = doc()->geometry(ControlKind::pbGraphic, 0);
+        const size_t messages = dialogs.messages.size();
+        type(doc()->txtLeft, QStringLiteral("3"));
+        type(doc()->txtTop, QStringLiteral("2"));
+        const ObjectRect after = doc()->geometry(ControlKind::pbGraphic, 0);
+        EXPECT_DOUBLE_EQ(after.Left, before.Left);
+        EXPECT_DOUBLE_EQ(after.Top, before.Top);
+        EXPECT_EQ(dialogs.messages.size(), messages);
+    }
+}

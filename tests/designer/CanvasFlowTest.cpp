@@ -399,7 +399,43 @@ TEST_F(CanvasFlow, HandlesShowAnOutlineWhileDraggedAndResizeOnRelease)
         EXPECT_NEAR(r.Width, c.want.Width, 1e-9);
         EXPECT_NEAR(r.Height, c.want.Height, 1e-9);
         // The handles follow the new rectangle.
-        EXPECT_NEAR(d().picHandle(4)->leftTwips() / 1440.0, r.Left + r.Width, 1e-9);
+        EXPECT_NEAR((d().picHandle(4)->leftTwips() + 67.5) / 1440.0, r.Left + r.Width, 1e-9);
+    }
+}
+
+// At 100 % (96 dpi) and 150 % (144 dpi): the centre of every handle lies on its corner or mid-side of
+// the selected object as the screen shows it, for an object on the page and for graphic text inside its
+// picture.
+TEST(CanvasHandles, CentresSitOnTheObjectInPixelsAtTwoZooms)
+{
+    for (double dpi : {96.0, 144.0}) {
+        Window w(5, 0, dpi);
+        frmDocument& d = *w.doc;
+        d.Form_Load();
+        d.setPicture1Size(9.5, 5);
+        d.setGeometry(ControlKind::pbGraphic, 1, {2.1, 0.55, 1.3, 0.9});
+        d.setObjectVisible(ControlKind::pbGraphic, 1, true);
+        d.setGeometry(ControlKind::rtGraphic, 1, {0.2, 0.1, 0.7, 0.4});
+        d.setObjectVisible(ControlKind::rtGraphic, 1, true);
+        d.show();
+        struct Case { ControlKind kind; QWidget* control; };
+        const Case cases[] = {{ControlKind::pbGraphic, d.pbGraphic(1)}, {ControlKind::rtGraphic, d.rtGraphic(1)}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "dpi " << dpi << " kind " << int(c.kind));
+            d.SelectedKind = c.kind == ControlKind::pbGraphic ? 13 : 12;
+            d.GraphicIndex = 1;
+            d.DrawResizeHandles(c.kind, 1);
+            const QRect o(c.control->mapTo(d.Picture1, QPoint(0, 0)), c.control->size());
+            const double l = o.x(), t = o.y(), r = o.x() + o.width(), b = o.y() + o.height();
+            const QPointF want[8] = {{l, t}, {(l + r) / 2, t}, {r, t}, {r, (t + b) / 2},
+                                     {r, b}, {(l + r) / 2, b}, {l, b}, {l, (t + b) / 2}};
+            for (int i = 0; i < 8; ++i) {
+                const QRectF h = d.picHandle(i)->geometry();
+                ASSERT_TRUE(d.picHandle(i)->isVisibleTo(d.Picture1));
+                EXPECT_NEAR(h.center().x(), want[i].x(), 1.0) << "handle " << i;
+                EXPECT_NEAR(h.center().y(), want[i].y(), 1.0) << "handle " << i;
+            }
+        }
     }
 }
 
@@ -477,7 +513,7 @@ TEST_F(CanvasFlow, TypedPositions)
     d().txtLeft->setText(QStringLiteral("2.5"));
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 2.5);
-    EXPECT_NEAR(d().picHandle(3)->leftTwips() / 1440.0, 3.5, 1e-9);
+    EXPECT_NEAR((d().picHandle(3)->leftTwips() + 67.5) / 1440.0, 3.5, 1e-9);
     d().txtLeft->setText(QStringLiteral("9.5")); // exactly the page width
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 9.5);

@@ -77,17 +77,16 @@ TEST(BandDrop, MarkersAtThePrintableStripsOfEachBand)
     EXPECT_EQ(markerTops({0, 1, 2, 3}, many, 1.0).size(), 9u);
 }
 
-TEST(Handles, PlacedOutsideTheRectangleInEachUnit)
+TEST(Handles, CentredOnCornersAndMidSidesInEachUnit)
 {
     for (int mode : {Inches, Centimeters, Millimeters}) {
         const double hs = 135.0 / twipsPerUnit(mode);
         const Rect r{2, 1, 3, 1.5};
         const auto p = handlePlaces(r, hs, hs);
-        const Point want[8] = {{2 - hs, 1 - hs}, {3.5 - hs / 2, 1 - hs}, {5, 1 - hs},        {5, 1.75 - hs / 2},
-                               {5, 2.5},         {3.5 - hs / 2, 2.5},   {2 - hs, 2.5}, {2 - hs, 1.75 - hs / 2}};
+        const Point centre[8] = {{2, 1}, {3.5, 1}, {5, 1}, {5, 1.75}, {5, 2.5}, {3.5, 2.5}, {2, 2.5}, {2, 1.75}};
         for (int i = 0; i < 8; ++i) {
-            EXPECT_NEAR(p[i].x, want[i].x, 1e-12) << "mode " << mode << " handle " << i;
-            EXPECT_NEAR(p[i].y, want[i].y, 1e-12) << "mode " << mode << " handle " << i;
+            EXPECT_NEAR(p[i].x + hs / 2, centre[i].x, 1e-12) << "mode " << mode << " handle " << i;
+            EXPECT_NEAR(p[i].y + hs / 2, centre[i].y, 1e-12) << "mode " << mode << " handle " << i;
         }
     }
     const int pointers[9] = {8, 7, 6, 9, 8, 7, 6, 9, 0};

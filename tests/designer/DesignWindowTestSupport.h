@@ -57,14 +57,14 @@ struct Window {
     RecordingPrinting printing;
     std::unique_ptr<frmDocument> doc;
 
-    explicit Window(int unit = 5, qint16 language = 0)
+    explicit Window(int unit = 5, qint16 language = 0, double dpi = 96.0)
     {
         state.Language = language;
         state.UnitScaleMode = unit;
         state.dialogs = &dialogs;
         state.printing = &printing;
         printing.state = &state;
-        doc = std::make_unique<frmDocument>(state, nullptr, 96.0);
+        doc = std::make_unique<frmDocument>(state, nullptr, dpi);
         doc->resize(1100, 800);
     }
     Window(const Window&) = delete;

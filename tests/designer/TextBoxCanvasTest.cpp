@@ -6,10 +6,14 @@
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
+#include "document/DocumentTestSupport.h"
 #include "document/TextUnits.h"
 #include "document/modJobs.h"
 #include "objects/TextBoxTestSupport.h"
+#include "platform/Clock.h"
 #include "platform/UserDialogs.h"
+#include "printing/RecordPrinter.h"
+#include "render/RecordingTarget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -205,3 +209,95 @@ TEST_F(CanvasTest, FixedTextOfTwoLinesCountsItsBreakAsTwo)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of the image holding ink, gathered into bands of adjacent rows: one band per line of text.
+std::vector<std::pair<int, int>> inkBands(const QImage& image)
+{
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < image.height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+        if (!ink) continue;
+        if (!bands.empty() && bands.back().second == y - 1) bands.back().second = y;
+        else bands.push_back({y, y});
+    }
+    return bands;
+}
+
+} // namespace
+
+// A 900-character street in an address box: on paper it is one line running off the box and City/ZIP
+// stays on the next line; the design window shows the same lines, not a street wrapped over the box.
+TEST_F(CanvasTest, ALongMergedValueLaysOutOnScreenAsOnPaper)
+{
+    QString street;
+    while (street.size() < 900) street += QStringLiteral("Long Street ");
+    street.truncate(900);
+    auto data = std::make_shared<engine::TableData>();
+    data->name = QStringLiteral("Addresses");
+    for (const char* c : {"Street", "City", "ZIP"})
+        data->fields.push_back(engine::Field{QString::fromLatin1(c), engine::FieldType::Text, 1000});
+    data->rows.push_back({street, QStringLiteral("Springfield"), QStringLiteral("62701")});
+    state.MergeRecordset = std::make_unique<engine::Recordset>(data);
+    state.RecordsetOpen = true;
+
+    using doctest::field;
+    state.TextBoxes[0].Units = std::vector<TextUnit>{field("Street"), doctest::newLine(), field("City"),
+                                                     doctest::unit(QStringLiteral(" "), 3), field("ZIP"),
+                                                     doctest::newLine()};
+    doc->setGeometry(ControlKind::rtBox, 0, {1, 1, 3, 0.75});
+    doc->setObjectVisible(ControlKind::rtBox, 0, true);
+    state.DocumentState.TemplateMode = false;
+    doc->displayDocument();
+    ASSERT_TRUE(doc->rtBox(0)->showsFace());
+
+    // The box as the window draws it and the box as the printer lays it out, on the same kind of target.
+    RecordingTarget screen, paper;
+    doc->drawRtBoxFace(0, screen);
+    platform::SystemClock clock;
+    printing::RecordPrinter printer(state, clock);
+    paper.setScaleMode(1);
+    printer.setTarget(&paper);
+    float left = 0, width = 3 * 1440;
+    double top = 0;
+    qint16 n = 0;
+    bool templateMode = false, success = false;
+    printer.newPrintRTBox(left, top, width, n, templateMode, success);
+    const auto shown = screen.itemsOf(RecordingTarget::Item::Text);
+    const auto printed = paper.itemsOf(RecordingTarget::Item::Text);
+    ASSERT_EQ(shown.size(), printed.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(printed[i].text.left(20).toStdString());
+        EXPECT_EQ(shown[i].text, printed[i].text);
+        EXPECT_DOUBLE_EQ(shown[i].x1, printed[i].x1);
+        EXPECT_DOUBLE_EQ(shown[i].y1, printed[i].y1);
+    }
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed.front().text, street); // one line, not cut
+    EXPECT_EQ(printed[1].text, QStringLiteral("Springfield"));
+    EXPECT_GT(printed[1].y1, printed.front().y1);
+
+    // On the screen: two lines of ink, the street running through the box's right edge, City/ZIP on
+    // the second line inside the box.
+    const QImage box = doc->rtBox(0)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto bands = inkBands(box);
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_LT(bands[1].second, box.height());
+    bool reachesEdge = false;
+    for (int y = bands[0].first; y <= bands[0].second && !reachesEdge; ++y)
+        for (int x = box.width() - 12; x < box.width() && !reachesEdge; ++x) reachesEdge = qGray(box.pixel(x, y)) < 128;
+    EXPECT_TRUE(reachesEdge);
+    // The second line starts one line of the street's font below the first, as on paper.
+    ImageSurface face(3 * 1440, 0.75 * 1440, doc->dpi());
+    face.setScaleMode(1);
+    face.setFontName(QStringLiteral("DejaVu Sans"));
+    face.setFontSize(10);
+    const double linePixels = face.TextHeight(QString()) * doc->dpi() / 1440.0;
+    EXPECT_NEAR(bands[1].first - bands[0].first, linePixels, 3.0);
+
+    // The template view shows the box's own text again, with its markers, to edit.
+    doc->templateSelected();
+    EXPECT_FALSE(doc->rtBox(0)->showsFace());
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A text box of the design laid out from its units, line by line, onto a drawing target: left units
+// where they fall, right units ending at the box's right edge in their order, centred units as one
+// group centred on the box; merged values untrimmed and never wrapped; blank lines moved up, moved
+// down or kept by the box's choice. The printer and the design window both draw a record's text box
+// through it, so the screen carries the lines the paper will.
+//
+// Positions are in the target's ScaleMode; widths and heights are the target's own measures in the
+// font of each unit.
+#include "document/AppState.h"
+
+#include <QString>
+
+class IDrawingTarget;
+
+namespace render {
+
+class TextBoxLayout {
+public:
+    TextBoxLayout(AppState& state, IDrawingTarget& target) : m_state(state), m_target(target) {}
+
+    // On paper a box whose last unit is not a line break gets one in the design model, where it stays;
+    // the design window lays the box out as if it were there and leaves the model alone.
+    bool completeUnits = true;
+    // On paper a failure is reported ("XMRV:3001") and cuts the box; the design window draws what it
+    // could without a message, as it redraws far more often than a run prints.
+    bool reportFailures = true;
+
+    // Draws box n with its top-left corner at (left, top). The success flag is True on return.
+    void newPrintRTBox(float& left, double& top, float& width, qint16& n, bool& templateMode, bool& success);
+    void printLeft(qint16 n, int unit, float& x, double& y, float& lineHeight, bool templateMode, bool& lineBlank,
+                   bool upper);
+    void printRight(qint16 n, int lineEnd, float& rightEdge, double& y, float& lineHeight, int firstUnit,
+                    bool templateMode, bool& lineBlank, bool upper);
+    void printCenter(qint16 n, int lineEnd, float& x, double& y, float& lineHeight, int firstUnit, float boxLeft,
+                     float boxWidth, bool templateMode, bool& lineBlank, bool upper);
+    void SubstituteFields(const TextUnit& unit, bool templateMode, bool& lineBlank, bool upper, QString& text);
+    void CopyFontToPrinter(IDrawingTarget& target, qint16 n, int unit);
+
+private:
+    // Prints a text whose CR LF pairs start lines at x below each other; gives the width of its last
+    // part, its widest part and the height of all its lines.
+    struct Printed {
+        double lastWidth = 0, widest = 0, height = 0;
+    };
+    Printed printAt(const QString& text, double x, double y);
+    Printed measure(const QString& text) const;
+    bool lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode);
+    const std::vector<TextUnit>& unitsOf(qint16 n) const;
+
+    AppState& m_state;
+    IDrawingTarget& m_target;
+    // The units being laid out: the model's, or a copy completed with its closing line break.
+    const std::vector<TextUnit>* m_units = nullptr;
+    qint16 m_box = -1;
+};
+
+} // namespace render
