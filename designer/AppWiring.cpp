@@ -145,6 +145,13 @@ printing::PrintRun& AppWiring::printRun()
         };
         w.setTopMost = [&monitor](bool on) { SetTopMost(&monitor, on); };
         w.beginDocuments = [this](IPrinterTarget&, int most) { nameRunDocuments(most); };
+        w.followCurrentPrinter = [this, &monitor] {
+            monitor.printerTarget();
+            // A queue removed since the list was read would take the run and print nothing.
+            const QString name = m_catalog->currentName();
+            if (!name.isEmpty() && !m_catalog->installed(name))
+                throw VbError(VbErr::PrinterError, QStringLiteral("Printer error: %1 is not installed").arg(name));
+        };
         m_run = std::make_unique<printing::PrintRun>(m_state, monitor.printer(), m_clock, std::move(w));
     }
     return *m_run;
@@ -153,7 +160,10 @@ printing::PrintRun& AppWiring::printRun()
 void AppWiring::nameRunDocuments(int mostDocuments)
 {
     platform::PrinterDevice* device = m_catalog->current();
-    if (!device || !device->isPdf()) return;
+    if (!device) return;
+    // A queue lists the job by this name, so several mailings waiting in it can be told apart.
+    device->setDocName(printing::runDocumentName(m_state.DocumentState.JobFileName));
+    if (!device->isPdf()) return;
     device->setPdfRunName(printing::pdfRunBase(device->pdfFolder(), m_state.DocumentState.JobFileName,
                                                QDateTime::currentDateTime()),
                           printing::pdfRunDigits(mostDocuments));

@@ -574,12 +574,19 @@ void LoadGlobalRows(JobReader& r)
         if (state.printing && state.printing->printersInstalled()) {
             IJobPrinter* printer = r.services.printer;
             if (printer && printer->deviceName() != jobPrinter) {
+                bool listed = false;
                 for (const QString& name : printer->deviceNames()) {
                     if (name == jobPrinter) {
                         printer->selectPrinter(name);
+                        listed = true;
                         break;
                     }
                 }
+                // The job prints elsewhere than it was made for: the user hears it now, not from the
+                // envelopes.
+                if (!listed && !jobPrinter.isEmpty() && state.dialogs)
+                    state.dialogs->messageBox(state.res().PrinterNotInstalled().arg(jobPrinter, printer->deviceName()),
+                                              platform::Msg::OKOnly | platform::Msg::Exclamation, {});
             }
             // From here each step may fail on its own; the next one still runs.
             auto attempt = [](auto&& step) {

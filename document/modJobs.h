@@ -21,7 +21,7 @@ class IJobPrinter {
 public:
     virtual ~IJobPrinter() = default;
     virtual QString deviceName() const = 0; // the current printer
-    virtual QStringList deviceNames() const = 0;
+    virtual QStringList deviceNames() const = 0; // the printers installed now
     virtual void selectPrinter(const QString& deviceName) = 0;
     // Setters raise VbError when the printer refuses the value.
     virtual int paperSize() const = 0;

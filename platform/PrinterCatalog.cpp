@@ -50,7 +50,7 @@ PrinterCatalog::PrinterCatalog(const QString& pdfFolder)
 }
 
 PrinterCatalog::PrinterCatalog(const PrinterSystemList& system, const QString& pdfFolder, bool withPdfPrinter)
-    : m_pdfFolder(pdfFolder.isEmpty() ? defaultPdfFolder() : pdfFolder)
+    : m_given(system), m_pdfFolder(pdfFolder.isEmpty() ? defaultPdfFolder() : pdfFolder)
 {
     build(system, withPdfPrinter);
 }
@@ -60,12 +60,12 @@ PrinterCatalog::~PrinterCatalog()
     if (g_program == this) g_program = nullptr;
 }
 
-void PrinterCatalog::build(const PrinterSystemList& system, bool withPdfPrinter)
+void PrinterCatalog::listPrinters(const PrinterSystemList& system)
 {
-    m_generation = ++g_generation;
+    m_list.clear();
     for (const PrinterDescription& d : system.printers)
         if (!d.name.isEmpty() && d.name != pdfPrinterName()) m_list.append(d);
-    if (withPdfPrinter) {
+    if (m_withPdfPrinter) {
         PrinterDescription pdf;
         pdf.name = pdfPrinterName();
         pdf.driver = QStringLiteral("PDF");
@@ -74,10 +74,48 @@ void PrinterCatalog::build(const PrinterSystemList& system, bool withPdfPrinter)
         pdf.pdf = true;
         m_list.append(pdf);
     }
-    if (description(system.defaultName)) m_systemDefault = system.defaultName;
+    m_systemDefault = description(system.defaultName) ? system.defaultName : QString();
+}
+
+void PrinterCatalog::build(const PrinterSystemList& system, bool withPdfPrinter)
+{
+    m_generation = ++g_generation;
+    m_withPdfPrinter = withPdfPrinter;
+    listPrinters(system);
     if (!m_systemDefault.isEmpty()) m_currentName = m_systemDefault;
     else if (withPdfPrinter) m_currentName = pdfPrinterName();
     else if (!m_list.isEmpty()) m_currentName = m_list.first().name;
+}
+
+QString PrinterCatalog::refresh()
+{
+    listPrinters(m_given ? *m_given : systemPrinters());
+    if (description(m_currentName)) return {};
+    // The devices of printers gone stay alive: a drawing target may still hold one, and a document
+    // begun on it fails by itself.
+    const QString gone = m_currentName;
+    if (!m_systemDefault.isEmpty()) m_currentName = m_systemDefault;
+    else if (m_withPdfPrinter) m_currentName = pdfPrinterName();
+    else m_currentName = m_list.isEmpty() ? QString() : m_list.first().name;
+    m_generation = ++g_generation;
+    return gone;
+}
+
+bool PrinterCatalog::installed(const QString& exactName) const
+{
+    if (m_withPdfPrinter && exactName == pdfPrinterName()) return true;
+    if (m_given) {
+        for (const PrinterDescription& d : m_given->printers)
+            if (d.name == exactName) return true;
+        return false;
+    }
+    // The names alone: describing the queue would fetch its whole driver description each time.
+    return QPrinterInfo::availablePrinterNames().contains(exactName);
+}
+
+void PrinterCatalog::replaceSystemList(const PrinterSystemList& system)
+{
+    m_given = system;
 }
 
 PrinterCatalog& PrinterCatalog::program()
@@ -137,8 +175,12 @@ PrinterDevice* PrinterCatalog::current()
     const PrinterDescription* d = description(m_currentName);
     if (!d) return nullptr;
     auto it = m_devices.find(m_currentName);
-    if (it == m_devices.end())
-        it = m_devices.emplace(m_currentName, std::make_unique<PrinterDevice>(*d, m_pdfFolder)).first;
+    if (it == m_devices.end()) {
+        auto device = std::make_unique<PrinterDevice>(*d, m_pdfFolder);
+        const QString name = m_currentName;
+        device->setInstalledCheck([this, name] { return installed(name); });
+        it = m_devices.emplace(m_currentName, std::move(device)).first;
+    }
     return it->second.get();
 }
 

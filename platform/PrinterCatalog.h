@@ -3,7 +3,7 @@
 //
 // The list is the system's printers in the system's order with the program's PDF printer last. The
 // current printer is the system default at start, else the PDF printer; it changes only when the
-// program selects another, never behind its back.
+// program selects another or when it is no longer installed at a refresh, never behind its back.
 #include "platform/PrinterDevice.h"
 
 #include <QStringList>
@@ -29,7 +29,7 @@ public:
     // (the default folder when empty).
     explicit PrinterCatalog(const QString& pdfFolder = {});
     // A given system list instead of the system's (tests); withPdfPrinter false gives a catalog that
-    // can be empty.
+    // can be empty. Such a catalog's system is that list, until replaceSystemList gives another.
     PrinterCatalog(const PrinterSystemList& system, const QString& pdfFolder, bool withPdfPrinter = true);
     ~PrinterCatalog();
 
@@ -59,10 +59,25 @@ public:
     quint64 generation() const { return m_generation; }
     QString pdfFolder() const { return m_pdfFolder; }
 
+    // Reads the system's printers again: queues added since are listed, queues removed are dropped.
+    // The current printer stays current while it is listed; when it is gone, the system default (else
+    // the PDF printer, else the first listed) takes over and its name is returned, so the caller can
+    // say so. Returns "" when the current printer stayed.
+    QString refresh();
+    // Whether the system still has the printer of that name, asked now (the PDF printer always is).
+    // The devices ask it before a document starts and before it is handed over.
+    bool installed(const QString& exactName) const;
+    // For a catalog made from a given list: the system as the next refresh and installed() see it.
+    void replaceSystemList(const PrinterSystemList& system);
+
 private:
     void build(const PrinterSystemList& system, bool withPdfPrinter);
+    void listPrinters(const PrinterSystemList& system);
 
     QList<PrinterDescription> m_list;
+    bool m_withPdfPrinter = true;
+    // The given system of a test catalog; empty optional: the real system.
+    std::optional<PrinterSystemList> m_given;
     QString m_systemDefault;
     QString m_pdfFolder;
     QString m_currentName;

@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 #include <cmath>
 #include <mutex>
+#include <sys/stat.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -73,6 +74,23 @@ void keepPageBuffersOnHeap()
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     });
 #endif
+}
+
+// The permissions a file the user creates gets (as the job files beside the PDFs get them); a
+// temporary file starts owner-only.
+QFileDevice::Permissions usualFilePermissions()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions p;
+    if (mode & S_IRUSR) p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
+    if (mode & S_IWUSR) p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
+    if (mode & S_IRGRP) p |= QFileDevice::ReadGroup;
+    if (mode & S_IWGRP) p |= QFileDevice::WriteGroup;
+    if (mode & S_IROTH) p |= QFileDevice::ReadOther;
+    if (mode & S_IWOTH) p |= QFileDevice::WriteOther;
+    return p;
 }
 
 } // namespace
@@ -304,8 +322,25 @@ double PrinterDevice::dpi() const
     return m_printer->resolution();
 }
 
+void PrinterDevice::setDocName(const QString& name)
+{
+    m_printer->setDocName(name);
+}
+
+QString PrinterDevice::docName() const
+{
+    return m_printer->docName();
+}
+
+void PrinterDevice::refuseUnlessInstalled(const QString& why)
+{
+    if (m_installed && !m_installed())
+        refuse(VbErr::PrinterError, QStringLiteral("Printer error: %1 %2").arg(m_desc.name, why));
+}
+
 void PrinterDevice::beginDocument()
 {
+    refuseUnlessInstalled(QStringLiteral("is not installed"));
     if (m_desc.pdf) {
         if (!QDir().mkpath(m_pdfFolder))
             refuse(VbErr::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(m_pdfFolder));
@@ -353,6 +388,12 @@ void PrinterDevice::EndDoc()
 {
     m_pageOpen = false;
     if (!m_painter) return;
+    try {
+        refuseUnlessInstalled(QStringLiteral("is no longer installed; the document was not printed"));
+    } catch (const VbError&) {
+        KillDoc();
+        throw;
+    }
     const bool ended = m_painter->end();
     m_painter.reset();
     if (!m_desc.pdf) {
@@ -365,6 +406,7 @@ void PrinterDevice::EndDoc()
         QFile::remove(temp);
         refuse(VbErr::PathFileAccess, QStringLiteral("Path/File access error: %1").arg(m_pdfFolder));
     }
+    QFile::setPermissions(temp, usualFilePermissions());
     // The rename refuses an existing name, which is the only check a document needs.
     for (int tries = 0; tries < 100000; ++tries) {
         ++m_documentNumber;

@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPaintDevice;
@@ -83,12 +84,22 @@ public:
     double dpi() const;
 
     // The painter for drawing, the document and page begun when needed. Raises 482 when the device
-    // refuses the document, 75 when the PDF folder cannot be written.
+    // refuses the document or the printer is no longer installed, 75 when the PDF folder cannot be
+    // written.
     QPainter* painter();
     bool documentOpen() const { return m_painter != nullptr; }
     void NewPage();
+    // Hands the document over. A queue that went away meanwhile would swallow it without a word: the
+    // document is abandoned instead and 482 raised, naming the printer.
     void EndDoc();
     void KillDoc();
+
+    // Asked before a document begins and before it is handed over; the catalog gives it. Without one
+    // the printer counts as installed.
+    void setInstalledCheck(std::function<bool()> check) { m_installed = std::move(check); }
+    // The document's name: the job title a queue lists, the title of a PDF file.
+    void setDocName(const QString& name);
+    QString docName() const;
 
     // PDF files are named base-N.pdf, N counting the documents from 1; an existing file is never
     // replaced (the next free number is taken). Setting the base starts counting again.
@@ -111,10 +122,12 @@ private:
     void setSide(double& side, double twips);
     QPageSize pageSizeFor(int code) const;
     void beginDocument();
+    void refuseUnlessInstalled(const QString& why);
 
     PrinterDescription m_desc;
     QString m_pdfFolder;
     std::unique_ptr<QPrinter> m_printer;
+    std::function<bool()> m_installed;
     std::unique_ptr<QPainter> m_painter;
     bool m_pageOpen = false;
     bool m_anyPage = false;

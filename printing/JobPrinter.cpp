@@ -19,6 +19,8 @@ QString JobPrinter::deviceName() const
 
 QStringList JobPrinter::deviceNames() const
 {
+    // Asked when a job is opened: the printers installed now, not those of the program's start.
+    m_catalog.refresh();
     return m_catalog.names();
 }
 

@@ -22,12 +22,17 @@ constexpr qint64 SettlingMs = 6000;
 constexpr qint64 SettlingStepMs = 100;
 } // namespace
 
-QString pdfRunBase(const QString& folder, const QString& jobFile, const QDateTime& start)
+QString runDocumentName(const QString& jobFile)
 {
     QString job = QFileInfo(jobFile).fileName();
     if (job.endsWith(QLatin1String(".mvl"), Qt::CaseInsensitive)) job.chop(4);
     if (job.isEmpty()) job = QStringLiteral("Morvelant");
-    const QString stamp = job + QLatin1Char('_') + start.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return job;
+}
+
+QString pdfRunBase(const QString& folder, const QString& jobFile, const QDateTime& start)
+{
+    const QString stamp = runDocumentName(jobFile) + QLatin1Char('_') + start.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QDir dir(folder);
     QString base = stamp;
     for (int n = 2; !dir.entryList({base + QStringLiteral("_*.pdf")}, QDir::Files).isEmpty(); ++n)
@@ -48,6 +53,7 @@ PrintRun::PrintRun(AppState& state, RecordPrinter& printer, platform::Clock& clo
 
 IPrinterTarget& PrintRun::target()
 {
+    if (m_windows.followCurrentPrinter) m_windows.followCurrentPrinter();
     IPrinterTarget* t = m_printer.target();
     if (!t) throw VbError(VbErr::PrinterError, QStringLiteral("No printer"));
     return *t;
@@ -275,7 +281,7 @@ void PrintRun::report(AppState& state, int number, const QString& description)
     QString text = errorText(state, number, description);
     if (text.isEmpty() || !state.dialogs) return;
     // The table's texts name no file or queue; the device's description does.
-    if (number == 482 && !description.isEmpty()) text += QStringLiteral("\r\n") + description;
+    if ((number == 482 || number == 28670) && !description.isEmpty()) text += QStringLiteral("\r\n") + description;
     state.dialogs->messageBox(text);
 }
 

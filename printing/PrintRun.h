@@ -33,6 +33,10 @@ struct RunWindows {
     std::function<void(bool)> setTopMost;
     // The PDF printer's file names of this run: the base and the most documents it may write.
     std::function<void(IPrinterTarget&, int)> beginDocuments;
+    // Points the record printer at the printer current now, raising 482 when that printer is no longer
+    // installed. The run asks it as it starts, after the print dialog, so the printer chosen there is
+    // the one that prints.
+    std::function<void()> followCurrentPrinter;
 };
 
 // The print options' values, in and out, in the dialog's order.
@@ -64,6 +68,9 @@ struct RunDialogs {
 // saved), with "-2", "-3" appended when files of that base are already in the folder; the number of a
 // document padded to the width of the most documents the run may write, at least 4 digits.
 QString pdfRunBase(const QString& folder, const QString& jobFile, const QDateTime& start);
+// The name of a run's documents, as a queue lists them: the job's file name without ".mvl",
+// "Morvelant" for a design never saved.
+QString runDocumentName(const QString& jobFile);
 int pdfRunDigits(int mostDocuments);
 
 class PrintRun {
@@ -81,7 +88,8 @@ public:
 
     // The message for a run's failure ("" for none), in the current language.
     static QString errorText(AppState& state, int number, const QString& description);
-    // Shows that message; 482 also names the device's own description (the file or queue).
+    // Shows that message; 482 and 28670 also give the device's own description (naming the file or
+    // queue).
     static void report(AppState& state, int number, const QString& description);
     void reportError(int number, const QString& description) { report(m_state, number, description); }
 

@@ -63,7 +63,10 @@ IPrinterTarget* frmPrintMonitor::printerTarget()
     platform::PrinterCatalog& catalog = platform::PrinterCatalog::program();
     platform::PrinterDevice* device = catalog.current();
     if (device != m_currentDevice || catalog.generation() != m_generation) {
-        m_currentTarget = device ? std::make_unique<PrinterTarget>(*device) : nullptr;
+        std::unique_ptr<PrinterTarget> next = device ? std::make_unique<PrinterTarget>(*device) : nullptr;
+        // A printer chosen after the run set its unit draws in that unit too.
+        if (next && m_currentTarget) next->setScaleMode(m_currentTarget->ScaleMode());
+        m_currentTarget = std::move(next);
         m_currentDevice = device;
         m_generation = catalog.generation();
     }

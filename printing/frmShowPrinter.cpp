@@ -310,6 +310,12 @@ void frmShowPrinter::cmdProperties_Click()
 void frmShowPrinter::customShowPrinter(bool& accepted, const std::function<void(frmShowPrinter&)>& onShown)
 {
     m_accepted = false;
+    // Queues come and go while the program runs: the list shown is the system's of this moment, and a
+    // current printer that went away is named with the one that takes its place.
+    const QString gone = m_catalog.refresh();
+    if (!gone.isEmpty() && m_state.dialogs)
+        m_state.dialogs->messageBox(m_state.res().PrinterNotInstalled().arg(gone, m_catalog.currentName()),
+                                    platform::Msg::OKOnly | platform::Msg::Exclamation, {});
     m_printerAtOpening = m_catalog.currentName();
     const auto& ds = m_state.DocumentState;
     m_paperAtOpening = {ds.PaperSize, ds.PaperBin, ds.Orientation, ds.PrintQuality, ds.PaperWidth, ds.PaperHeight};

@@ -27,6 +27,12 @@ void ShowPrinterSetup(AppState& state, platform::PrinterCatalog& catalog, PrintS
 {
     accepted = true;
     try {
+        // The dialog lists the printers installed now; a current printer that went away is named with
+        // the one that takes its place.
+        const QString gone = catalog.refresh();
+        if (!gone.isEmpty() && state.dialogs)
+            state.dialogs->messageBox(state.res().PrinterNotInstalled().arg(gone, catalog.currentName()),
+                                      platform::Msg::OKOnly | platform::Msg::Exclamation, {});
         platform::PrinterDevice* printer = catalog.current();
         if (!printer) throw VbError(VbErr::PrinterDriverError, QStringLiteral("No printers are installed"));
         PrintSetupValues v;

@@ -271,6 +271,9 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         }
     } catch (const std::exception& e) {
         const auto* vb = dynamic_cast<const VbError*>(&e);
+        // A printer that cannot take the page is the run's failure, not this box's: reported here it
+        // would come once per envelope while nothing prints.
+        if (vb && vb->Number == VbErr::PrinterError) throw;
         if (reportFailures && m_state.dialogs)
             StandardError(vb ? *vb : VbError(VbErr::InvalidProcedureCall, QString::fromLocal8Bit(e.what())),
                           QStringLiteral("XMRV:3001"), *m_state.dialogs);

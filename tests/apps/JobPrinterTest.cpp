@@ -82,11 +82,13 @@ TEST(JobPrinterRows, OpenedAndSavedAgainKeepThePrinter)
         QString printer;
         int paper, orientation, bin, quality;
         QString savedPrinter;
+        QString message; // shown as the job opens
     };
     const Case cases[] = {
-        {"the PDF printer, #10 landscape", "Morvelant PDF", 20, 2, 4, 600, "Morvelant PDF"},
-        {"a user size at high quality", "Morvelant PDF", 256, 1, 7, -4, "Morvelant PDF"},
-        {"a printer this machine lacks", "Front Office Laser", 9, 1, 2, 300, "Morvelant PDF"},
+        {"the PDF printer, #10 landscape", "Morvelant PDF", 20, 2, 4, 600, "Morvelant PDF", ""},
+        {"a user size at high quality", "Morvelant PDF", 256, 1, 7, -4, "Morvelant PDF", ""},
+        {"a printer this machine lacks", "Front Office Laser", 9, 1, 2, 300, "Morvelant PDF",
+         "The printer \"Front Office Laser\" is not installed; printing goes to \"Morvelant PDF\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,6 +101,7 @@ TEST(JobPrinterRows, OpenedAndSavedAgainKeepThePrinter)
         // Whatever the printer was set to before, the job's values take over.
         w.catalog.current()->setPaperSize(1);
         ASSERT_TRUE(w.window->services.loadJob(job));
+        EXPECT_EQ(w.dialogs.lastMessage(), c.message);
         ASSERT_TRUE(w.window->services.SaveJob(again));
         EXPECT_EQ(row(again, "PRINTER_NAME"), c.savedPrinter);
         EXPECT_EQ(row(again, "PAPER_SIZE"), QString::number(c.paper));

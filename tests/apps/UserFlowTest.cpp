@@ -1153,7 +1153,9 @@ TEST_F(PrintFlowBase, UnreadablePrinterIsReportedAndNeverHalfUsed)
     openMailingJob({"Ann", "Ben"});
     const QString pdfPrinter = platform::PrinterCatalog::pdfPrinterName();
     ASSERT_EQ(printers->currentName(), pdfPrinter);
-    const QString refused = QStringLiteral("Error getting information to setup printer");
+    // The run's message, and the printer it could not read named.
+    const QString refused = QStringLiteral(
+        "Error getting information to setup printer\r\nCannot read the printer information of Vanished Queue");
 
     QString shownAfter;
     print([](frmPrintOptions* o) { o->optCont->click(); },

@@ -371,7 +371,7 @@ TEST(JobLoad, PrinterSettings)
         EXPECT_EQ(h.printing.defFilesRead, QStringList{"C:\\Prog\\printers\\generic.def"});
     }
     {   // Unknown printer, and a paper size it refuses: the printer and its paper stay, the job's
-        // values still go to DocumentState.
+        // values still go to DocumentState, and the user is told where the job will print.
         Harness h;
         h.printing.printers = true;
         FakeJobPrinter printer;
@@ -383,7 +383,9 @@ TEST(JobLoad, PrinterSettings)
         EXPECT_EQ(h.state.DocumentState.PaperSize, 20);
         EXPECT_EQ(h.state.DocumentState.Orientation, 2);
         EXPECT_EQ(printer.orient, 2);
-        EXPECT_TRUE(h.dialogs.messages.empty());
+        ASSERT_EQ(h.dialogs.messages.size(), 1u);
+        EXPECT_EQ(h.dialogs.messages[0].text,
+                  QStringLiteral("The printer \"Envelope Feeder\" is not installed; printing goes to \"Office Laser\"."));
     }
 }
 

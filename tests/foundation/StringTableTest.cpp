@@ -45,13 +45,14 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
     // a type the import cannot open, the refusal of a damaged job, the fixed-length template's
     // confirmation, which the catalogue left in English, the two unit names the preferences dialog
     // shows for inches and centimetres, the scale dialog's size limits, and the indicia's messages for a
-    // forms database or picture that is missing or cannot be read.
+    // forms database or picture that is missing or cannot be read, and the printer that is not
+    // installed, named with the one printing instead.
     const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::JobFileDamaged,
                             ResKey::JobFileBadValue, ResKey::JobFileLine, ResKey::TemplateSaved,
                             ResKey::frmPreferences_ShowUnitsVBinches, ResKey::frmPreferences_ShowUnitsVBcentimeters,
                             ResKey::FRMSCALEGRAPHIC_LIMITS, ResKey::IndiciaFormsMissing,
                             ResKey::IndiciaFormsUnreadable, ResKey::IndiciaFormsNoPicture,
-                            ResKey::IndiciaPictureMissing};
+                            ResKey::IndiciaPictureMissing, ResKey::PrinterNotInstalled};
     ASSERT_EQ(clsResources::keyCount(), 345 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)

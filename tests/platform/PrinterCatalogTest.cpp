@@ -1,8 +1,13 @@
 // The printer list and the program's one current printer, over given system lists.
+#include "foundation/Errors.h"
 #include "platform/PrinterCatalog.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +92,96 @@ TEST(PrinterCatalog, PaperListsInThePrintersOrderWithTheirCodes)
     EXPECT_EQ(papers[2].height, 2970);
     // The PDF printer offers every paper Qt has a code for.
     EXPECT_GT(catalog.papers(QStringLiteral("Morvelant PDF")).size(), 50);
+}
+
+// Queues added and removed while the program runs: a refresh lists what the system has now, and a
+// current printer that went away gives way to the default, else the PDF printer, and is named.
+TEST(PrinterCatalog, RefreshListsTheSystemOfNowAndNamesAGoneCurrentPrinter)
+{
+    struct Case {
+        const char* what;
+        PrinterSystemList after;
+        QStringList names;
+        const char* current;
+        const char* gone;
+    };
+    const Case cases[] = {
+        {"a queue added", {{printer("Office"), printer("Mailroom"), printer("Annex")}, "Mailroom"},
+         {"Office", "Mailroom", "Annex", "Morvelant PDF"}, "Office", ""},
+        {"the current queue removed", {{printer("Mailroom")}, "Mailroom"}, {"Mailroom", "Morvelant PDF"}, "Mailroom",
+         "Office"},
+        {"every queue removed", {}, {"Morvelant PDF"}, "Morvelant PDF", "Office"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        PrinterCatalog catalog(PrinterSystemList{{printer("Office"), printer("Mailroom")}, "Mailroom"}, dir.path());
+        ASSERT_TRUE(catalog.select(QStringLiteral("Office")));
+        const quint64 before = catalog.generation();
+        catalog.replaceSystemList(c.after);
+        EXPECT_EQ(catalog.refresh(), QString::fromLatin1(c.gone));
+        EXPECT_EQ(catalog.names(), c.names);
+        EXPECT_EQ(catalog.currentName(), QString::fromLatin1(c.current));
+        // Whoever drew on the printer before must notice the change.
+        EXPECT_EQ(catalog.generation() != before, *c.gone != 0);
+    }
+}
+
+// A printer removed after it was made current never takes a document in silence: a document is refused
+// before it begins, and one begun is abandoned rather than handed to a queue that is not there.
+TEST(PrinterCatalog, APrinterGoneRefusesItsDocumentNamingIt)
+{
+    for (const bool begunBefore : {false, true}) {
+        SCOPED_TRACE(begunBefore ? "gone while drawing" : "gone before drawing");
+        QTemporaryDir dir;
+        PrinterCatalog catalog(PrinterSystemList{{printer("Office")}, "Office"}, dir.path());
+        platform::PrinterDevice* office = catalog.current();
+        ASSERT_NE(office, nullptr);
+        if (begunBefore) office->painter()->drawText(100, 100, QStringLiteral("envelope"));
+        catalog.replaceSystemList({});
+        try {
+            if (begunBefore) office->EndDoc();
+            else office->painter();
+            ADD_FAILURE() << "the document was taken";
+        } catch (const VbError& e) {
+            EXPECT_EQ(e.Number, 482);
+            EXPECT_TRUE(e.Description.contains(QStringLiteral("Office"))) << e.Description.toStdString();
+        }
+        EXPECT_FALSE(office->documentOpen());
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(office->writtenFiles().isEmpty());
+    }
+}
+
+// The PDF printer's files get the permissions the user's umask gives any new file, as job files do.
+TEST(PrinterCatalog, PdfFilesFollowTheUsersUmask)
+{
+    const struct {
+        mode_t mask;
+        QFileDevice::Permissions others; // beyond the owner's read and write
+    } cases[] = {
+        {022, QFileDevice::ReadGroup | QFileDevice::ReadOther},
+        {027, QFileDevice::ReadGroup},
+        {002, QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        ::umask(c.mask);
+        QTemporaryDir dir;
+        PrinterCatalog catalog(PrinterSystemList{}, dir.path());
+        platform::PrinterDevice* pdf = catalog.current();
+        pdf->painter()->drawText(100, 100, QStringLiteral("envelope"));
+        pdf->EndDoc();
+        ASSERT_EQ(pdf->writtenFiles().size(), 1);
+        const QFileDevice::Permissions all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                             | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                             | QFileDevice::WriteOther | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                             | QFileDevice::ExeOther;
+        EXPECT_EQ(QFileInfo(pdf->writtenFiles().front()).permissions() & all,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | c.others);
+    }
+    ::umask(saved);
 }
 
 } // namespace
