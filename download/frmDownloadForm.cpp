@@ -1,6 +1,5 @@
 #include "download/frmDownloadForm.h"
 
-#include "datasources/engine/Engine.h"
 #include "download/frmDownloadSettings.h"
 #include "download/modDownload.h"
 #include "foundation/Errors.h"
@@ -157,6 +156,7 @@ bool frmDownloadForm::Form_Load()
                             QStringLiteral("TNSV:2010"));
         }
         m_client->setRequestTimeout(m_services.requestTimeout);
+        m_client->setMaxBodySize(m_services.maxFileBytes);
         TransferFailed = false;
     } catch (const VbError& e) {
         reportError(e.Number, e.Description, QStringLiteral("1000"));
@@ -396,43 +396,22 @@ bool frmDownloadForm::runDownload(const QString& listName)
         reportError(VbErr::PermissionDenied,
                     QStringLiteral("Could not write %1: %2").arg(UpdatesFolder + "schema.ini", why),
                     QStringLiteral("TNSV:2010"));
-    auto db = engine::OpenDatabase(UpdatesFolder, false, false, QStringLiteral("Text;HDR=yes"));
-    auto rs = db->OpenRecordset(listName);
-    if (rs->RecordCount() == 0) {
+    int recordCount = 0;
+    const std::vector<ServerListRow> rows = ReadServerList(UpdatesFolder, listName, &recordCount);
+    if (recordCount == 0) {
         m_services.dialogs.messageBox(res.frmDownloadForm_DownloadUpdates_msgbox(),
                                       platform::Msg::OKOnly | platform::Msg::Information, caption);
-        rs->Close();
-        db->Close();
         return false;
     }
-    const auto text = [&rs](const QString& column) {
-        const QVariant v = rs->Value(column);
-        return v.isValid() ? v.toString() : QString();
-    };
+    CheckServerList(rows, listName, folders);
     std::vector<handoff::Entry> downloaded;
-    int row = 0;
-    for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
-        ++row;
-        if (rs->IsNull(QStringLiteral("FileName"))) continue;
-        const QString fileName = text(QStringLiteral("FileName"));
-        const QString zip = text(QStringLiteral("Zip"));
-        const QString mark = text(QStringLiteral("dllregister"));
-        const QVariant dest = rs->Value(QStringLiteral("DestPath"));
-        const QVariant date = rs->Value(QStringLiteral("DateStamp"));
-        const QString rowName = QStringLiteral("row %1 (\"%2\") of %3").arg(row).arg(fileName, listName);
-        if (!IsAcceptableServerName(fileName) || (!zip.isEmpty() && !IsAcceptableServerName(zip)) ||
-            !vb::isCp1252(mark) || mark.contains(QLatin1Char('"')))
-            throw VbError(ErrRefusedRow,
-                          QStringLiteral("The server list names a file that cannot be accepted: %1").arg(rowName));
-        if (!dest.isValid())
-            throw VbError(VbErr::InvalidProcedureCall,
-                          QStringLiteral("The server list gives no destination in %1").arg(rowName));
-        if (!date.isValid())
-            throw VbError(VbErr::InvalidProcedureCall,
-                          QStringLiteral("The server list gives no date in %1").arg(rowName));
-        if (!DoesNeedUpdate(fileName, dest.toString(), date.toString(), text(QStringLiteral("Version")))) continue;
+    for (const ServerListRow& row : rows) {
+        const QString& fileName = row.fileName;
+        const QString& mark = row.dllregister;
+        const QString dest = *row.destPath;
+        if (!DoesNeedUpdate(fileName, dest, *row.dateStamp, row.version)) continue;
 
-        const QString name = zip.isEmpty() ? fileName : zip;
+        const QString name = row.downloadName();
         const int icon = platform::Msg::OKOnly | platform::Msg::Critical;
         for (;;) {
             AddOutputLine(QStringLiteral("Downloading ") + name + QStringLiteral("..."));
@@ -480,10 +459,8 @@ bool frmDownloadForm::runDownload(const QString& listName)
         }
         AddOutputLine(QStringLiteral("Received ") + fileName);
         ++FilesDownloaded;
-        downloaded.push_back({fileName, dest.toString(), mark});
+        downloaded.push_back({fileName, dest, mark});
     }
-    rs->Close();
-    db->Close();
 
     std::vector<handoff::Entry> list;
     for (const handoff::Entry& e : downloaded)
@@ -605,6 +582,15 @@ void frmDownloadForm::transferError()
                           .arg(m_client->requestTimeout()));
     else if (code == platform::HttpClient::NameNotResolved)
         AddOutputLine(QStringLiteral("The domain name could not be resolved."));
+    else if (code == platform::HttpClient::WriteFailed)
+        // The user must make room, so it is said in a message, naming the file rather than its
+        // temporary name.
+        reportError(VbErr::DiskFull, QStringLiteral("Could not write %1: %2").arg(TargetFile, m_client->writeError()),
+                    QStringLiteral("1004"));
+    else if (code == platform::HttpClient::BodyTooLarge)
+        AddOutputLine(QStringLiteral("The file %1 is larger than announced or than %2 bytes")
+                          .arg(QFileInfo(TargetFile).fileName())
+                          .arg(m_client->maxBodySize()));
     else // the client's description names no address, so the login in the query
          // is never shown
         AddOutputLine(QStringLiteral("Error: %1\r\nDescription: %2").arg(code).arg(m_client->responseInfo()));

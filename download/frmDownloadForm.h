@@ -41,6 +41,8 @@ struct DownloadServices {
     QString firstServer; // base URLs, ending in "/"
     QString secondServer;
     int requestTimeout = 30; // seconds
+    // The largest file the run takes (a larger body is refused, not stored).
+    qint64 maxFileBytes = qint64(1) << 30;
 };
 
 class frmDownloadForm : public QMainWindow {

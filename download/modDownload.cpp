@@ -1,11 +1,14 @@
 #include "download/modDownload.h"
 
+#include "datasources/engine/Engine.h"
+#include "foundation/Errors.h"
 #include "foundation/VbCompat.h"
 #include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "update/HandOffList.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <cmath>
 
@@ -159,6 +162,97 @@ bool WriteSchemaIni(const QString& section, const QString& folder, bool header, 
         return false;
     }
     return true;
+}
+
+namespace {
+
+// Error numbers of refused rows (as the run reports them).
+constexpr int ErrRefusedRow = 5;
+
+QString rowName(const ServerListRow& r, const QString& listName)
+{
+    return QStringLiteral("row %1 (\"%2\") of %3").arg(r.row).arg(r.fileName, listName);
+}
+
+} // namespace
+
+std::vector<ServerListRow> ReadServerList(const QString& folder, const QString& listName, int* recordCount)
+{
+    auto db = engine::OpenDatabase(folder, false, false, QStringLiteral("Text;HDR=yes"));
+    auto rs = db->OpenRecordset(listName);
+    std::vector<ServerListRow> rows;
+    const auto text = [&rs](const QString& column) {
+        const QVariant v = rs->Value(column);
+        return v.isValid() ? v.toString() : QString();
+    };
+    const auto optional = [&rs](const QString& column) -> std::optional<QString> {
+        const QVariant v = rs->Value(column);
+        return v.isValid() ? std::optional<QString>(v.toString()) : std::nullopt;
+    };
+    int row = 0;
+    if (rs->RecordCount() > 0) {
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+            ++row;
+            if (rs->IsNull(QStringLiteral("FileName"))) continue;
+            ServerListRow r;
+            r.row = row;
+            r.fileName = text(QStringLiteral("FileName"));
+            r.zip = text(QStringLiteral("Zip"));
+            r.dllregister = text(QStringLiteral("dllregister"));
+            r.version = text(QStringLiteral("Version"));
+            r.destPath = optional(QStringLiteral("DestPath"));
+            r.dateStamp = optional(QStringLiteral("DateStamp"));
+            rows.push_back(std::move(r));
+        }
+    }
+    rs->Close();
+    db->Close();
+    if (recordCount) *recordCount = row;
+    return rows;
+}
+
+void CheckServerList(const std::vector<ServerListRow>& rows, const QString& listName, const handoff::Folders& folders)
+{
+    // Names compared as Update compares them: without regard to case.
+    const auto key = [](const QString& name) { return name.toUpper(); };
+    QHash<QString, const ServerListRow*> files;     // by "FileName"
+    QHash<QString, const ServerListRow*> downloads; // by what lands in the updates folder
+    for (const QString& own : {listName, QStringLiteral("update.lst"), QStringLiteral("schema.ini")})
+        downloads.insert(key(own), nullptr);
+    for (const ServerListRow& r : rows) {
+        const QString name = rowName(r, listName);
+        if (!IsAcceptableServerName(r.fileName) || (!r.zip.isEmpty() && !IsAcceptableServerName(r.zip)) ||
+            !vb::isCp1252(r.dllregister) || r.dllregister.contains(QLatin1Char('"')))
+            throw VbError(ErrRefusedRow, QStringLiteral("The server list names a file that cannot be accepted: %1").arg(name));
+        if (!r.destPath)
+            throw VbError(VbErr::InvalidProcedureCall, QStringLiteral("The server list gives no destination in %1").arg(name));
+        if (!r.dateStamp)
+            throw VbError(VbErr::InvalidProcedureCall, QStringLiteral("The server list gives no date in %1").arg(name));
+        if (!ParseDateStamp(*r.dateStamp))
+            throw VbError(VbErr::TypeMismatch,
+                          QStringLiteral("The date \"%1\" of %2 in the server list is not a date").arg(*r.dateStamp, name));
+        if (!handoff::ResolveDestination(*r.destPath, folders).ok())
+            throw VbError(ErrRefusedRow, QStringLiteral("The destination \"%1\" of %2 in the server list cannot be accepted")
+                                             .arg(*r.destPath, name));
+        if (const auto it = files.constFind(key(r.fileName)); it != files.cend())
+            throw VbError(ErrRefusedRow, QStringLiteral("The server list names the file \"%1\" twice: %2 and %3")
+                                             .arg(r.fileName, rowName(**it, listName), name));
+        files.insert(key(r.fileName), &r);
+        const QString download = r.downloadName();
+        if (const auto it = downloads.constFind(key(download)); it != downloads.cend()) {
+            const ServerListRow* other = *it;
+            // One archive may carry the files of several rows.
+            const bool sharedArchive = other && !other->zip.isEmpty() && !r.zip.isEmpty();
+            if (!sharedArchive)
+                throw VbError(ErrRefusedRow,
+                              other ? QStringLiteral("The server list gives two files the name \"%1\": %2 and %3")
+                                          .arg(download, rowName(*other, listName), name)
+                                    : QStringLiteral("The server list names the file \"%1\" of the updates folder in %2")
+                                          .arg(download, name));
+        } else {
+            downloads.insert(key(download), &r);
+        }
+    }
 }
 
 } // namespace ardentil

@@ -7,9 +7,12 @@
 #include "update/basCommon.h"
 #include "update/modRegistry.h"
 
+#include "update/HandOffList.h"
+
 #include <QDateTime>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class Registry;
@@ -61,5 +64,32 @@ int IsSourceNewer(const QDateTime& sourceDate, const basCommon::VersionRecord& s
 // Replaces folder & "schema.ini" by the one section of the server list; false
 // (with the reason) when the file could not be written.
 bool WriteSchemaIni(const QString& section, const QString& folder, bool header, QString* error = nullptr);
+
+// One row of the server list as the text driver read it. A missing
+// "DestPath" or "DateStamp" is null (no value); the other columns read as
+// empty text when missing.
+struct ServerListRow {
+    int row = 0; // 1 for the first row after the header
+    QString fileName, zip, dllregister, version;
+    std::optional<QString> destPath, dateStamp;
+    // What lands in the updates folder: the archive when there is one.
+    QString downloadName() const { return zip.isEmpty() ? fileName : zip; }
+};
+
+// Every row of the list "folder & listName" that names a file, in order,
+// through the text driver (folder's schema.ini must hold the list's section).
+// Throws the driver's error for a list it cannot read. recordCount receives
+// the number of rows, those without a file name included.
+std::vector<ServerListRow> ReadServerList(const QString& folder, const QString& listName, int* recordCount = nullptr);
+
+// The whole list is judged before anything is fetched, so a list that cannot
+// be accepted costs no download. Throws VbError naming the row for a name
+// that is not a bare file name (or not writable in the hand-off list), a row
+// without destination or date, a date that does not read, a destination the
+// resolver refuses, and two rows that would put different files under one
+// name: one file named twice, a download name shared by a plain file and
+// another row, or one of the updates folder's own files (the list itself,
+// "update.lst", "schema.ini"). Rows sharing one archive are fine.
+void CheckServerList(const std::vector<ServerListRow>& rows, const QString& listName, const handoff::Folders& folders);
 
 } // namespace ardentil

@@ -21,6 +21,7 @@ enum : int {
     TypeMismatch = 13,
     FileNotFound = 53,
     FileAlreadyOpen = 55,
+    DiskFull = 61,
     PermissionDenied = 70,
     PathFileAccess = 75,
     PathNotFound = 76,

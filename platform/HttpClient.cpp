@@ -17,12 +17,25 @@ bool isLoopback(const QString& host)
     return address.setAddress(host) && address.isLoopback();
 }
 
+// Scheme, host and port, with the scheme's own port filled in: what "the same server" means.
+QUrl originOf(const QUrl& url)
+{
+    QUrl origin;
+    const QString scheme = url.scheme().toLower();
+    origin.setScheme(scheme);
+    origin.setHost(url.host().toLower());
+    origin.setPort(url.port(scheme == QLatin1String("https") ? 443 : 80));
+    return origin;
+}
+
 } // namespace
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpClient::onTimeout);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpClient::onTimeout);
     connect(m_manager.get(), &QNetworkAccessManager::authenticationRequired, this, &HttpClient::onAuthentication);
 }
 
@@ -38,7 +51,8 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
     if (!saveTo.isEmpty()) {
         m_file.setFileName(saveTo);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+        // Unbuffered: a failed write (a full disk) shows at the write that failed, not at a later flush.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
     }
     m_body.clear();
     m_bodyPos = 0;
@@ -49,6 +63,9 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     m_status = 0;
     m_headerText.clear();
     m_headers.clear();
+    m_writeError.clear();
+    m_announced = -1;
+    m_origin = originOf(url);
     m_abort = AbortReason::None;
     m_authTried = false;
     // A proxy of the desktop must never stand between the program and a server on this machine.
@@ -56,6 +73,11 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
                                                : QNetworkProxy(QNetworkProxy::DefaultProxy));
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Each redirect is checked in onRedirected; a chain of them is cut short.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    // A compressed answer would be inflated behind the body limits' back.
+    request.setRawHeader("Accept-Encoding", "identity");
     m_reply = m_manager->get(request);
     // A body saved to a file streams: the network is read no further ahead than this.
     if (m_file.isOpen()) m_reply->setReadBufferSize(1 << 20);
@@ -69,6 +91,8 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
         emit stateChanged(Connected);
     });
     connect(reply, &QNetworkReply::readyRead, this, &HttpClient::onReadyRead);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::onMetaData);
+    connect(reply, &QNetworkReply::redirected, this, &HttpClient::onRedirected);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
         touch();
         m_total = total;
@@ -76,6 +100,7 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     });
     connect(reply, &QNetworkReply::finished, this, &HttpClient::onFinished);
     touch();
+    if (m_deadlineMs > 0) m_deadline.start(m_deadlineMs);
     return true;
 }
 
@@ -92,16 +117,19 @@ void HttpClient::cancel()
     forget();
 }
 
-void HttpClient::onTimeout()
+void HttpClient::onTimeout() { refuse(AbortReason::Timeout); }
+
+void HttpClient::refuse(AbortReason reason)
 {
     if (!m_reply) return;
-    m_abort = AbortReason::Timeout;
+    m_abort = reason;
     m_reply->abort();
     // A reply still looking up its host name may report its end only once the lookup returns; the
     // caller's wait ends now.
     if (m_reply) {
         forget();
-        std::tie(m_responseCode, m_responseInfo) = translateError(QNetworkReply::OperationCanceledError, AbortReason::Timeout);
+        std::tie(m_responseCode, m_responseInfo) = translateError(QNetworkReply::OperationCanceledError, reason);
+        if (reason == AbortReason::WriteFailed) m_responseInfo += QStringLiteral(": ") + m_writeError;
         emit stateChanged(Error);
     }
 }
@@ -110,6 +138,7 @@ void HttpClient::forget()
 {
     if (!m_reply) return;
     m_timer.stop();
+    m_deadline.stop();
     m_reply->disconnect(this);
     m_reply->deleteLater();
     m_reply = nullptr;
@@ -118,11 +147,33 @@ void HttpClient::forget()
 
 void HttpClient::onAuthentication(QNetworkReply* reply, QAuthenticator* auth)
 {
-    // Offered once: wrong credentials end the request with the server's 401 rather than a loop.
-    if (reply != m_reply || m_authTried || m_user.isEmpty()) return;
+    // Offered once: wrong credentials end the request with the server's 401 rather than a loop. Only the
+    // server the request was made for gets them.
+    if (reply != m_reply || m_authTried || m_user.isEmpty() || originOf(reply->url()) != m_origin) return;
     m_authTried = true;
     auth->setUser(m_user);
     auth->setPassword(m_password);
+}
+
+void HttpClient::onRedirected(const QUrl& to)
+{
+    if (!m_reply) return;
+    // Another host, another port, or https to http: the login in the address and the credentials were
+    // meant for this server only.
+    if (originOf(m_reply->url().resolved(to)) != m_origin) {
+        refuse(AbortReason::Redirect);
+        return;
+    }
+    emit m_reply->redirectAllowed();
+}
+
+void HttpClient::onMetaData()
+{
+    if (!m_reply) return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_announced = length.isValid() ? length.toLongLong() : -1;
+    // Refused before a byte of it arrives.
+    if (m_announced > m_maxBody) refuse(AbortReason::TooLarge);
 }
 
 void HttpClient::onReadyRead()
@@ -130,9 +181,27 @@ void HttpClient::onReadyRead()
     if (!m_reply) return;
     touch();
     const QByteArray data = m_reply->readAll();
-    m_received += data.size();
-    if (m_file.isOpen()) m_file.write(data);
-    else m_body += data;
+    const qint64 total = m_received + data.size();
+    if (total > m_maxBody || (m_announced >= 0 && total > m_announced)) {
+        refuse(AbortReason::TooLarge);
+        return;
+    }
+    m_received = total;
+    if (m_file.isOpen()) {
+        // A short write is retried: it is the next write that tells why (a full disk, a size limit).
+        for (qint64 done = 0; done < data.size();) {
+            const qint64 n = m_file.write(data.constData() + done, data.size() - done);
+            if (n <= 0) {
+                m_writeError = m_file.error() != QFileDevice::NoError ? m_file.errorString()
+                                                                     : QStringLiteral("Not every byte could be written");
+                refuse(AbortReason::WriteFailed);
+                return;
+            }
+            done += n;
+        }
+    } else {
+        m_body += data;
+    }
 }
 
 void HttpClient::onFinished()
@@ -140,7 +209,11 @@ void HttpClient::onFinished()
     QNetworkReply* reply = m_reply;
     if (!reply) return;
     m_timer.stop();
-    if (m_abort == AbortReason::None) onReadyRead();
+    m_deadline.stop();
+    if (m_abort == AbortReason::None) {
+        onReadyRead();
+        if (!m_reply) return; // the rest of the body was refused, and that was reported
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         m_status = status.toInt();
@@ -169,12 +242,22 @@ void HttpClient::onFinished()
         return;
     }
     std::tie(m_responseCode, m_responseInfo) = translateError(error, abort);
+    if (abort == AbortReason::WriteFailed) m_responseInfo += QStringLiteral(": ") + m_writeError;
     emit stateChanged(Error);
 }
 
 std::pair<int, QString> HttpClient::translateError(QNetworkReply::NetworkError error, AbortReason reason)
 {
-    if (reason == AbortReason::Timeout) return {TimedOut, QStringLiteral("The operation timed out")};
+    switch (reason) {
+    case AbortReason::Timeout: return {TimedOut, QStringLiteral("The operation timed out")};
+    case AbortReason::Redirect: return {RedirectRefused, QStringLiteral("The server sent the request on to another server")};
+    case AbortReason::TooLarge: return {BodyTooLarge, QStringLiteral("The server's answer is larger than allowed")};
+    case AbortReason::WriteFailed: return {WriteFailed, QStringLiteral("The answer could not be written")};
+    case AbortReason::None:
+    case AbortReason::Cancel: break;
+    }
+    if (error == QNetworkReply::InsecureRedirectError)
+        return {RedirectRefused, QStringLiteral("The server sent the request on to another server")};
     if (error == QNetworkReply::HostNotFoundError) return {NameNotResolved, QStringLiteral("The server name or address could not be resolved")};
     const char* text = "The transfer failed";
     switch (error) {

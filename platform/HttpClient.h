@@ -3,6 +3,12 @@
 // (3 connecting, 4 connected, 11 error, 12 completed), the error codes 12002 (time-out) and 12007 (host
 // not resolved), and the response header as one text starting with the status line. The update check and
 // the download program both drive it; the caller waits by processing events while stillExecuting().
+//
+// What a server sends is untrusted, so every request is bounded: a time-out without progress, an optional
+// limit on the whole request, and a limit on the body (also no more than an announced length). A request
+// goes only to the server it was made for: a redirect is followed only to the same scheme, host and port,
+// and the login answers only that server's challenge. Bodies come uncompressed, so the limits count the
+// bytes as they are written.
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,8 +32,14 @@ public:
     // Error codes as the transfer control reported them; others are Qt's own NetworkError numbers.
     static constexpr int TimedOut = 12002;
     static constexpr int NameNotResolved = 12007;
+    // A redirect to another server, or from https to http, was refused.
+    static constexpr int RedirectRefused = 12156;
+    // This client's own refusals.
+    static constexpr int BodyTooLarge = 9001; // more than the limit, or than the announced length
+    static constexpr int WriteFailed = 9002;  // the body could not be written to its file
+    static constexpr qint64 DefaultMaxBodySize = qint64(1) << 30;
     // Why the client itself ended a request.
-    enum class AbortReason { None, Timeout, Cancel };
+    enum class AbortReason { None, Timeout, Cancel, Redirect, TooLarge, WriteFailed };
 
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
@@ -35,7 +47,12 @@ public:
     // Seconds without any progress after which the request ends with 12002; 0 waits for ever.
     void setRequestTimeout(int seconds) { m_timeoutSeconds = seconds; }
     int requestTimeout() const { return m_timeoutSeconds; }
-    // Used when the server asks for credentials (once per request).
+    // Milliseconds after which the whole request ends with 12002 whatever the server sends; 0: no limit.
+    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
+    // The most body bytes taken (kept or written); a larger body ends the request with BodyTooLarge.
+    void setMaxBodySize(qint64 bytes) { m_maxBody = bytes; }
+    qint64 maxBodySize() const { return m_maxBody; }
+    // Used when the server the request was made for asks for credentials (once per request).
     void setUserName(const QString& name) { m_user = name; }
     void setPassword(const QString& password) { m_password = password; }
 
@@ -50,6 +67,8 @@ public:
     // The last request's outcome.
     int responseCode() const { return m_responseCode; }   // 0 when no error
     QString responseInfo() const { return m_responseInfo; } // description, never the address
+    // For WriteFailed: the system's reason (e.g. "No space left on device").
+    QString writeError() const { return m_writeError; }
     int statusCode() const { return m_status; }            // HTTP status, 0 when none arrived
     // "HTTP/1.1 404 Not Found" CR LF, then one "Name: value" CR LF per header line.
     QString headerText() const { return m_headerText; }
@@ -71,13 +90,22 @@ private:
     void onFinished();
     void onTimeout();
     void onAuthentication(QNetworkReply* reply, QAuthenticator* auth);
+    void onRedirected(const QUrl& to);
+    void onMetaData();
+    void refuse(AbortReason reason);
     void touch();
     void forget(); // lets go of a reply that has not reported its end
 
     std::unique_ptr<QNetworkAccessManager> m_manager;
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
+    QTimer m_deadline;
     int m_timeoutSeconds = 60;
+    int m_deadlineMs = 0;
+    qint64 m_maxBody = DefaultMaxBodySize;
+    qint64 m_announced = -1; // Content-Length of the answer, -1 when none
+    QUrl m_origin;           // scheme, host and port the request was made for
+    QString m_writeError;
     QString m_user, m_password;
     bool m_authTried = false;
     AbortReason m_abort = AbortReason::None;

@@ -87,7 +87,11 @@ void frmCheckUpdates::Form_Activate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         const QDate lastUpdate = modINet::readLastUpdated(modINet::GetLastUpdated(m_ctx.registry));
+        // Without the date of the last update there is nothing to compare: asking would ask every day.
+        if (!lastUpdate.isValid()) throw std::runtime_error("LastUpdated is not a date");
         Inet1.setRequestTimeout(requestTimeoutSeconds);
+        Inet1.setDeadline(requestTimeoutSeconds * 1000);
+        Inet1.setMaxBodySize(MaxAnswerBytes);
         if (!Inet1.get(QUrl(m_baseUrl + QStringLiteral("version.jsp?app=") + AppName().toLower())))
             throw std::runtime_error("request not started");
         WaitForInet();

@@ -24,7 +24,10 @@ public:
     platform::HttpClient Inet1;
     // The main window's Download command.
     std::function<void()> mnuDownload_Click;
+    // The whole check, whatever the server does (a trickle of bytes included).
     int requestTimeoutSeconds = 1;
+    // The answer is one date; anything larger is refused rather than kept.
+    static constexpr qint64 MaxAnswerBytes = 64 * 1024;
 
     // The check; runs once, from the first showing.
     void Form_Activate();

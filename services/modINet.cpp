@@ -29,19 +29,16 @@ void SetAutoCheckUpdates(platform::Registry& registry, const QString& text)
 
 QDate readLastUpdated(const QString& text)
 {
-    const QDate never(1900, 1, 1);
     const QString t = text.trimmed();
-    if (t.isEmpty()) return never;
+    if (t.isEmpty()) return QDate(1900, 1, 1);
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    if (const auto m = iso.match(t); m.hasMatch()) {
-        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-        return d.isValid() ? d : never;
-    }
+    if (const auto m = iso.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     // The short date format, with one or two digits for day and month alike.
     QString format = platform::Locale::shortDateFormat();
     format.replace(QStringLiteral("dd"), QStringLiteral("d")).replace(QStringLiteral("MM"), QStringLiteral("M"));
     QDate d = QDate::fromString(t, format);
-    if (!d.isValid() || format.contains(QStringLiteral("yyyy"))) return d.isValid() ? d : never;
+    if (!d.isValid() || format.contains(QStringLiteral("yyyy"))) return d;
     // A two-digit year: 00-29 in this century, 30-99 in the last, as the rest of the program reads them.
     if (d.year() < 1930) d = d.addYears(100);
     return d;
@@ -49,11 +46,12 @@ QDate readLastUpdated(const QString& text)
 
 QDate readServerDate(const QByteArray& body)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}\\s*$"));
-    const QString text = QString::fromLatin1(body);
-    if (!form.match(text).hasMatch()) return {};
+    // The day's digits end the date: "2005-3-150" is no date, not the 15th.
+    static const QRegularExpression form(QStringLiteral("^\\s*\\d{4}-\\d{1,2}-\\d{1,2}(?!\\d)"));
+    const auto m = form.match(QString::fromLatin1(body));
+    if (!m.hasMatch()) return {};
     try {
-        return ParseDate(text.trimmed());
+        return ParseDate(m.captured(0).trimmed());
     } catch (const VbError&) {
         return {};
     }

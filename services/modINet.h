@@ -15,11 +15,12 @@ QString GetAutoCheckUpdates(platform::Registry& registry);
 void SetAutoCheckUpdates(platform::Registry& registry, const QString& text);
 
 // The date of the last installed update: "yyyy-mm-dd" as the updater writes it, or the user's short date
-// format that older installations left. Empty text, or text that reads as neither, is "never":
-// 1 January 1900.
+// format that older installations left. Empty text is "never": 1 January 1900. Text that reads as
+// neither gives an invalid date: nothing is known, so nothing may be offered.
 QDate readLastUpdated(const QString& text);
-// The server's answer: a date of four digits, "-", one or two digits, "-", one or two digits, with blanks
-// and line breaks around it. Anything else gives an invalid date (no answer).
+// The server's answer: at its start (after blanks and line breaks), a date of four digits, "-", one or
+// two digits, "-", one or two digits; whatever follows the date is ignored. A month or day out of range
+// rolls over. Anything else gives an invalid date (no answer).
 QDate readServerDate(const QByteArray& body);
 
 } // namespace modINet

@@ -71,6 +71,7 @@ struct Rig {
     int loginsShown = 0;
     bool quitCalled = false;
     QString user = "ann", password = "pw";
+    qint64 maxFileBytes = qint64(1) << 30;
 
     bool start()
     {
@@ -85,7 +86,7 @@ struct Rig {
     void make(int timeoutSeconds = 30)
     {
         form = std::make_unique<ardentil::frmDownloadForm>(ardentil::DownloadServices{
-            registry, dialogs, launcher, app, app, first.url("/"), second.url("/"), timeoutSeconds});
+            registry, dialogs, launcher, app, app, first.url("/"), second.url("/"), timeoutSeconds, maxFileBytes});
         form->quit = [this] { quitCalled = true; };
         form->loginScript = [this](ardentil::frmUserPass& window) {
             ++loginsShown;

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace downloadtest;
 
@@ -338,6 +340,8 @@ TEST(DownloadRun, FileRequestFailures)
         const char* message;
         const char* lastLine;
         int timeout = 30;
+        qint64 maxBytes = qint64(1) << 30;
+        const char* line = ""; // an output line the case shows
     };
     HttpRoute shortBody = answer(200, QByteArray(5000, 'b'), "OK");
     shortBody.closeAfterBytes = 1000;
@@ -348,6 +352,13 @@ TEST(DownloadRun, FileRequestFailures)
     HttpRoute lyingLength = answer(200, "abc", "OK");
     lyingLength.contentLength = false;
     lyingLength.headers = {{"Content-Length", "10"}};
+    // Larger than the limit (lowered from the 1 GiB of the program): announced, or streamed without a length.
+    HttpRoute announcedTooLarge = answer(200, QByteArray(100 * 1024, 'b'), "OK");
+    HttpRoute streamedTooLarge = answer(200, {}, "OK");
+    streamedTooLarge.contentLength = false;
+    for (int i = 0; i < 10; ++i) streamedTooLarge.pieces << QByteArray(10 * 1024, 'b');
+    const char* tooLarge = "The file b.bin is larger than announced or than 65536 bytes";
+
     const Case cases[] = {
         {"404",
          answer(404, "no"),
@@ -379,6 +390,8 @@ TEST(DownloadRun, FileRequestFailures)
          "File is not complete, aborting download process",
          "ERROR: Download did not complete successfully"},
         {"time-out", silent, {}, "", "An error occurred", 1},
+        {"larger than the limit, announced", announcedTooLarge, {}, "", "An error occurred", 30, 64 * 1024, tooLarge},
+        {"larger than the limit, streamed", streamedTooLarge, {}, "", "An error occurred", 30, 64 * 1024, tooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,9 +406,11 @@ TEST(DownloadRun, FileRequestFailures)
         testsupport::writeAll(t.updates + "b.bin",
                               "stale from an earlier run"); // removed when requested
         t.logins = c.logins;
+        t.maxFileBytes = c.maxBytes;
         t.make(c.timeout);
         t.form->cmdDownload_Click();
         EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+        if (*c.line) EXPECT_TRUE(t.form->outputLines().contains(c.line)) << s(t.form->outputLines().join(" | "));
         EXPECT_EQ(testsupport::readAll(t.updates + "a.txt"), QByteArray("aaa"));
         EXPECT_FALSE(QFileInfo::exists(t.updates + "b.bin"));
         EXPECT_FALSE(QFileInfo::exists(t.updates + "c.txt"));
@@ -466,6 +481,110 @@ TEST(DownloadRun, ATypedLoginAnswersTheServersChallenge)
     EXPECT_EQ(requests[1].header("Authorization"), "Basic " + QByteArray("bob:s3cret").toBase64());
 }
 
+TEST(DownloadRun, TheTypedLoginNeverFollowsARedirectToAnotherServer)
+{
+    START_RIG(t);
+    LoopbackHttpServer elsewhere;
+    if (!elsewhere.start()) GTEST_SKIP() << "SKIPPED: loopback server cannot listen: " << elsewhere.error().toStdString();
+    HttpRoute challenge = answer(401, "no");
+    challenge.headers = {{"WWW-Authenticate", "Basic realm=\"updates\""}};
+    elsewhere.setRoute("/steal", challenge);
+    HttpRoute redirect = answer(302, {}, "Found");
+    redirect.headers = {{"Location", elsewhere.url("/steal").toLatin1()}};
+    t.user = "bob";
+    t.password = "s3cret";
+    t.logins = {ardentil::Login{"bob", "s3cret"}}; // typed: the client answers challenges with it
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serve(t.second, "a.txt", redirect);
+    t.make();
+    t.form->cmdDownload_Click();
+    // Neither the credentials nor the login in the address reached the other server.
+    for (const auto& request : elsewhere.requests()) {
+        EXPECT_TRUE(request.header("Authorization").isEmpty());
+        EXPECT_FALSE(request.target.contains("s3cret"));
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    const QStringList lines = t.form->outputLines();
+    EXPECT_TRUE(lines.contains("Error: 12156\r\nDescription: The server sent the request on to another server"))
+        << s(lines.join(" | "));
+    EXPECT_EQ(s(lines.last()), "An error occurred");
+    EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+    EXPECT_TRUE(t.partFiles().isEmpty());
+}
+
+TEST(DownloadRun, AFullDiskIsReportedNamingTheFileAndNothingIsKept)
+{
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serve(t.second, "a.txt", answer(200, QByteArray(256 * 1024, 'a'), "OK"));
+    t.make();
+    // The disk fills up at 64 KB: a file-size limit makes every write past it fail as a full disk does,
+    // without a mount (which containers and CI do not allow).
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    t.form->cmdDownload_Click();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_FALSE(t.dialogs.messages.empty());
+    EXPECT_EQ(s(t.dialogs.lastMessage()), s("Error: 61\r\nCould not write " + t.updates + "a.txt: File too large\r\n1004"));
+    EXPECT_EQ(s(t.form->outputLines().last()), "An error occurred");
+    EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "a.txt"));
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+    EXPECT_TRUE(t.partFiles().isEmpty());
+}
+
+TEST(DownloadRun, AListThatPutsTwoFilesUnderOneNameIsRefusedBeforeAnythingIsFetched)
+{
+    const QStringList a = {"a.txt", "$(AppPath)", "2024-05-01", "", "", ""};
+    const struct {
+        const char* name;
+        QList<QStringList> rows;
+        const char* named; // a part of the refusal
+    } cases[] = {
+        {"one file, two folders", {a, {"a.txt", "$(AppPath)\\sub", "2024-05-01", "", "", ""}}, "names the file \"a.txt\" twice"},
+        {"one file in two letter cases", {a, {"A.TXT", "$(AppPath)\\\\other", "2024-05-01", "", "", ""}}, "twice"},
+        {"a file named like another row's archive", {a, {"b.txt", "$(AppPath)", "2024-05-01", "", "a.txt", ""}},
+         "two files the name \"a.txt\""},
+        {"the hand-off list", {a, {"update.lst", "$(AppPath)", "2024-05-01", "", "", ""}},
+         "the file \"update.lst\" of the updates folder"},
+        {"the server list itself", {a, {"x.txt", "$(AppPath)", "2024-05-01", "", "Updates.tab", ""}},
+         "the file \"Updates.tab\" of the updates folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.serveList(t.second, c.rows);
+        t.second.setRoute("/download.jsp", answer(200, "any file", "OK"));
+        t.make();
+        t.form->cmdDownload_Click();
+        EXPECT_EQ(t.second.requests().size(), 1); // the list alone
+        ASSERT_FALSE(t.dialogs.messages.empty());
+        EXPECT_TRUE(t.dialogs.lastMessage().contains(c.named)) << s(t.dialogs.lastMessage());
+        EXPECT_TRUE(t.dialogs.lastMessage().endsWith("\r\n1001")) << s(t.dialogs.lastMessage());
+        EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "a.txt"));
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+    }
+    // Rows sharing one archive are one file: both are downloaded and handed on.
+    START_RIG(t);
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "pack.zip", ""},
+                           {"b.txt", "$(AppPath)", "2024-05-01", "", "pack.zip", ""}});
+    t.serve(t.second, "pack.zip", answer(200, "PK", "OK"));
+    t.make();
+    t.form->cmdDownload_Click();
+    EXPECT_TRUE(t.form->outputLines().contains("2file(s) downloaded.")) << s(t.form->outputLines().join(" | "));
+}
+
 TEST(DownloadRun, AMultiMegabyteBodyAtFullSpeedShowsItsRate)
 {
     START_RIG(t);
@@ -511,7 +630,7 @@ TEST(DownloadRun, ExitDuringATransferEndsAtOnceAndLeavesNoPartialFile)
     EXPECT_FALSE(t.form->outputLines().contains("Finished"));
 }
 
-TEST(DownloadRun, HostileRowsStopTheRunBeforeTheyAreRequested)
+TEST(DownloadRun, HostileRowsStopTheRunBeforeAnythingIsRequested)
 {
     const struct {
         const char* name;
@@ -538,7 +657,7 @@ TEST(DownloadRun, HostileRowsStopTheRunBeforeTheyAreRequested)
         t.make();
         t.form->cmdDownload_Click();
         EXPECT_TRUE(t.form->cmdDownload->isEnabled());
-        EXPECT_EQ(t.second.requests().size(), 2); // the list and ok.txt
+        EXPECT_EQ(t.second.requests().size(), 1); // the list alone: a list with a bad row is refused whole
         ASSERT_FALSE(t.dialogs.messages.empty());
         EXPECT_TRUE(t.dialogs.lastMessage().endsWith("\r\n1001")) << s(t.dialogs.lastMessage());
         EXPECT_EQ(s(t.dialogs.messages.back().title), "Errors!");
@@ -548,7 +667,7 @@ TEST(DownloadRun, HostileRowsStopTheRunBeforeTheyAreRequested)
         for (QDirIterator it(t.root.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();)
             files << it.next().mid(t.root.path().size());
         files.sort();
-        EXPECT_EQ(files, QStringList({"/app/updates/ok.txt", "/app/updates/schema.ini", "/app/updates/updates.tab"}));
+        EXPECT_EQ(files, QStringList({"/app/updates/schema.ini", "/app/updates/updates.tab"}));
     }
 }
 

@@ -1,9 +1,11 @@
 #include "platform/HttpClient.h"
 #include "LoopbackHttpServer.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -222,4 +224,148 @@ TEST(HttpClient, CredentialsAnswerAChallengeAndOnlyHttpIsTaken)
     EXPECT_FALSE(other.get(QUrl("ftp://127.0.0.1/file")));
     EXPECT_FALSE(other.get(QUrl("file:///etc/hostname")));
     EXPECT_FALSE(other.stillExecuting());
+}
+
+TEST(HttpClient, RedirectsStayOnTheServerTheRequestWasMadeFor)
+{
+    START_SERVER(server);
+    START_SERVER(other);
+    // The other server asks for credentials: they must never reach it.
+    HttpRoute challenge;
+    challenge.status = 401;
+    challenge.reason = "Unauthorized";
+    challenge.headers = {{"WWW-Authenticate", "Basic realm=\"updates\""}};
+    other.setRoute("/steal", challenge);
+    HttpRoute final;
+    final.body = "2005-3-1";
+    server.setRoute("/final", final);
+    const auto redirect = [](const QString& location) {
+        HttpRoute r;
+        r.status = 302;
+        r.reason = "Found";
+        r.headers = {{"Location", location.toLatin1()}};
+        return r;
+    };
+    const QString port = QString::number(server.port());
+    struct Case {
+        const char* name;
+        QString location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"same server, absolute", server.url("/final"), true},
+        {"same server, relative", "/final", true},
+        {"another port", other.url("/steal"), false},
+        {"another host name", "http://localhost:" + port + "/final", false},
+        {"another scheme", "https://127.0.0.1:" + port + "/final", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute("/start", redirect(c.location));
+        HttpClient client;
+        client.setRequestTimeout(5);
+        client.setUserName("ann");
+        client.setPassword("secret");
+        const Outcome out = run(client, server.url("/start"));
+        ASSERT_TRUE(out.finished);
+        if (c.followed) {
+            EXPECT_EQ(out.states.last(), HttpClient::Completed);
+            EXPECT_EQ(client.statusCode(), 200);
+            EXPECT_EQ(out.body, "2005-3-1");
+        } else {
+            EXPECT_EQ(out.states.last(), HttpClient::Error);
+            EXPECT_EQ(client.responseCode(), HttpClient::RedirectRefused);
+            EXPECT_TRUE(out.body.isEmpty());
+        }
+    }
+    // The other server was never asked, so it saw neither the login nor anything else.
+    EXPECT_TRUE(other.requests().isEmpty());
+    for (const auto& request : server.requests()) EXPECT_TRUE(request.header("Authorization").isEmpty());
+}
+
+TEST(HttpClient, ADeadlineEndsTheRequestWhateverTheServerSends)
+{
+    START_SERVER(server);
+    HttpRoute trickle;
+    for (int i = 0; i < 20; ++i) trickle.pieces << "x";
+    trickle.pauseMs = 250;
+    server.setRoute("/trickle", trickle);
+    HttpClient client;
+    client.setRequestTimeout(1); // each byte is progress, so this alone would wait for all of them
+    client.setDeadline(1000);
+    QElapsedTimer t;
+    t.start();
+    const Outcome out = run(client, server.url("/trickle"));
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_LT(t.elapsed(), 1600);
+    EXPECT_EQ(out.states.last(), HttpClient::Error);
+    EXPECT_EQ(client.responseCode(), HttpClient::TimedOut);
+}
+
+TEST(HttpClient, NoBodyIsTakenBeyondItsLimitOrItsAnnouncedLength)
+{
+    START_SERVER(server);
+    QTemporaryDir dir;
+    const qint64 limit = 64 * 1024;
+    HttpRoute announced;
+    announced.body = QByteArray(1024 * 1024, 'a');
+    HttpRoute streamed;
+    streamed.contentLength = false;
+    for (int i = 0; i < 64; ++i) streamed.pieces << QByteArray(16 * 1024, 'b');
+    HttpRoute exact;
+    exact.body = QByteArray(limit, 'c');
+    HttpRoute longerThanAnnounced;
+    longerThanAnnounced.contentLength = false;
+    longerThanAnnounced.headers = {{"Content-Length", "10"}};
+    longerThanAnnounced.body = "0123456789 and more than was announced";
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        bool taken;
+        QByteArray body; // when taken
+    };
+    const Case cases[] = {
+        {"announced larger than the limit", announced, false, {}},
+        {"streamed past the limit without a length", streamed, false, {}},
+        {"exactly the limit", exact, true, exact.body},
+        {"more bytes than announced", longerThanAnnounced, true, "0123456789"},
+    };
+    for (const Case& c : cases) {
+        for (const bool toFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (toFile ? ", to a file" : ", kept"));
+            server.setRoute("/body", c.route);
+            HttpClient client;
+            client.setRequestTimeout(5);
+            client.setMaxBodySize(limit);
+            const QString file = toFile ? dir.filePath("body") : QString();
+            const Outcome out = run(client, server.url("/body"), file);
+            ASSERT_TRUE(out.finished);
+            const QByteArray got = toFile ? testsupport::readAll(file) : out.body;
+            EXPECT_LE(got.size(), limit);
+            if (c.taken) {
+                EXPECT_EQ(out.states.last(), HttpClient::Completed);
+                EXPECT_EQ(got, c.body);
+            } else {
+                EXPECT_EQ(out.states.last(), HttpClient::Error);
+                EXPECT_EQ(client.responseCode(), HttpClient::BodyTooLarge);
+            }
+        }
+    }
+}
+
+TEST(HttpClient, AFullDiskEndsTheTransferWithTheSystemsReason)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) GTEST_SKIP() << "SKIPPED: /dev/full is not writable here";
+    START_SERVER(server);
+    HttpRoute route;
+    route.body = QByteArray(100 * 1024, 'z');
+    server.setRoute("/file", route);
+    HttpClient client;
+    client.setRequestTimeout(5);
+    const Outcome out = run(client, server.url("/file"), QStringLiteral("/dev/full"));
+    ASSERT_TRUE(out.finished);
+    EXPECT_EQ(out.states.last(), HttpClient::Error);
+    EXPECT_EQ(client.responseCode(), HttpClient::WriteFailed);
+    EXPECT_EQ(client.writeError(), QStringLiteral("No space left on device"));
+    EXPECT_TRUE(client.responseInfo().endsWith(QStringLiteral("No space left on device")));
 }

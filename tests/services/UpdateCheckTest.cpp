@@ -92,6 +92,7 @@ TEST_F(UpdateCheck, EveryServerAnswer)
         HttpRoute route;
         QStringList dateLines; // the lines after "Connecting" and "Connected"
         bool asked;
+        bool requested = true;
     };
     const Case cases[] = {
         {"newer date, never updated", nullptr, answer(200, "OK", "2005-3-1"),
@@ -107,11 +108,14 @@ TEST_F(UpdateCheck, EveryServerAnswer)
         {"empty body", nullptr, answer(200, "OK", ""), {}, false},
         {"date with a line break", "2005-03-01", answer(200, "OK", "2099-01-01\r\n"),
          {"Last update:3/1/2005", "New updates:1/1/2099"}, true},
+        {"date followed by a page", "2005-03-01", answer(200, "OK", "2099-01-01<html><body>news</body></html>"),
+         {"Last update:3/1/2005", "New updates:1/1/2099"}, true},
         {"short date format of older installations", "3/1/2005", answer(200, "OK", "2005-3-1"), {}, false},
         {"short date format, newer on the server", "3/1/2005", answer(200, "OK", "2005-3-2"),
          {"Last update:3/1/2005", "New updates:3/2/2005"}, true},
-        {"unreadable LastUpdated counts as never", "garbage", answer(200, "OK", "2005-3-1"),
-         {"Last update:1/1/1900", "New updates:3/1/2005"}, true},
+        // Nothing known about the installation: no question (and no request to ask it).
+        {"unreadable LastUpdated", "garbage", answer(200, "OK", "2005-3-1"), {}, false, false},
+        {"LastUpdated out of range", "2005-13-40", answer(200, "OK", "2099-1-1"), {}, false, false},
     };
     int requests = 0;
     for (const Case& c : cases) {
@@ -122,7 +126,17 @@ TEST_F(UpdateCheck, EveryServerAnswer)
         dialogs.messageAnswers = {platform::Msg::Yes};
         server.setRoute("/version.jsp", c.route);
         const CheckRun out = run(c.lastUpdated, server.url("/"));
-        ++requests;
+        if (c.requested) ++requests;
+        ASSERT_EQ(out.requests.size(), requests);
+        EXPECT_EQ(out.downloads, c.asked ? 1 : 0);
+        EXPECT_EQ(out.messages.size(), c.asked ? 1u : 0u);
+        // The check itself never writes the date of the last update.
+        EXPECT_EQ(modINet::GetLastUpdated(ctx.registry), c.lastUpdated ? QString::fromUtf8(c.lastUpdated) : QString());
+        Settings(ctx.registry).SetLastUpdated(QString());
+        if (!c.requested) {
+            EXPECT_TRUE(out.lines.isEmpty()) << out.lines.join('|').toStdString();
+            continue;
+        }
         ASSERT_GE(out.lines.size(), 2);
         EXPECT_EQ(out.lines[0], "Connecting to server...");
         EXPECT_EQ(out.lines[1], "Connected");
@@ -132,14 +146,9 @@ TEST_F(UpdateCheck, EveryServerAnswer)
             EXPECT_EQ(out.messages[0].text, question);
             EXPECT_EQ(out.messages[0].buttonsAndIcon, 36);
         }
-        EXPECT_EQ(out.downloads, c.asked ? 1 : 0);
-        ASSERT_EQ(out.requests.size(), requests);
         EXPECT_EQ(out.requests.last().method, "GET");
         EXPECT_EQ(out.requests.last().target, "/version.jsp?app=morvelant");
         EXPECT_TRUE(out.requests.last().body.isEmpty());
-        // The check itself never writes the date of the last update.
-        EXPECT_EQ(modINet::GetLastUpdated(ctx.registry), c.lastUpdated ? QString::fromUtf8(c.lastUpdated) : QString());
-        Settings(ctx.registry).SetLastUpdated(QString());
     }
 }
 
@@ -186,6 +195,35 @@ TEST_F(UpdateCheck, TimeOutClosedPortAndCancel)
     }
 }
 
+TEST_F(UpdateCheck, EndsWithinItsSecondAndTakesNoLargeAnswer)
+{
+    HttpRoute trickle;
+    for (const char c : QByteArray("2099-1-1 and more")) trickle.pieces << QByteArray(1, c);
+    trickle.pauseMs = 500;
+    HttpRoute huge;
+    huge.contentLength = false;
+    huge.pieces << "2099-1-1\r\n";
+    for (int i = 0; i < 32; ++i) huge.pieces << QByteArray(32 * 1024, ' ');
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        QString errorLine;
+    };
+    const Case cases[] = {
+        {"a byte every half second", trickle, "The request timed out after"},
+        {"a megabyte without a length", huge, "Errors!9001\r\nDescription: The server's answer is larger than allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute("/version.jsp", c.route);
+        const CheckRun out = run(nullptr, server.url("/"));
+        EXPECT_LT(out.elapsedMs, 1600);
+        EXPECT_EQ(out.lines.mid(out.lines.size() - 2), QStringList({c.errorLine, "An error occurred"}));
+        EXPECT_TRUE(out.messages.empty());
+        EXPECT_EQ(out.downloads, 0);
+    }
+}
+
 TEST(UpdateCheckSettings, AccessorsAndDates)
 {
     testsupport::ScopedRegistry registry;
@@ -204,8 +242,8 @@ TEST(UpdateCheckSettings, AccessorsAndDates)
     platform::Locale::setOverride('.', QStringLiteral("M/d/yyyy"));
     const std::pair<const char*, QDate> lastUpdated[] = {
         {"", QDate(1900, 1, 1)},          {"2005-03-01", QDate(2005, 3, 1)}, {"2005-3-1", QDate(2005, 3, 1)},
-        {"3/1/2005", QDate(2005, 3, 1)},  {"03/01/2005", QDate(2005, 3, 1)}, {"garbage", QDate(1900, 1, 1)},
-        {"2005-13-40", QDate(1900, 1, 1)}, {"31.12.2005", QDate(1900, 1, 1)},
+        {"3/1/2005", QDate(2005, 3, 1)},  {"03/01/2005", QDate(2005, 3, 1)}, {"garbage", QDate()},
+        {"2005-13-40", QDate()}, {"31.12.2005", QDate()},
     };
     for (const auto& [text, date] : lastUpdated) EXPECT_EQ(modINet::readLastUpdated(text), date) << text;
     platform::Locale::setOverride(',', QStringLiteral("dd.MM.yy"));
@@ -215,7 +253,9 @@ TEST(UpdateCheckSettings, AccessorsAndDates)
 
     const std::pair<const char*, QDate> bodies[] = {
         {"2005-3-1", QDate(2005, 3, 1)}, {" \r\n2099-01-01\r\n", QDate(2099, 1, 1)}, {"2005-2-30", QDate(2005, 3, 2)},
-        {"", QDate()}, {"05-3-1", QDate()}, {"2005-3", QDate()}, {"2005-3-1 extra", QDate()}, {"<p>2005-3-1</p>", QDate()},
+        {"", QDate()}, {"05-3-1", QDate()}, {"2005-3", QDate()}, {"<p>2005-3-1</p>", QDate()},
+        // Read from the start; whatever follows the date is ignored, but not a day of three digits.
+        {"2005-3-1 extra", QDate(2005, 3, 1)}, {"2005-3-15<br>", QDate(2005, 3, 15)}, {"2005-3-150", QDate()},
     };
     for (const auto& [body, date] : bodies) EXPECT_EQ(modINet::readServerDate(body), date) << body;
 }
