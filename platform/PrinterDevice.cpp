@@ -421,7 +421,9 @@ void PrinterDevice::readBackFromPrinter()
     const int code = layout.pageSize().windowsId();
     m_paperSize = code > 0 && code != 256 && pageSizeFor(code).isValid() ? code : 256;
     m_orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
-    m_paperBin = binOf(m_printer->paperSource());
+    // A driver's own tray (256 and up) has no source of its own; it stays unless the source changed.
+    const BinCode* bin = binFor(m_paperBin);
+    if (m_printer->paperSource() != (bin ? bin->source : QPrinter::Auto)) m_paperBin = binOf(m_printer->paperSource());
     m_copies = std::max(1, m_printer->copyCount());
     m_colorMode = m_printer->colorMode() == QPrinter::Color ? 2 : 1;
     m_duplex = m_printer->duplex() == QPrinter::DuplexLongSide ? 2 : m_printer->duplex() == QPrinter::DuplexShortSide ? 3 : 1;
