@@ -207,10 +207,11 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
                     rs->MoveFirst();
                     break;
                 }
-                showPage(pagePrefix);
-                pump();
+                // The monitor shows the page now in hand; a range that ends here shows no page more.
                 if (remaining < 0) break;
                 --remaining;
+                showPage(pagePrefix);
+                pump();
                 doPrint(r.PrintMode);
                 if (m_printer.PrintCancelled) {
                     normalEnd = false;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -249,7 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Printers, PrintPaperFlowTest, ::testing::Values("PdfPri
                          [](const auto& info) { return info.param; });
 
 // Cancel pressed on the monitor while a long mailing prints to a real CUPS queue (cups-pdf, started by
-// cups_queue.sh): the queue gets the pages up to the one the monitor showed at the click, and none after.
+// cups_queue.sh), the click arriving through the event loop the run keeps turning: the run stops after
+// the page the monitor showed at the click, and the queue's job holds exactly the pages up to it.
 TEST_F(PrintRunFlowTest, CancelOnAQueueSendsNoPageAfterTheOneShown)
 {
     const QString queue = qEnvironmentVariable("MORVELANT_CUPS_QUEUE");
@@ -280,15 +282,57 @@ TEST_F(PrintRunFlowTest, CancelOnAQueueSendsNoPageAfterTheOneShown)
     print("optCont", [](frmShowPrinter* d) { d->optAll->click(); });
     poll.stop();
     ASSERT_GT(clickedAt, 0) << "the run never let the timer through";
+    ASSERT_LT(clickedAt, 3000) << "the run ended before the click";
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     EXPECT_FALSE(state.PrintInProgress);
-
+    EXPECT_FALSE(monitor.isVisible());
     const QString pdf = newPdf(out, before, 60000);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue within 60 s";
     const int pages = int(pdfread::pageSizes(pdf).size());
-    std::printf("Cancel clicked at page %d of 3000; the queue got %d pages: %d after the one shown\n", clickedAt,
-                pages, pages - clickedAt);
+    std::printf("Cancel clicked at page %d of 3000: the queue's job has %d pages, %d after the one shown\n",
+                clickedAt, pages, pages - clickedAt);
     EXPECT_EQ(pages, clickedAt);
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A fast run on the PDF printer: the monitor's label holds the page in hand (the last page at the end,
+// never one past it), while the screen is painted at most about 25 times a second, so the display
+// never falls behind the run.
+TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    ASSERT_TRUE(dir.isValid());
+    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
+          platform::PrinterCatalog::pdfPrinterName());
+    importNames(1500);
+    insertBox({});
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    PaintCounter counter;
+    monitor.lblPageNumber->installEventFilter(&counter);
+    QElapsedTimer timer;
+    timer.start();
+    print("optCont", [](frmShowPrinter* d) {
+        d->optPages->click();
+        d->txtFrom->setText("1");
+        d->txtTo->setText("1200");
+    });
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(monitor.lblPageNumber->text().toStdString(), "Page:1200");
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, ms / 40 + 5) << "in " << ms << " ms";
+    const QStringList files = pdfsIn(dir.filePath("pdf"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(pdfread::pageSizes(QDir(dir.filePath("pdf")).filePath(files.front())).size(), 1200u);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 
 } // namespace

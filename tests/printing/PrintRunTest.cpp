@@ -136,16 +136,18 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{.name = "PauseAfter", .pause = true, .pauseAfter = true, .expected = "[A B C][D E][F]"},
         RunCase{.name = "PauseBefore", .pause = true, .expected = "[A][B][C D][E F]"},
         RunCase{.name = "PauseBeforeOverTwoToThree", .first = 2, .last = 3, .pause = true, .expected = "[B][C]",
-                .finalRecord = "D", .labels = "Page:1 Page:2 Page:3"},
+                .finalRecord = "D", .labels = "Page:1 Page:2"},
         RunCase{.name = "ReverseThreeToFive", .first = 3, .last = 5, .reverse = true, .expected = "[E D C]",
-                .finalRecord = "B", .labels = "Page:1 Page:2 Page:3 Page:4"},
+                .finalRecord = "B", .labels = "Page:1 Page:2 Page:3"},
         RunCase{.name = "FirstPageOverlay", .mode = 205, .first = 1, .last = 3, .expected = "[overlay A B C]"},
         RunCase{.name = "FirstPageOverlayWithPurge", .mode = 205, .first = 1, .last = 2, .purge = true,
                 .expected = "[overlay purge A B]"},
         RunCase{.name = "PurgeBefore", .first = 1, .last = 2, .purge = true, .expected = "[purge A B]"},
         RunCase{.name = "PurgeAfterPause", .pause = true, .pauseAfter = true, .purgeAfterPause = true,
                 .expected = "[A B C][purge D E][purge F]"},
-        RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]"}),
+        RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]", .labels = "Page:1 Page:2 Page:3"},
+        RunCase{.name = "RangeEndingBeforeTheRecords", .first = 2, .last = 3, .expected = "[B C]",
+                .finalRecord = "D", .labels = "Page:1 Page:2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A driver that falls back to its own paper when a document ends: every document of the run, each
