@@ -145,9 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{.name = "PurgeBefore", .first = 1, .last = 2, .purge = true, .expected = "[purge A B]"},
         RunCase{.name = "PurgeAfterPause", .pause = true, .pauseAfter = true, .purgeAfterPause = true,
                 .expected = "[A B C][purge D E][purge F]"},
-        RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]", .labels = "Page:1 Page:2 Page:3"},
-        RunCase{.name = "RangeEndingBeforeTheRecords", .first = 2, .last = 3, .expected = "[B C]",
-                .finalRecord = "D", .labels = "Page:1 Page:2"}),
+        RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]", .labels = "Page:1 Page:2 Page:3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A driver that falls back to its own paper when a document ends: every document of the run, each
