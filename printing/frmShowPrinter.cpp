@@ -279,8 +279,10 @@ void frmShowPrinter::applyDocumentPaper(platform::PrinterDevice& device, bool wi
     };
     if (ds.PaperSize > 0) attempt([&] { device.setPaperSize(ds.PaperSize); });
     if (ds.PaperSize == 256) {
-        attempt([&] { device.setWidth(std::round(ds.PaperWidth)); });
-        attempt([&] { device.setHeight(std::round(ds.PaperHeight)); });
+        // The design keeps the paper's upright sides; the printer's follow the orientation it has now.
+        const bool turned = device.Orientation() == 2;
+        attempt([&] { device.setWidth(std::round(turned ? ds.PaperHeight : ds.PaperWidth)); });
+        attempt([&] { device.setHeight(std::round(turned ? ds.PaperWidth : ds.PaperHeight)); });
     }
     if (ds.PaperBin > 0) attempt([&] { device.setPaperBin(ds.PaperBin); });
     if (ds.Orientation > 0) attempt([&] { device.setOrientation(ds.Orientation); });

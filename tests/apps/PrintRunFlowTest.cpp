@@ -246,6 +246,27 @@ TEST_P(PrintPaperFlowTest, APaperChosenInPropertiesReachesThePagesAndTheDesign)
     EXPECT_EQ(state.DocumentState.Orientation, 1);
 }
 
+// A user size no standard paper matches opens as the custom size and comes back unchanged.
+TEST_P(PrintPaperFlowTest, AUserSizeComesBackFromPropertiesAsItWas)
+{
+    auto& ds = state.DocumentState;
+    ds.PaperSize = 256;
+    ds.Orientation = 1;
+    ds.PaperWidth = 3260; // 57.5 x 30 mm in twips
+    ds.PaperHeight = 1701;
+    const QStringList before = pdfsIn(out);
+    const QString shown = printThroughProperties([](QPageSetupDialog* page) { page->accept(); });
+    EXPECT_TRUE(shown.startsWith("Custom")) << shown.toStdString();
+    const std::vector<QSizeF> pages = printedPages(before);
+    ASSERT_EQ(pages.size(), 1u) << "no page printed";
+    EXPECT_NEAR(pages[0].width(), 1701 / 20.0, 1);
+    EXPECT_NEAR(pages[0].height(), 3260 / 20.0, 1);
+    EXPECT_EQ(ds.PaperSize, 256);
+    EXPECT_EQ(ds.Orientation, 1);
+    EXPECT_NEAR(ds.PaperWidth, 3260, 2);
+    EXPECT_NEAR(ds.PaperHeight, 1701, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Printers, PrintPaperFlowTest, ::testing::Values("PdfPrinter", "Queue"),
                          [](const auto& info) { return info.param; });
 
