@@ -458,12 +458,24 @@ void PrinterDevice::readBackFromPrinter()
 {
     const QPageLayout layout = m_printer->pageLayout();
     const QSizeF points = layout.pageSize().size(QPageSize::Point);
-    m_portraitWidth = points.width() * 20.0;
-    m_portraitHeight = points.height() * 20.0;
+    // The page-setup dialog hands a user size back rounded to its units (0.01 in is 14.4 twips), and
+    // with its sides the other way round when it is wider than high: sides that match within that
+    // are the same paper and keep their exact values.
+    const double width = points.width() * 20.0, height = points.height() * 20.0;
+    constexpr double Rounding = 15.0;
+    auto near = [](double a, double b) { return std::abs(a - b) <= Rounding; };
+    const bool same = (near(width, m_portraitWidth) && near(height, m_portraitHeight))
+                      || (near(width, m_portraitHeight) && near(height, m_portraitWidth));
+    if (!same) {
+        m_portraitWidth = width;
+        m_portraitHeight = height;
+    }
     const int code = layout.pageSize().windowsId();
     m_paperSize = code > 0 && code != 256 && pageSizeFor(code).isValid() ? code : 256;
     m_orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
-    m_paperBin = binOf(m_printer->paperSource());
+    // A driver's own tray (256 and up) has no source of its own; it stays unless the source changed.
+    const BinCode* bin = binFor(m_paperBin);
+    if (m_printer->paperSource() != (bin ? bin->source : QPrinter::Auto)) m_paperBin = binOf(m_printer->paperSource());
     m_copies = std::max(1, m_printer->copyCount());
     m_colorMode = m_printer->colorMode() == QPrinter::Color ? 2 : 1;
     m_duplex = m_printer->duplex() == QPrinter::DuplexLongSide ? 2 : m_printer->duplex() == QPrinter::DuplexShortSide ? 3 : 1;

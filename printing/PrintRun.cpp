@@ -154,6 +154,11 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
             }
         }
         if (design) design->setWindowState(1);
+        // Variable pages draw their boxes without setting the unit themselves, so every record run
+        // starts the printer in the design unit: a fresh printer counts in twips, and one used before
+        // a unit change counts in the old unit. Set here rather than before the print dialog, so a
+        // printer chosen there gets it too.
+        if (r.PrintMode != 202) t->setScaleMode(m_state.UnitScaleMode);
         pageReset(*t);
     } catch (const VbError& e) {
         restore(true);
@@ -208,10 +213,11 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
                     rs->MoveFirst();
                     break;
                 }
-                showPage(pagePrefix);
-                pump();
+                // The monitor shows the page now in hand; a range that ends here shows no page more.
                 if (remaining < 0) break;
                 --remaining;
+                showPage(pagePrefix);
+                pump();
                 doPrint(r.PrintMode);
                 if (m_printer.PrintCancelled) {
                     normalEnd = false;

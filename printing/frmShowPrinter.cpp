@@ -8,12 +8,15 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -22,6 +25,37 @@
 #include <cmath>
 
 namespace {
+// The page-setup dialog of a queue opens on the queue's default paper, whatever the printer was given;
+// this puts the printer's own page back in its controls before the user sees them, so OK without a
+// change keeps the page. A size the queue does not list is shown as its custom size.
+void showPrinterPage(QPageSetupDialog& dialog, const QPageLayout& layout)
+{
+    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+    auto* portrait = dialog.findChild<QRadioButton*>(QStringLiteral("portrait"));
+    auto* landscape = dialog.findChild<QRadioButton*>(QStringLiteral("landscape"));
+    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitCombo"));
+    auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
+    auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
+    if (!sizes || !portrait || !landscape) return;
+    QRadioButton* orientation = layout.orientation() == QPageLayout::Landscape ? landscape : portrait;
+    if (!orientation->isChecked()) orientation->click();
+    const QPageSize page = layout.pageSize();
+    int index = -1, custom = -1;
+    for (int i = 0; i < sizes->count() && index < 0; ++i) {
+        const QVariant data = sizes->itemData(i);
+        if (!data.isValid()) custom = i; // the one entry without a paper
+        else if (data.value<QPageSize>().isEquivalentTo(page)) index = i;
+    }
+    if (index >= 0) {
+        sizes->setCurrentIndex(index);
+    } else if (custom >= 0 && units && width && height) {
+        sizes->setCurrentIndex(custom);
+        const QRectF full = layout.fullRect(units->currentData().value<QPageLayout::Unit>());
+        width->setValue(full.width());
+        height->setValue(full.height());
+    }
+}
+
 // The value of a whole number the way the dialog reads it: rounded, nullopt when it is no number.
 std::optional<double> numberIn(const QLineEdit* box)
 {
@@ -108,6 +142,7 @@ frmShowPrinter::frmShowPrinter(AppState& state, platform::PrinterCatalog& catalo
         platform::PrinterDevice* device = m_catalog.current();
         if (!device) return false;
         QPageSetupDialog dialog(&device->qprinter(), parent);
+        showPrinterPage(dialog, device->qprinter().pageLayout());
         return dialog.exec() == QDialog::Accepted;
     };
 }
@@ -244,8 +279,10 @@ void frmShowPrinter::applyDocumentPaper(platform::PrinterDevice& device, bool wi
     };
     if (ds.PaperSize > 0) attempt([&] { device.setPaperSize(ds.PaperSize); });
     if (ds.PaperSize == 256) {
-        attempt([&] { device.setWidth(std::round(ds.PaperWidth)); });
-        attempt([&] { device.setHeight(std::round(ds.PaperHeight)); });
+        // The design keeps the paper's upright sides; the printer's follow the orientation it has now.
+        const bool turned = device.Orientation() == 2;
+        attempt([&] { device.setWidth(std::round(turned ? ds.PaperHeight : ds.PaperWidth)); });
+        attempt([&] { device.setHeight(std::round(turned ? ds.PaperWidth : ds.PaperHeight)); });
     }
     if (ds.PaperBin > 0) attempt([&] { device.setPaperBin(ds.PaperBin); });
     if (ds.Orientation > 0) attempt([&] { device.setOrientation(ds.Orientation); });
@@ -287,8 +324,8 @@ void frmShowPrinter::cmdProperties_Click()
         platform::PrinterDevice* device = m_catalog.current();
         if (!device) return message(m_state.res().frmShowPrinter_cmdProperties_msgbox());
         auto& ds = m_state.DocumentState;
-        // The printer shows the document's paper first.
-        applyDocumentPaper(*device, false);
+        // The printer shows the document's paper first, its quality included.
+        applyDocumentPaper(*device, true);
         if (propertiesDialog && propertiesDialog(this)) {
             device->readBackFromPrinter();
             ds.PaperSize = device->PaperSize();

@@ -136,16 +136,16 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{.name = "PauseAfter", .pause = true, .pauseAfter = true, .expected = "[A B C][D E][F]"},
         RunCase{.name = "PauseBefore", .pause = true, .expected = "[A][B][C D][E F]"},
         RunCase{.name = "PauseBeforeOverTwoToThree", .first = 2, .last = 3, .pause = true, .expected = "[B][C]",
-                .finalRecord = "D", .labels = "Page:1 Page:2 Page:3"},
+                .finalRecord = "D", .labels = "Page:1 Page:2"},
         RunCase{.name = "ReverseThreeToFive", .first = 3, .last = 5, .reverse = true, .expected = "[E D C]",
-                .finalRecord = "B", .labels = "Page:1 Page:2 Page:3 Page:4"},
+                .finalRecord = "B", .labels = "Page:1 Page:2 Page:3"},
         RunCase{.name = "FirstPageOverlay", .mode = 205, .first = 1, .last = 3, .expected = "[overlay A B C]"},
         RunCase{.name = "FirstPageOverlayWithPurge", .mode = 205, .first = 1, .last = 2, .purge = true,
                 .expected = "[overlay purge A B]"},
         RunCase{.name = "PurgeBefore", .first = 1, .last = 2, .purge = true, .expected = "[purge A B]"},
         RunCase{.name = "PurgeAfterPause", .pause = true, .pauseAfter = true, .purgeAfterPause = true,
                 .expected = "[A B C][purge D E][purge F]"},
-        RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]"}),
+        RunCase{.name = "CancelAtTheThirdPage", .cancelAtPump = 3, .expected = "[A B C]", .labels = "Page:1 Page:2 Page:3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A driver that falls back to its own paper when a document ends: every document of the run, each
@@ -525,5 +525,95 @@ TEST(PdfPrintRun, ACancelledRunLeavesAValidFileOfThePagesBefore)
     ASSERT_EQ(p.files(), QStringList{"Bulk_20260102-030405_0001.pdf"});
     EXPECT_EQ(pdfread::pageSizes(p.dir.filePath("out/Bulk_20260102-030405_0001.pdf")).size(), 2u);
 }
+
+
+// Print All, Print Variable and Print First Page Overlay through the Print command with the record
+// printer's own drawing: the name box's first text sits at the box's design position on every page, on
+// a printer never used before (which counts in twips) and on one a run left in the unit used before a
+// unit change. A barcode drawn after the box sets its own unit, which once hid the fault from the
+// second page on.
+struct UnitCase {
+    const char* name;
+    qint16 mode;
+    bool unitChanged;
+    bool barcode;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
+class VariableRunUnits : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(VariableRunUnits, FirstTextOfEveryPageSitsAtTheBoxPosition)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const UnitCase& c = GetParam();
+    printtest::loadBarcodeFonts();
+    PdfRun p;
+    p.run->doPrint = [&p](qint16& mode) { p.w.printer.DoPrint(mode); };
+    p.w.state.MergeRecordset = doctest::makeRecordset({"NAME", "ZIP"}, {{"Ann", "12345"}, {"Bob", "54321"}, {"Cal", "11111"}});
+    p.w.state.TextBoxes[0].Units = std::vector<TextUnit>{doctest::field("NAME"), doctest::newLine()};
+    p.w.state.Barcodes[0].TEXT = "<<ZIP>>";
+    p.w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
+    p.w.state.TextBoxes[1].Units = std::vector<TextUnit>{doctest::unit("Fixed"), doctest::newLine()};
+    // The name box at 2 in, 1.5 in; the barcode below it; a fixed text for the overlay page.
+    auto design = [&p, &c](int unit, double perInch) {
+        p.w.state.UnitScaleMode = unit;
+        p.w.design.scaleMode = unit;
+        p.w.design.convert = float(perInch / 1440.0);
+        p.w.place(ControlKind::rtBox, 0, 2 * perInch, 1.5 * perInch, 3 * perInch, 1 * perInch);
+        p.w.place(ControlKind::pBarcode, 0, 2 * perInch, 2.6 * perInch, 3 * perInch, 0.3 * perInch, c.barcode);
+        p.w.place(ControlKind::rtBox, 1, 6 * perInch, 3.2 * perInch, 2 * perInch, 0.5 * perInch);
+    };
+    auto printWith = [&p](qint16 mode) {
+        printing::RunDialogs dialogs;
+        dialogs.getPrinterOptions = [mode](printing::PrinterOptions& o) { o.PrintMode = mode; };
+        dialogs.customShowPrinter = [](printing::PrintDialogFields& f) { return f.range = printing::PrintDialogFields::All, true; };
+        p.run->startPrint(dialogs);
+    };
+    design(5, 1.0);
+    if (c.unitChanged) {
+        printWith(201); // leaves the printer counting in inches
+        design(7, 2.54);
+    }
+    const QStringList before = p.files();
+    printWith(c.mode);
+    EXPECT_TRUE(p.w.dialogs.messages.empty()) << p.w.dialogs.lastMessage().toStdString();
+    QStringList files = p.files();
+    for (const QString& f : before) files.removeAll(f);
+    ASSERT_EQ(files.size(), 1) << p.files().join(' ').toStdString();
+    const std::vector<pdfread::Word> words = pdfread::words(p.dir.filePath("out/" + files.front()));
+    QStringList expected = {"Ann", "Bob", "Cal"};
+    if (c.mode == 205) expected.prepend("Fixed");
+    else if (c.mode == 201) expected = {"Ann Fixed", "Bob Fixed", "Cal Fixed"};
+    std::vector<int> pages;
+    for (const pdfread::Word& word : words) pages.push_back(word.page);
+    ASSERT_EQ(pages.empty() ? 0 : pages.back(), expected.size());
+    for (int page = 1; page <= expected.size(); ++page) {
+        QStringList texts;
+        const pdfread::Word* first = nullptr;
+        for (const pdfread::Word& word : words) {
+            // The bars' own characters are not the texts looked at here.
+            if (word.page != page || !word.text.front().isLetter()) continue;
+            texts << word.text;
+            if (!first) first = &word;
+        }
+        ASSERT_EQ(texts.join(' '), expected[page - 1]) << "page " << page;
+        // The fixed text of the overlay page has its own place.
+        const bool overlay = c.mode == 205 && page == 1;
+        EXPECT_NEAR(first->xMin, overlay ? 432 : 144, 2) << "page " << page;
+        EXPECT_NEAR(first->yMin, overlay ? 230.4 + 2 : 108 + 2, 3) << "page " << page;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VariableRunUnits,
+    ::testing::Values(UnitCase{"AllFresh", 201, false, false}, UnitCase{"VariableFresh", 204, false, false},
+                      UnitCase{"VariableFreshWithBarcode", 204, false, true},
+                      UnitCase{"OverlayFirstFresh", 205, false, false},
+                      UnitCase{"AllAfterUnitChange", 201, true, true},
+                      UnitCase{"VariableAfterUnitChange", 204, true, false},
+                      UnitCase{"VariableAfterUnitChangeWithBarcode", 204, true, true},
+                      UnitCase{"OverlayFirstAfterUnitChange", 205, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

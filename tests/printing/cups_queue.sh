@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Starts a private cupsd with one cups-pdf queue, prints through it with the test program, and stops it.
-#   cups_queue.sh TEST_PROGRAM
+#   cups_queue.sh TEST_PROGRAM            runs TEST_PROGRAM QUEUE OUT_FOLDER
+#   cups_queue.sh TEST_PROGRAM ARGS...    runs TEST_PROGRAM ARGS... with MORVELANT_CUPS_QUEUE and
+#                                         MORVELANT_CUPS_OUT naming the queue and its output folder
 # Exits 77 (skipped) with "SKIPPED:" and the reason when cupsd cannot run here.
 set -u
 program="$1"
+shift
 skip() { echo "SKIPPED: $*"; exit 77; }
 
 [ "$(id -u)" -eq 0 ] || skip "cups-pdf writes only when run as root"
@@ -78,7 +81,11 @@ if ! lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" 2>"$dir/lpadmin.err"; 
     exit 1
 fi
 
-"$program" "$name" "$dir/out"
+if [ $# -gt 0 ]; then
+    MORVELANT_CUPS_QUEUE="$name" MORVELANT_CUPS_OUT="$dir/out" "$program" "$@"
+else
+    "$program" "$name" "$dir/out"
+fi
 status=$?
 if [ $status -ne 0 ]; then
     echo "--- cupsd log"; tail -n 30 "$dir/log/error_log" 2>/dev/null

@@ -1,0 +1,359 @@
+// Print runs through the program as it is put together, modal windows answered from timers as a user
+// answers them, the pages read back with the poppler tools: the print dialog's Properties on a #10
+// envelope design, and Cancel on the monitor of a long mailing printing to a real CUPS queue.
+#include "designer/AppWiring.h"
+#include "designer/frmDocument.h"
+#include "designer/frmMorvelant.h"
+#include "datasources/frmSelectTextFormat.h"
+#include "datasources/frmViewDatabase.h"
+#include "document/AppState.h"
+#include "foundation/modMorvelantSettings.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintMonitor.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
+#include "render/PdfReadBack.h"
+#include "services/modINet.h"
+#include "ModalAnswer.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::answerModal;
+
+// The first PDF in `folder` that is not among `before`, once its size holds for half a second; empty
+// when none comes within the time. A queue's backend writes its file a while after the job left.
+QString newPdf(const QString& folder, const QStringList& before, int waitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (qint64 last = -1; timer.elapsed() < waitMs; QThread::msleep(100)) {
+        QStringList files = QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name);
+        for (const QString& f : before) files.removeAll(f);
+        if (files.isEmpty()) continue;
+        const QString pdf = QDir(folder).filePath(files.first());
+        const qint64 size = QFileInfo(pdf).size();
+        if (size > 0 && size == last) return pdf;
+        last = size;
+    }
+    return {};
+}
+
+QStringList pdfsIn(const QString& folder) { return QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+
+struct PrintRunFlowTest : ::testing::Test {
+    testsupport::ScopedRegistry registry;
+    platform::FakeUserDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<platform::PrinterCatalog> catalog;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    // The program started on the given printers, its last design a #10 envelope in landscape printed
+    // on `printer`.
+    void start(std::unique_ptr<platform::PrinterCatalog> printers, const QString& printer)
+    {
+        catalog = std::move(printers);
+        Settings settings(state.registry);
+        settings.SavePrinterName(printer);
+        settings.SavePaperSize("20");
+        settings.SaveOrientation("2");
+        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
+        state.dialogs = &dialogs;
+        window = std::make_unique<frmMorvelant>(state);
+        wiring = std::make_unique<AppWiring>(state, *window, catalog.get());
+        window->MDIForm_Load();
+        window->resize(1000, 750);
+        window->show();
+    }
+    void TearDown() override
+    {
+        wiring.reset();
+        window.reset();
+    }
+
+    // A text box whose one unit is `fixed`, or the merge field NAME when `fixed` is empty.
+    void insertBox(const QString& fixed)
+    {
+        window->services.commands.value("mnuAddRichTextBox")();
+        if (fixed.isEmpty()) {
+            wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
+            window->services.commands.value("mnuTextAddVariableData")();
+        } else {
+            wiring->textBoxHost().dialogs.fixedText = [fixed](const QString&) { return std::optional<QString>(fixed); };
+            window->services.commands.value("mnuTextAddFixedText")();
+        }
+    }
+
+    // File > Import Database: a CSV file of the names Person1 .. PersonN.
+    void importNames(int count)
+    {
+        QByteArray csv = "NAME\r\n";
+        for (int i = 1; i <= count; ++i) csv += "Person" + QByteArray::number(i) + "\r\n";
+        const QString path = dir.filePath("names.csv");
+        ASSERT_TRUE(testsupport::writeAll(path, csv));
+        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1});
+        answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+            d->optCSV->click();
+            d->chkHeader->setChecked(true);
+            d->cmdContinue->click();
+            answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+        });
+        window->mnuFileOpen_Click();
+        ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+        ASSERT_EQ(state.MergeRecordset->RecordCount(), count);
+    }
+
+    // File > Print with the options' mode button `mode`: the print dialog answered by `printDialog`,
+    // then OK.
+    void print(const char* mode, std::function<void(frmShowPrinter*)> printDialog)
+    {
+        answerModal<frmPrintOptions>([mode, printDialog](frmPrintOptions* o) {
+            answerModal<frmShowPrinter>([printDialog](frmShowPrinter* d) {
+                printDialog(d);
+                d->cmdOK->click();
+            });
+            o->findChild<QRadioButton*>(mode)->click();
+            o->cmdContinue->click();
+        });
+        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    }
+};
+
+// The program's PDF printer, or the real CUPS queue that cups_queue.sh starts.
+struct PrintPaperFlowTest : PrintRunFlowTest, ::testing::WithParamInterface<std::string> {
+    QString out; // where the pages land
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+        if (GetParam() == "Queue") {
+            const QString queue = qEnvironmentVariable("MORVELANT_CUPS_QUEUE");
+            out = qEnvironmentVariable("MORVELANT_CUPS_OUT");
+            if (queue.isEmpty() || out.isEmpty())
+                GTEST_SKIP() << "SKIPPED: needs the CUPS queue that cups_queue.sh starts (ctest runs this test through it)";
+            start(std::make_unique<platform::PrinterCatalog>(dir.filePath("pdf")), queue);
+            ASSERT_EQ(catalog->currentName(), queue) << catalog->names().join(", ").toStdString();
+        } else {
+            out = dir.filePath("pdf");
+            start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, out),
+                  platform::PrinterCatalog::pdfPrinterName());
+        }
+        insertBox("Envelope");
+    }
+
+    // The template printed with Properties pressed in the print dialog, the page-setup dialog answered by
+    // `pageSetup` (which accepts or rejects it). What the page-setup dialog showed comes back.
+    QString printThroughProperties(std::function<void(QPageSetupDialog*)> pageSetup)
+    {
+        QString shown = "the page-setup dialog never came";
+        print("optTemplate", [pageSetup, &shown](frmShowPrinter* d) {
+            answerModal<QPageSetupDialog>([pageSetup, &shown](QPageSetupDialog* page) {
+                auto* sizes = page->findChild<QComboBox*>("pageSizeCombo");
+                auto* landscape = page->findChild<QRadioButton*>("landscape");
+                shown = (sizes ? sizes->currentText() : QString("no size list")) + " "
+                        + (landscape && landscape->isChecked() ? "landscape" : "portrait");
+                pageSetup(page);
+            });
+            d->cmdProperties->click();
+        });
+        return shown;
+    }
+
+    // The pages of the one document the print wrote, their sides in points, the shorter first (a
+    // queue's backend may turn a landscape page).
+    std::vector<QSizeF> printedPages(const QStringList& before) const
+    {
+        const QString pdf = newPdf(out, before, 60000);
+        std::vector<QSizeF> pages = pdf.isEmpty() ? std::vector<QSizeF>{} : pdfread::pageSizes(pdf);
+        for (QSizeF& page : pages)
+            if (page.width() > page.height()) page.transpose();
+        return pages;
+    }
+};
+
+// Properties opens on the design's envelope, bin and quality, whatever the printer had; OK without a
+// change keeps them for the pages and the design.
+TEST_P(PrintPaperFlowTest, PropertiesShowsTheDesignsEnvelopeAndOkKeepsIt)
+{
+    state.DocumentState.PaperBin = 4; // manual feed
+    state.DocumentState.PrintQuality = 300;
+    platform::PrinterDevice& printer = *catalog->current();
+    printer.setPaperSize(9);
+    printer.setOrientation(1);
+    printer.setPaperBin(7);
+    printer.setPrintQuality(600);
+    const QStringList before = pdfsIn(out);
+    int binShown = 0, qualityShown = 0;
+    const QString shown = printThroughProperties([&](QPageSetupDialog* page) {
+        binShown = printer.PaperBin();
+        qualityShown = printer.PrintQuality();
+        page->accept();
+    });
+    EXPECT_TRUE(shown.contains("10") && shown.endsWith("landscape")) << shown.toStdString();
+    EXPECT_EQ(binShown, 4);
+    EXPECT_EQ(qualityShown, 300);
+    EXPECT_EQ(state.DocumentState.PaperBin, 4);
+    EXPECT_EQ(state.DocumentState.PrintQuality, 300);
+    const std::vector<QSizeF> pages = printedPages(before);
+    ASSERT_EQ(pages.size(), 1u) << "no page printed";
+    EXPECT_NEAR(pages[0].width(), 4.125 * 72, 1);
+    EXPECT_NEAR(pages[0].height(), 9.5 * 72, 1);
+    EXPECT_EQ(state.DocumentState.PaperSize, 20);
+    EXPECT_EQ(state.DocumentState.Orientation, 2);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+}
+
+// A paper chosen in the page-setup dialog is the paper of the pages and of the design from then on.
+TEST_P(PrintPaperFlowTest, APaperChosenInPropertiesReachesThePagesAndTheDesign)
+{
+    const QStringList before = pdfsIn(out);
+    QString chosen;
+    printThroughProperties([&chosen](QPageSetupDialog* page) {
+        auto* sizes = page->findChild<QComboBox*>("pageSizeCombo");
+        auto* portrait = page->findChild<QRadioButton*>("portrait");
+        if (!sizes || !portrait) return;
+        sizes->setCurrentIndex(sizes->findText("A5", Qt::MatchStartsWith));
+        portrait->click();
+        chosen = sizes->currentText();
+        page->accept();
+    });
+    ASSERT_TRUE(chosen.startsWith("A5")) << "the page-setup dialog's controls were not found";
+    const std::vector<QSizeF> pages = printedPages(before);
+    ASSERT_EQ(pages.size(), 1u) << "no page printed";
+    // 148 x 210 mm; a queue's description may round A5 to whole points.
+    EXPECT_NEAR(pages[0].width(), 419.5, 2);
+    EXPECT_NEAR(pages[0].height(), 595.3, 1);
+    EXPECT_EQ(state.DocumentState.PaperSize, 11);
+    EXPECT_EQ(state.DocumentState.Orientation, 1);
+}
+
+// A user size no standard paper matches opens as the custom size and comes back unchanged.
+TEST_P(PrintPaperFlowTest, AUserSizeComesBackFromPropertiesAsItWas)
+{
+    auto& ds = state.DocumentState;
+    ds.PaperSize = 256;
+    ds.Orientation = 1;
+    ds.PaperWidth = 3260; // 57.5 x 30 mm in twips
+    ds.PaperHeight = 1701;
+    const QStringList before = pdfsIn(out);
+    const QString shown = printThroughProperties([](QPageSetupDialog* page) { page->accept(); });
+    EXPECT_TRUE(shown.startsWith("Custom")) << shown.toStdString();
+    const std::vector<QSizeF> pages = printedPages(before);
+    ASSERT_EQ(pages.size(), 1u) << "no page printed";
+    EXPECT_NEAR(pages[0].width(), 1701 / 20.0, 1);
+    EXPECT_NEAR(pages[0].height(), 3260 / 20.0, 1);
+    EXPECT_EQ(ds.PaperSize, 256);
+    EXPECT_EQ(ds.Orientation, 1);
+    EXPECT_NEAR(ds.PaperWidth, 3260, 2);
+    EXPECT_NEAR(ds.PaperHeight, 1701, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrintPaperFlowTest, ::testing::Values("PdfPrinter", "Queue"),
+                         [](const auto& info) { return info.param; });
+
+// Cancel pressed on the monitor while a long mailing prints to a real CUPS queue (cups-pdf, started by
+// cups_queue.sh), the click arriving through the event loop the run keeps turning: the run stops after
+// the page the monitor showed at the click, and the queue's job holds exactly the pages up to it.
+TEST_F(PrintRunFlowTest, CancelOnAQueueSendsNoPageAfterTheOneShown)
+{
+    const QString queue = qEnvironmentVariable("MORVELANT_CUPS_QUEUE");
+    const QString out = qEnvironmentVariable("MORVELANT_CUPS_OUT");
+    if (queue.isEmpty() || out.isEmpty())
+        GTEST_SKIP() << "SKIPPED: needs the CUPS queue that cups_queue.sh starts (ctest runs this test through it)";
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    ASSERT_TRUE(dir.isValid());
+    start(std::make_unique<platform::PrinterCatalog>(dir.filePath("pdf")), queue);
+    ASSERT_EQ(catalog->currentName(), queue) << catalog->names().join(", ").toStdString();
+    importNames(3000);
+    insertBox({});
+
+    const QStringList before = pdfsIn(out);
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    int clickedAt = -1;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clickedAt >= 0 || !state.PrintInProgress || !monitor.isVisible()) return;
+        const int page = monitor.lblPageNumber->text().section(QLatin1Char(':'), 1).trimmed().toInt();
+        if (page >= 150) {
+            clickedAt = page;
+            QTest::mouseClick(monitor.cmdCancel, Qt::LeftButton);
+        }
+    });
+    poll.start();
+    print("optCont", [](frmShowPrinter* d) { d->optAll->click(); });
+    poll.stop();
+    ASSERT_GT(clickedAt, 0) << "the run never let the timer through";
+    ASSERT_LT(clickedAt, 3000) << "the run ended before the click";
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    EXPECT_FALSE(state.PrintInProgress);
+    EXPECT_FALSE(monitor.isVisible());
+    const QString pdf = newPdf(out, before, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from the queue within 60 s";
+    const int pages = int(pdfread::pageSizes(pdf).size());
+    std::printf("Cancel clicked at page %d of 3000: the queue's job has %d pages, %d after the one shown\n",
+                clickedAt, pages, pages - clickedAt);
+    EXPECT_EQ(pages, clickedAt);
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A fast run on the PDF printer: the monitor's label holds the page in hand (the last page at the end,
+// never one past it), while the screen is painted at most about 25 times a second, so the display
+// never falls behind the run.
+TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    ASSERT_TRUE(dir.isValid());
+    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
+          platform::PrinterCatalog::pdfPrinterName());
+    importNames(1500);
+    insertBox({});
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    PaintCounter counter;
+    monitor.lblPageNumber->installEventFilter(&counter);
+    QElapsedTimer timer;
+    timer.start();
+    print("optCont", [](frmShowPrinter* d) {
+        d->optPages->click();
+        d->txtFrom->setText("1");
+        d->txtTo->setText("1200");
+    });
+    const qint64 ms = timer.elapsed();
+    EXPECT_EQ(monitor.lblPageNumber->text().toStdString(), "Page:1200");
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, ms / 40 + 5) << "in " << ms << " ms";
+    const QStringList files = pdfsIn(dir.filePath("pdf"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(pdfread::pageSizes(QDir(dir.filePath("pdf")).filePath(files.front())).size(), 1200u);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+}
+
+} // namespace
