@@ -110,7 +110,7 @@ void AppWiring::connectTextBoxCommands()
         {"mnuTextFormatter", mnuTextFormatter_Click},
     };
     for (const auto& [name, command] : commands)
-        m_window.services.commands.insert(QString::fromLatin1(name), [this, command] { command(m_state, m_textBox); });
+        m_window.services.commands.insert(QString::fromLatin1(name), [this, command = command] { command(m_state, m_textBox); });
 }
 
 frmPrintMonitor& AppWiring::printMonitor()
