@@ -66,8 +66,11 @@ void PrintRun::pageReset(IPrinterTarget& t)
     if (ds.PaperSize > 0) {
         t.setPaperSize(ds.PaperSize);
         if (ds.PaperSize == 256) {
-            t.setWidth(std::round(ds.PaperWidth));
-            t.setHeight(std::round(ds.PaperHeight));
+            // The design keeps the paper's upright sides; the printer takes them by the way it lies now,
+            // which after the first page of the run is already the design's.
+            const bool turned = t.Orientation() == 2;
+            t.setWidth(std::round(turned ? ds.PaperHeight : ds.PaperWidth));
+            t.setHeight(std::round(turned ? ds.PaperWidth : ds.PaperHeight));
         }
     }
     if (ds.PaperBin > 0) t.setPaperBin(ds.PaperBin);

@@ -190,6 +190,30 @@ TEST(EngineRun, EveryDocumentStartsOnTheDesignsPaper)
     }
 }
 
+// A user size keeps its upright sides: every document is set up again on a printer that the run
+// already turned, and each must still get the envelope lying the design's way.
+TEST(EngineRun, AUserSizeKeepsItsSidesOnAPrinterAlreadyTurned)
+{
+    RunWorld w;
+    w.openRecords();
+    w.state.DocumentState.PaperSize = 256;
+    w.state.DocumentState.PaperWidth = 5940;  // 4.125 in
+    w.state.DocumentState.PaperHeight = 13680; // 9.5 in
+    w.state.DocumentState.Orientation = 2;
+    Settings(w.state.registry).SaveDocPerPage(true);
+    QStringList sides;
+    const auto print = w.run.doPrint;
+    w.run.doPrint = [&](qint16& mode) {
+        sides << QStringLiteral("%1x%2").arg(w.target.Width()).arg(w.target.Height());
+        print(mode);
+    };
+    PrintRunRequest r;
+    r.FirstRecord = 1;
+    r.LastRecord = 3;
+    w.run.setPrinterOptions(r);
+    EXPECT_EQ(sides.join(u' ').toStdString(), "13680x5940 13680x5940 13680x5940");
+}
+
 TEST(EngineRun, CancelInTheSecondPausePrintsNothingMore)
 {
     RunWorld w;
