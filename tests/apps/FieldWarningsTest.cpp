@@ -3,6 +3,7 @@
 // boxes are real modal windows (the focus leaves the field while one is up), answered from a timer:
 // every attempt to leave brings at most one message, and Escape or Cancel none.
 #include "ModalAnswer.h"
+#include "ProgramFlows.h"
 #include "TestSupport.h"
 #include "designer/AppWiring.h"
 #include "designer/DrawingSurface.h"
@@ -10,7 +11,6 @@
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "objects/frmRotateText.h"
-#include "services/modINet.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -65,13 +65,7 @@ struct FieldWarningsTest : ::testing::Test {
 
     void SetUp() override
     {
-        state.dialogs = &dialogs;
-        window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window, &printers.catalog());
-        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
-        window->MDIForm_Load();
-        window->resize(1000, 750);
-        window->show();
+        testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }

@@ -10,8 +10,8 @@
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/frmCustomPaperSize.h"
-#include "services/modINet.h"
 #include "ModalAnswer.h"
+#include "ProgramFlows.h"
 #include "StandInPrinters.h"
 #include "TestSupport.h"
 
@@ -61,13 +61,7 @@ struct PaperSetupFlowTest : ::testing::Test {
         settings.SavePaperWidth("13680");
         settings.SavePaperHeight("5940");
         settings.SavePrinterDef(QStringLiteral(MORVELANT_TEST_DATA_DIR "/printers/two-cluster.def"));
-        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
-        state.dialogs = &dialogs;
-        window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window, catalog.get());
-        window->MDIForm_Load();
-        window->resize(1000, 750);
-        window->show();
+        testsupport::startProgram(state, dialogs, catalog.get(), window, wiring);
     }
     void TearDown() override
     {

@@ -4,8 +4,6 @@
 #include "designer/AppWiring.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
-#include "datasources/frmSelectTextFormat.h"
-#include "datasources/frmViewDatabase.h"
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
@@ -13,8 +11,8 @@
 #include "printing/frmPrintOptions.h"
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
-#include "services/modINet.h"
 #include "ModalAnswer.h"
+#include "ProgramFlows.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -75,13 +73,7 @@ struct PrintRunFlowTest : ::testing::Test {
         settings.SavePrinterName(printer);
         settings.SavePaperSize("20");
         settings.SaveOrientation("2");
-        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
-        state.dialogs = &dialogs;
-        window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window, catalog.get());
-        window->MDIForm_Load();
-        window->resize(1000, 750);
-        window->show();
+        testsupport::startProgram(state, dialogs, catalog.get(), window, wiring);
     }
     void TearDown() override
     {
@@ -109,14 +101,7 @@ struct PrintRunFlowTest : ::testing::Test {
         for (int i = 1; i <= count; ++i) csv += "Person" + QByteArray::number(i) + "\r\n";
         const QString path = dir.filePath("names.csv");
         ASSERT_TRUE(testsupport::writeAll(path, csv));
-        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1});
-        answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
-            d->optCSV->click();
-            d->chkHeader->setChecked(true);
-            d->cmdContinue->click();
-            answerModal<frmViewDatabase>([](frmViewDatabase*) {});
-        });
-        window->mnuFileOpen_Click();
+        testsupport::importCsv(*window, dialogs, path);
         ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
         ASSERT_EQ(state.MergeRecordset->RecordCount(), count);
     }

@@ -6,16 +6,14 @@
 #include "designer/AppWiring.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
-#include "datasources/frmSelectTextFormat.h"
-#include "datasources/frmViewDatabase.h"
 #include "document/AppState.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/frmPrintMonitor.h"
 #include "printing/frmPrintOptions.h"
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
-#include "services/modINet.h"
 #include "ModalAnswer.h"
+#include "ProgramFlows.h"
 #include "StandInPrinters.h"
 #include "TestSupport.h"
 
@@ -103,13 +101,7 @@ struct PrintTargetFlow : ::testing::Test {
             catalog = std::make_unique<platform::PrinterCatalog>(standIns, pdfDir.path());
         }
         ASSERT_TRUE(catalog->description(second.name));
-        state.dialogs = &dialogs;
-        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
-        window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window, catalog.get());
-        window->MDIForm_Load();
-        window->resize(1000, 750);
-        window->show();
+        testsupport::startProgram(state, dialogs, catalog.get(), window, wiring);
     }
 
     void TearDown() override
@@ -126,14 +118,7 @@ struct PrintTargetFlow : ::testing::Test {
     {
         const QString csv = dir.filePath("mailing.csv");
         ASSERT_TRUE(testsupport::writeAll(csv, "NAME\r\nAnn\r\nBen\r\nCal\r\n"));
-        dialogs.fileAnswers.push_back(platform::FileChoice{csv, 1});
-        answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
-            d->optCSV->click();
-            d->chkHeader->setChecked(true);
-            d->cmdContinue->click();
-            answerModal<frmViewDatabase>([](frmViewDatabase*) {});
-        });
-        window->mnuFileOpen_Click();
+        testsupport::importCsv(*window, dialogs, csv);
         ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
         window->services.commands.value("mnuAddRichTextBox")();
         wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };

@@ -34,9 +34,9 @@
 #include "render/PermitRenderer.h"
 #include "render/RenderUnits.h"
 #include "services/frmPreferences.h"
-#include "services/modINet.h"
 #include "TestSupport.h"
 #include "ModalAnswer.h"
+#include "ProgramFlows.h"
 #include "IndiciaFormsFixture.h"
 
 #include <QApplication>
@@ -86,31 +86,13 @@ struct UserFlowTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        state.dialogs = &dialogs;
-        window = std::make_unique<frmMorvelant>(state);
-        wiring = std::make_unique<AppWiring>(state, *window, catalog ? catalog : &printers.catalog());
-        // The daily check would ask the product's own servers.
-        modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
-        window->MDIForm_Load();
-        window->resize(1000, 750);
-        window->show();
+        testsupport::startProgram(state, dialogs, catalog ? catalog : &printers.catalog(), window, wiring);
     }
 
     frmDocument* doc() { return window->document(); }
 
     // File > Import Database, a CSV file with its column names on the first line.
-    void importCsv(const QString& path)
-    {
-        dialogs.fileAnswers.push_back(platform::FileChoice{path, 1}); // "All Data Files"
-        answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
-            d->optCSV->click();
-            d->chkHeader->setChecked(true);
-            d->cmdContinue->click();
-            // The record browser follows the import; the user closes it.
-            answerModal<frmViewDatabase>([](frmViewDatabase*) {});
-        });
-        window->mnuFileOpen_Click();
-    }
+    void importCsv(const QString& path) { testsupport::importCsv(*window, dialogs, path); }
 
     // The three-record file above, imported; its path.
     QString importPeople()

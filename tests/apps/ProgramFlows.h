@@ -1,0 +1,51 @@
+#pragma once
+// Steps the app flow tests take through the program as it is put together: starting it as a user starts
+// it, and importing a CSV file through its menus with the modal windows answered from timers.
+#include "datasources/frmSelectTextFormat.h"
+#include "datasources/frmViewDatabase.h"
+#include "designer/AppWiring.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "platform/PrinterCatalog.h"
+#include "platform/UserDialogs.h"
+#include "services/modINet.h"
+#include "ModalAnswer.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <memory>
+
+namespace testsupport {
+
+// The main window and its wiring made over `state`, answering through `dialogs` and printing to
+// `catalog`, loaded and shown at a size that holds the design window. The daily update check is off: it
+// would ask the product's own servers.
+inline void startProgram(AppState& state, platform::UserDialogs& dialogs, platform::PrinterCatalog* catalog,
+                         std::unique_ptr<frmMorvelant>& window, std::unique_ptr<AppWiring>& wiring)
+{
+    modINet::SetAutoCheckUpdates(state.registry, QStringLiteral("0"));
+    state.dialogs = &dialogs;
+    window = std::make_unique<frmMorvelant>(state);
+    wiring = std::make_unique<AppWiring>(state, *window, catalog);
+    window->MDIForm_Load();
+    window->resize(1000, 750);
+    window->show();
+}
+
+// File > Import Database, a CSV file with its column names on the first line: the text-format dialog
+// answered CSV with a header row, and the record browser that follows the import closed.
+inline void importCsv(frmMorvelant& window, platform::FakeUserDialogs& dialogs, const QString& path)
+{
+    dialogs.fileAnswers.push_back(platform::FileChoice{path, 1}); // "All Data Files"
+    answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+        d->optCSV->click();
+        d->chkHeader->setChecked(true);
+        d->cmdContinue->click();
+        answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+    });
+    window.mnuFileOpen_Click();
+}
+
+} // namespace testsupport
