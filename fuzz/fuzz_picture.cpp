@@ -3,9 +3,9 @@
 // is fuzzed: the metafile converters run as child processes with a time limit (a fault there ends the
 // child, not the program), so here they are pointed at a program that does not exist and a metafile
 // ends in the loader's "not installed" answer after its kind was recognised.
+#include "FuzzSupport.h"
 #include "render/PictureLoader.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdint>
@@ -42,11 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = g_scratch->filePath("picture");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    fuzzsupport::writeFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     check(render::LoadPicture(path), "LoadPicture");
     check(render::pictureFromSvg(path), "pictureFromSvg");
     return 0;

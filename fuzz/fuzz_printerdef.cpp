@@ -2,6 +2,7 @@
 // stacked and kept in place: the reader must end in a definition or a message, and every position and
 // size the layout hands the design window must be a finite number within the largest envelope (sizes
 // not negative), so that no window ever has to place a strip off every screen.
+#include "FuzzSupport.h"
 #include "document/AppState.h"
 #include "foundation/Errors.h"
 #include "printing/modChangeEnvelopeSize.h"
@@ -9,7 +10,6 @@
 #include "render/RenderUnits.h"
 #include "tests/common/FakeWindows.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cmath>
@@ -86,11 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = g_scratch->filePath("printer.def");
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
-        file.write(reinterpret_cast<const char*>(data), qint64(size));
-    }
+    fuzzsupport::writeFile(path, QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     AppState state;
     platform::FakeUserDialogs dialogs;
     CheckingDesignWindow window;

@@ -91,6 +91,23 @@ private:
         if (!why.isEmpty()) GTEST_SKIP() << "SKIPPED: " << why.toStdString();                     \
     } while (0)
 
+// An installation folder holding the main program's file and an empty updates folder, named in the
+// "Path" setting of the registry the updater is given.
+struct Installation {
+    QTemporaryDir root;
+    QString install = root.filePath("inst");
+    QString updates = install + "/updates";
+    platform::Registry registry;
+
+    bool make()
+    {
+        if (!QDir().mkpath(updates) || !testsupport::writeAll(install + "/morvelant", "the main program"))
+            return false;
+        registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
+        return true;
+    }
+};
+
 bool waitForTitles(platform::WindowList& list, const QStringList& titles)
 {
     return QTest::qWaitFor(
@@ -140,13 +157,11 @@ TEST(XvfbWindowList, AWholeRunClosesTheMainProgramAndInstalls)
     XvfbServer x;
     START_XVFB(x);
     testsupport::ScopedRegistry scoped;
-    QTemporaryDir root;
-    const QString install = root.filePath("inst");
-    const QString updates = install + "/updates";
-    ASSERT_TRUE(QDir().mkpath(updates));
-    ASSERT_TRUE(testsupport::writeAll(install + "/morvelant", "the main program"));
-    platform::Registry registry;
-    registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
+    Installation inst;
+    ASSERT_TRUE(inst.make());
+    const QString& install = inst.install;
+    const QString& updates = inst.updates;
+    platform::Registry& registry = inst.registry;
     ASSERT_TRUE(ziptest::makeZip(updates + "/pack.zip", {{"bin/app.dll", "new app"}, {"help/readme.txt", "read"}}));
     ASSERT_TRUE(testsupport::writeAll(updates + "/update.lst",
                                       "test\r\napp.dll, $(AppPath), \r\nreadme.txt, $(AppPath)\\help, \r\n"));
@@ -187,13 +202,11 @@ TEST(XvfbWindowList, TheRealMainProgramIsFoundWithAndWithoutAJob)
     XvfbServer x;
     START_XVFB(x);
     testsupport::ScopedRegistry scoped;
-    QTemporaryDir root;
-    const QString install = root.filePath("inst");
-    const QString updates = install + "/updates";
-    ASSERT_TRUE(QDir().mkpath(updates));
-    ASSERT_TRUE(testsupport::writeAll(install + "/morvelant", "the main program"));
-    platform::Registry registry;
-    registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey(), "Path", install);
+    Installation inst;
+    ASSERT_TRUE(inst.make());
+    const QString& install = inst.install;
+    const QString& updates = inst.updates;
+    platform::Registry& registry = inst.registry;
     // No daily check against the vendor's server while the program starts.
     registry.setString(platform::RegRoot::LocalMachine, modRegistry::ProductKey() + "\\Preferences",
                        "AutoCheckUpdates", "0");
@@ -203,7 +216,7 @@ TEST(XvfbWindowList, TheRealMainProgramIsFoundWithAndWithoutAJob)
     QByteArray job = testsupport::readAll(MORVELANT_TEST_DATA_DIR "/jobs/example.mvl");
     job.replace("\"GLOBAL\",\"\",\"\",\"FILENAME\",\"C:\\Mail\\members.txt\"", "\"GLOBAL\",\"\",\"\",\"FILENAME\",\"\"");
     job.replace("\"PRINTER_DEF_FILE\",\"\"", "\"PRINTER_DEF_FILE\",\"" MORVELANT_PROGRAM_BUILD_DIR "/printers/generic.def\"");
-    const QString jobFile = root.filePath("letters.mvl");
+    const QString jobFile = inst.root.filePath("letters.mvl");
     ASSERT_TRUE(testsupport::writeAll(jobFile, job));
     const QString program = MORVELANT_PROGRAM_BUILD_DIR "/morvelant";
 
