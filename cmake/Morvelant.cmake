@@ -31,6 +31,9 @@ function(morvelant_tests folder)
   set(target test_${folder})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE morvelant_testmain ${ARG_DEPS} GTest::gtest GTest::gmock)
+  # Fixtures live in each file's anonymous namespace; batched into one unit, GCC takes the tests
+  # derived from them for header code and warns about every one.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "MORVELANT_FIXTURES=${MORVELANT_FIXTURES_DIR}")
 endfunction()

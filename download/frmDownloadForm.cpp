@@ -44,7 +44,6 @@ QString noAttemptsLeftMessage()
 }
 
 // Error numbers of the run's own refusals.
-constexpr int ErrRefusedRow = 5;
 constexpr int ErrHandOff = 75;
 
 // "Content-length" read as the original did: its leading digits; no header is

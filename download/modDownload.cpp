@@ -166,9 +166,6 @@ bool WriteSchemaIni(const QString& section, const QString& folder, bool header, 
 
 namespace {
 
-// Error numbers of refused rows (as the run reports them).
-constexpr int ErrRefusedRow = 5;
-
 QString rowName(const ServerListRow& r, const QString& listName)
 {
     return QStringLiteral("row %1 (\"%2\") of %3").arg(r.row).arg(r.fileName, listName);

@@ -24,6 +24,9 @@ using modRegistry::GetLanguage;
 using modRegistry::GetRegValue;
 using modRegistry::SetLanguage;
 
+// The error number of a server-list row the run refuses.
+inline constexpr int ErrRefusedRow = 5;
+
 // The saved download login: "DownloadUser" and "DownloadPassword" beside
 // "Current Language".
 QString GetSavedUserName(const platform::Registry& registry);

@@ -32,8 +32,17 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# The normal build of ./run and ./test: optimised, with line tables only (backtraces and profiles keep
+# their file and line; full debug info would double the compile time).
+RELEASE_ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
+
 configure_and_build() { # dir, extra cmake args...
     local dir="$1"; shift
-    cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" >/dev/null
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
     cmake --build "$ROOT/$dir" -j "$(jobs)"
 }

@@ -9,11 +9,15 @@
 #include <QStringList>
 #include <clocale>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace platform {
 class PrinterCatalog;
 }
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace testsupport {
 

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "datasources/engine/AccessDriver.h"
 #include "datasources/engine/Drivers.h"
+#include "MergeTestSupport.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -12,18 +13,6 @@
 using namespace engine;
 
 namespace {
-
-// Values rendered for comparison: Null, dates as "yyyy-MM-dd hh:mm:ss", numbers in their shortest form.
-QString render(const QVariant& v)
-{
-    if (!v.isValid()) return QStringLiteral("<Null>");
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
-    }
-}
 
 struct MdbCase {
     const char* file;

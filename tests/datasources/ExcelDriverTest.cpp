@@ -4,6 +4,7 @@
 #include "datasources/engine/BiffReader.h"
 #include "datasources/engine/Drivers.h"
 #include "datasources/engine/ExcelDriver.h"
+#include "MergeTestSupport.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -14,17 +15,6 @@
 using namespace engine;
 
 namespace {
-
-QString render(const QVariant& v)
-{
-    if (!v.isValid()) return QStringLiteral("<Null>");
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15);
-    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    default: return v.toString();
-    }
-}
 
 struct XlsCase {
     const char* file;

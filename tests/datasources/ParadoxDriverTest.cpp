@@ -14,7 +14,7 @@ using namespace engine;
 
 namespace {
 
-QString render(const QVariant& v)
+QString renderParadox(const QVariant& v)
 {
     if (!v.isValid()) return QStringLiteral("<Null>");
     switch (v.typeId()) {
@@ -49,7 +49,7 @@ TEST_P(ParadoxFixtures, ReadsTheRecordedValues)
         for (int i = 0; i < t->fields.size(); ++i)
             if (t->fields[i].Name == QString::fromUtf8(field)) index = i;
         ASSERT_GE(index, 0) << field;
-        EXPECT_EQ(render(t->rows[size_t(c.row)][index]), QString::fromUtf8(expected)) << c.table << " " << field;
+        EXPECT_EQ(renderParadox(t->rows[size_t(c.row)][index]), QString::fromUtf8(expected)) << c.table << " " << field;
     }
 }
 

@@ -19,9 +19,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace mainwintest {
 
 // One text row of a data file, written as given.

@@ -14,7 +14,6 @@
 #include <deque>
 #include <gtest/gtest.h>
 
-using textboxtest::World;
 namespace tbc = TextBoxCommands;
 
 namespace {
@@ -55,7 +54,7 @@ public:
 
 class CommandsTest : public ::testing::Test {
 protected:
-    World w;
+    textboxtest::World w;
     RecordingDialogs fontDialogs;
     ScriptedDialogs answers;
     tbc::Host host;

@@ -1,13 +1,11 @@
 #pragma once
 // An application state wired to recording windows and an in-memory merge table.
 #include "common/FakeWindows.h"
+#include "common/TestSupport.h"
 #include "document/AppState.h"
 
 #include <initializer_list>
 #include <ostream>
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace doctest {
 

@@ -3,6 +3,7 @@
 #include "platform/Locale.h"
 #include "platform/Registry.h"
 
+#include "DownloadRig.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -12,9 +13,9 @@
 
 using namespace ardentil;
 
-namespace {
+using downloadtest::s;
 
-std::string s(const QString& text) { return text.toStdString(); }
+namespace {
 
 void touch(const QString& path, const QByteArray& bytes, const QDateTime& modified)
 {

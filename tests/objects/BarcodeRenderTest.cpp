@@ -17,7 +17,7 @@ namespace {
 constexpr double kDpi = 600;
 const QString kTracking = QStringLiteral("01234567094987654321");
 
-void loadFonts() { modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR)); }
+void loadBarcodeFonts() { modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR)); }
 
 // The text GetBarcodeText hands to a POSTNET or PLANET font for these digits, check digit on.
 QString framed(const QString& digits) { return QLatin1Char('!') + digits + CalcCheckDigit(digits) + QLatin1Char('|'); }
@@ -37,7 +37,7 @@ barimage::Decoded draw(const QString& font, int size, const QString& text)
 TEST(BarcodeRender, BarsAgreeWithZint)
 {
     REQUIRE_ZINT();
-    loadFonts();
+    loadBarcodeFonts();
     const QString zip4 = QStringLiteral("555551237"), dpc = QStringLiteral("12345678901");
     struct Case {
         QString font;
@@ -79,7 +79,7 @@ void expectSize(const char* what, double measuredPixels, double made, double low
 
 TEST(BarcodeRender, PostnetAndPlanetSizes)
 {
-    loadFonts();
+    loadBarcodeFonts();
     const struct {
         const char* size;
         double perInch, width, full, half;
@@ -102,7 +102,7 @@ TEST(BarcodeRender, PostnetAndPlanetSizes)
 
 TEST(BarcodeRender, IntelligentMailSizes)
 {
-    loadFonts();
+    loadBarcodeFonts();
     const auto d = draw(QStringLiteral("USPSIMBStandard"), 16, kTracking + QStringLiteral("01234567891"));
     ASSERT_EQ(d.bars.size(), 65u);
     auto height = [](auto& b) { return b.height(); };
@@ -134,7 +134,7 @@ TEST(BarcodeRender, AFontThatIsNotLoadedDrawsNothingAndSaysSo)
 
 TEST(BarcodeRender, TextsWithoutBarsDrawNothing)
 {
-    loadFonts();
+    loadBarcodeFonts();
     // The template's blank, and Intelligent Mail digits of a length the code does not take.
     EXPECT_TRUE(draw(QStringLiteral("StrovixUSPSsm"), 12, QStringLiteral(" ")).bars.empty());
     EXPECT_TRUE(draw(QStringLiteral("USPSIMBStandard"), 16, QStringLiteral(" ")).bars.empty());
@@ -143,7 +143,7 @@ TEST(BarcodeRender, TextsWithoutBarsDrawNothing)
 
 TEST(BarcodeRender, TargetsDrawBarcodeFacesFromTheFaceAlone)
 {
-    loadFonts();
+    loadBarcodeFonts();
     // Letters a barcode face lacks stay blank on every target instead of coming from another font;
     // the same target draws them again once it is back on a text face.
     barimage::ImageTarget target(5 * 1440, 720, kDpi);

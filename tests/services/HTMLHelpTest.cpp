@@ -23,8 +23,6 @@
 
 namespace {
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 const QString Sample = QStringLiteral(MORVELANT_TEST_HELP_DIR "/sample.chm");
 
 struct HelpTest : ::testing::Test {

@@ -23,8 +23,6 @@
 
 namespace {
 
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 struct Prefs : ::testing::Test {
     testsupport::ScopedRegistry registry;
     QTemporaryDir programDir;

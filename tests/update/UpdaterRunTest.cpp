@@ -297,7 +297,7 @@ TEST(UpdaterRun, FrenchCaptionsAndMessages)
 
 namespace {
 
-unsigned modeOf(const QString& path)
+unsigned entryModeOf(const QString& path)
 {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
@@ -340,7 +340,7 @@ TEST(UpdaterRun, EveryRegularMemberIsInstalledWhateverArchiverMadeThePackage)
         EXPECT_FALSE(QFile::exists(t.updates + "/pack.zip"));
         if (c.regular) {
             EXPECT_EQ(testsupport::readAll(t.install + "/app.dll"), "body");
-            EXPECT_EQ(modeOf(t.install + "/app.dll"), c.mode);
+            EXPECT_EQ(entryModeOf(t.install + "/app.dll"), c.mode);
             EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"Update Complete", " "}));
             EXPECT_EQ(t.lastUpdated(), QDate::currentDate().toString("yyyy-MM-dd"));
         } else {

@@ -93,7 +93,7 @@ private:
 
 // An installation folder holding the main program's file and an empty updates folder, named in the
 // "Path" setting of the registry the updater is given.
-struct Installation {
+struct XvfbInstallation {
     QTemporaryDir root;
     QString install = root.filePath("inst");
     QString updates = install + "/updates";
@@ -121,7 +121,7 @@ bool waitForTitles(platform::WindowList& list, const QStringList& titles)
         10000);
 }
 
-class NoFonts : public platform::FontInstaller {
+class NoFontInstaller : public platform::FontInstaller {
 public:
     int addFont(const QString&) override { return 0; }
 };
@@ -157,7 +157,7 @@ TEST(XvfbWindowList, AWholeRunClosesTheMainProgramAndInstalls)
     XvfbServer x;
     START_XVFB(x);
     testsupport::ScopedRegistry scoped;
-    Installation inst;
+    XvfbInstallation inst;
     ASSERT_TRUE(inst.make());
     const QString& install = inst.install;
     const QString& updates = inst.updates;
@@ -175,7 +175,7 @@ TEST(XvfbWindowList, AWholeRunClosesTheMainProgramAndInstalls)
 
     platform::FakeUserDialogs dialogs;
     platform::FakeLauncher launcher;
-    NoFonts fonts;
+    NoFontInstaller fonts;
     platform::RecordingRegistrar registrar(registry, modRegistry::ProductKey());
     updater::frmMain w({registry, dialogs, launcher, windows, fonts, registrar, updates});
     ASSERT_TRUE(w.Form_Load());
@@ -202,7 +202,7 @@ TEST(XvfbWindowList, TheRealMainProgramIsFoundWithAndWithoutAJob)
     XvfbServer x;
     START_XVFB(x);
     testsupport::ScopedRegistry scoped;
-    Installation inst;
+    XvfbInstallation inst;
     ASSERT_TRUE(inst.make());
     const QString& install = inst.install;
     const QString& updates = inst.updates;
@@ -223,7 +223,7 @@ TEST(XvfbWindowList, TheRealMainProgramIsFoundWithAndWithoutAJob)
     platform::X11WindowList windows(x.display());
     platform::FakeUserDialogs dialogs;
     platform::FakeLauncher launcher;
-    NoFonts fonts;
+    NoFontInstaller fonts;
     platform::RecordingRegistrar registrar(registry, modRegistry::ProductKey());
     const QString notice = "Morvelant will now be shut down.  Please save any unsaved work, then press OK to continue";
     const QString running = "Morvelant is still running.  Please close Morvelant in order to perform the update";
