@@ -1,10 +1,10 @@
 #include "update/HandOffList.h"
 
 #include "foundation/VbCompat.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace handoff {
 namespace {
@@ -108,7 +108,7 @@ QString FormatEntry(const Entry& entry)
            field(entry.mark);
 }
 
-bool WriteList(const QString& path, const std::vector<Entry>& entries)
+bool WriteList(const QString& path, const std::vector<Entry>& entries, QString* error)
 {
     QByteArray bytes = "test\r\n";
     for (const Entry& e : entries) {
@@ -120,13 +120,9 @@ bool WriteList(const QString& path, const std::vector<Entry>& entries)
         if (!encoded) return false;
         bytes += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    const platform::FileWrite written = platform::WriteFileAtomically(path, bytes);
+    if (!written && error) *error = written.error;
+    return bool(written);
 }
 
 bool IsBareFileName(const QString& name)
