@@ -45,6 +45,20 @@ bool needsQuotes(const QString& field)
     return field.contains(',') || isBlank(field.front()) || isBlank(field.back()) || field.front() == '"';
 }
 
+// The first line that holds anything, up to its line end (one inside double quotes belongs to the field).
+QString firstLine(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (isBlank(text[start]) || isLineEnd(text[start]))) ++start;
+    bool quoted = false;
+    qsizetype end = start;
+    for (; end < text.size(); ++end) {
+        if (text[end] == '"') quoted = !quoted;
+        else if (!quoted && isLineEnd(text[end])) break;
+    }
+    return text.mid(start, end - start);
+}
+
 } // namespace
 
 std::vector<QString> SplitFields(const QString& text)
@@ -94,7 +108,9 @@ ReadResult ReadList(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return result;
     result.opened = true;
-    const std::vector<QString> fields = SplitFields(vb::fromCp1252(bytes));
+    const QString text = vb::fromCp1252(bytes);
+    result.hasHeader = SplitFields(firstLine(text)).size() == 1;
+    const std::vector<QString> fields = SplitFields(text);
     size_t i = 1; // the first field is the writer's marker
     for (; i + 3 <= fields.size(); i += 3) result.entries.push_back({fields[i], fields[i + 1], fields[i + 2]});
     result.endedInsideEntry = i < fields.size();

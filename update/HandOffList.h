@@ -26,6 +26,7 @@ struct ReadResult {
     bool opened = false;          // false: the file could not be read at all
     std::vector<Entry> entries;   // every complete entry, in order
     bool endedInsideEntry = false; // the list stopped in the middle of an entry
+    bool hasHeader = false;        // the first line holds one field alone: the writer's marker
 };
 
 ReadResult ReadList(const QString& path);

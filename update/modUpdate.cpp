@@ -136,6 +136,12 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
                                  QStringLiteral("2005"));
         return false;
     }
+    // An empty list, or one whose first line is an entry, is what is left of a list that was not
+    // written whole: nothing in it can be trusted, so nothing is installed.
+    if (!list.hasHeader) {
+        modRegistry::ReportError(ctx.dialogs, 62, QStringLiteral("Input past end of file"), QStringLiteral("2005"));
+        return false;
+    }
 
     // Two rows for one name would install one body in both places' stead: neither is installed.
     QMap<QString, int> rowsPerName;

@@ -90,6 +90,28 @@ TEST(HandOffList, AFullDiskKeepsTheOldListAndSaysWhy)
     }
 }
 
+// What the installer takes for a list that was cut short: a file with no field at all, or whose first
+// line is an entry rather than the writer's marker.
+TEST(HandOffList, AListWithoutItsFirstLineHasNoHeader)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"", false},
+        {"\r\n \r\n", false},
+        {"a.dll, $(AppPath), \r\nb.dll, $(AppPath), \r\n", false},
+        {"a.dll, $(AppPath)\r\n", false},
+        {"test\r\n", true},
+        {"\r\ntest\r\na.dll, $(AppPath), \r\n", true},
+        {"\"a, b\"\r\na.dll, $(AppPath), \r\n", true},
+    };
+    for (const auto& [bytes, header] : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(testsupport::writeAll(dir.filePath("update.lst"), bytes));
+        const ReadResult r = ReadList(dir.filePath("update.lst"));
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(r.hasHeader, header) << bytes.constData();
+    }
+}
+
 TEST(HandOffList, DestinationsAreConfined)
 {
     const Folders f{"/opt/mv/", "/opt/mv/system/", "/home/u/.local/share/fonts/", "/opt/mv/system/"};
