@@ -201,8 +201,9 @@ TEST_F(SchemaTest, AFullDiskKeepsTheFolderSchemaAndIsReported)
             const bool written = WriteTabSchema(ctx, "a.txt", disk->folder(), true);
             return QString(written ? "written" : "not written") + " | " + ctx.fake.lastMessage();
         });
-        EXPECT_EQ(answer, "not written | Error :70\r\nCould not write " + schemaFile + ": " + disk->reason() +
-                              "\r\nMRV:1002");
+        EXPECT_EQ(answer.toStdString(),
+                  ("not written | Error :70\r\nCould not write " + schemaFile + ": " + disk->reason() + "\r\nMRV:1002")
+                      .toStdString());
         EXPECT_EQ(readBytes(schemaFile), old);
         EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"schema.ini"});
     }

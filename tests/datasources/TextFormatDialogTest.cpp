@@ -450,7 +450,8 @@ TEST_F(DialogTest, AFullDiskKeepsTheOldTemplateAndSaysWhy)
         bool header = false;
         modSchema::WidthList widths;
         dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
-        EXPECT_EQ(answer, "File already exists, overwrite? | Error number:70\r\n" + disk->reason() + ": " + tpl);
+        EXPECT_EQ(answer.toStdString(),
+                  ("File already exists, overwrite? | Error number:70\r\n" + disk->reason() + ": " + tpl).toStdString());
         EXPECT_EQ(readBytes(tpl), "1\r\n6\r\n");
         EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"layout.tpl"});
     }

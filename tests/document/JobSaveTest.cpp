@@ -371,7 +371,8 @@ TEST(JobSave, AFullDiskKeepsTheOldJobAndSaysSoNamingIt)
             const bool saved = modJobs::SaveJob(h.state, job);
             return QString(saved ? "saved" : "not saved") + " | " + h.messages().join(" | ");
         });
-        EXPECT_EQ(answer, "not saved | Error :70\r\n" + disk->reason() + ": " + job + "\r\nMRV:2008");
+        EXPECT_EQ(answer.toStdString(),
+                  ("not saved | Error :70\r\n" + disk->reason() + ": " + job + "\r\nMRV:2008").toStdString());
         EXPECT_EQ(testsupport::readAll(job), example);
         EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"example.mvl"});
     }

@@ -187,7 +187,7 @@ TEST(ArdentilHelpers, SchemaIniOnAFullDiskKeepsTheOldOneAndSaysWhy)
             return WriteSchemaIni("other.tab", disk->folder(), false, &error) ? QString("written")
                                                                               : "not written: " + error;
         });
-        EXPECT_EQ(answer, "not written: " + disk->reason());
+        EXPECT_EQ(s(answer), s("not written: " + disk->reason()));
         EXPECT_EQ(testsupport::readAll(disk->path("schema.ini")), old);
         EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"schema.ini"});
     }

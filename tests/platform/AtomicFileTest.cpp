@@ -120,7 +120,7 @@ TEST(AtomicFile, WritersOnAFullDiskKeepTheOldFileAndSayWhy)
                 ASSERT_FALSE(before.back().isEmpty()) << f.toStdString();
             }
             const QString answer = disk->run(c.room, [&] { return c.write(folder); });
-            EXPECT_EQ(answer, c.answerIsReason ? disk->reason() : QString("not saved"));
+            EXPECT_EQ(answer.toStdString(), (c.answerIsReason ? disk->reason() : QString("not saved")).toStdString());
             for (int i = 0; i < files.size(); ++i) {
                 EXPECT_EQ(testsupport::readAll(files[i]), before[i]) << files[i].toStdString();
                 EXPECT_TRUE(leftovers(QFileInfo(files[i]).path()).isEmpty())
@@ -130,8 +130,7 @@ TEST(AtomicFile, WritersOnAFullDiskKeepTheOldFileAndSayWhy)
         // The settings written before the disk filled all read back.
         platform::Registry registry(disk->path("settings store") + "/settings");
         const auto path = registry.value(RegRoot::LocalMachine, "SOFTWARE\\Quorvane\\Morvelant", "Path");
-        ASSERT_TRUE(path.has_value());
-        EXPECT_EQ(path->text, "/opt/morvelant");
+        EXPECT_EQ(path ? path->text.toStdString() : "<missing>", "/opt/morvelant");
         EXPECT_EQ(registry.valueNames(RegRoot::LocalMachine, "SOFTWARE\\Quorvane\\Morvelant\\Recent").size(), 40);
     }
 }

@@ -84,7 +84,7 @@ TEST(HandOffList, AFullDiskKeepsTheOldListAndSaysWhy)
             QString error;
             return WriteList(path, many, &error) ? QString("written") : "not written: " + error;
         });
-        EXPECT_EQ(answer, "not written: " + disk->reason());
+        EXPECT_EQ(answer.toStdString(), ("not written: " + disk->reason()).toStdString());
         EXPECT_EQ(testsupport::readAll(path), old);
         EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"update.lst"});
     }

@@ -430,8 +430,9 @@ TEST(InstallList, AnEmptyOrHeaderlessListIsDamagedAndInstallsNothing)
         ASSERT_TRUE(testsupport::writeAll(t.updates + "update.lst", bytes));
         EXPECT_FALSE(t.run());
         EXPECT_TRUE(t.lines.isEmpty()) << t.lines.join(" | ").toStdString();
-        ASSERT_EQ(t.dialogs.messages.size(), 1u);
-        EXPECT_EQ(t.dialogs.messages[0].text, "Error: 62\r\nInput past end of file\r\n2005");
+        QStringList shown;
+        for (const auto& m : t.dialogs.messages) shown << m.text;
+        EXPECT_EQ(shown.join(" | ").toStdString(), "Error: 62\r\nInput past end of file\r\n2005");
         EXPECT_FALSE(QFile::exists(t.install + "a.txt"));
         EXPECT_FALSE(QFile::exists(t.install + "b.txt"));
         EXPECT_EQ(testsupport::readAll(t.updates + "a.txt"), "a");

@@ -258,8 +258,9 @@ TEST(UpdaterRun, EveryKindOfFailureLeavesNoDateAndTheButtonEnabled)
         if (kind == EmptyList || kind == HeaderlessList) {
             EXPECT_FALSE(QFile::exists(t.install + "/app.dll")) << "nothing installed";
             EXPECT_TRUE(QFile::exists(t.updates + "/app.dll")) << "the unpacked file stays for another try";
-            ASSERT_EQ(t.dialogs.messages.size(), 1u);
-            EXPECT_EQ(t.dialogs.messages[0].text, "Error: 62\r\nInput past end of file\r\n2005");
+            QStringList shown;
+            for (const auto& m : t.dialogs.messages) shown << m.text;
+            EXPECT_EQ(shown.join(" | ").toStdString(), "Error: 62\r\nInput past end of file\r\n2005");
         }
     }
 }
