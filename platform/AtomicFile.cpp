@@ -52,12 +52,14 @@ bool AtomicFile::open()
     const QByteArray stem =
         QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral("."));
 
+    // Read, write and execute bits only: a replaced file never passes on a set-user-ID bit to a file
+    // that this user now owns.
     std::optional<mode_t> mode;
     if (m_mode) {
-        mode = mode_t(*m_mode & 07777);
+        mode = mode_t(*m_mode & 0777);
     } else {
         struct stat st;
-        if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) mode = st.st_mode & 07777;
+        if (::stat(QFile::encodeName(m_target).constData(), &st) == 0) mode = st.st_mode & 0777;
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = stem + randomSuffix();
@@ -97,7 +99,8 @@ bool AtomicFile::commit(const QDateTime& modified)
     if (::fsync(m_fd) != 0) return fail(errno);
     if (modified.isValid()) {
         const qint64 ms = modified.toMSecsSinceEpoch();
-        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+        const qint64 seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+        const timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), long(ms - seconds * 1000) * 1000000}};
         ::futimens(m_fd, times); // a date the file system cannot keep is no reason to lose the content
     }
     const int fd = m_fd;
