@@ -3,12 +3,12 @@
 #include "datasources/MergeReport.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
-#include <QSaveFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -290,9 +290,9 @@ void frmFixedLength::cmdSaveTemplate_Click()
         mergereport::message(m_ctx, m_ctx.res().FRMFIXEDLENGTH_CMDSAVETEMPLATE_CLICK_MSGBOX(), platform::Msg::YesNo,
                              QStringLiteral("Warning")) != platform::Msg::Yes)
         return;
-    QSaveFile out(choice->path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(layout.TemplateText()) < 0 || !out.commit()) {
-        reportError(VbError(VbErr::PermissionDenied, out.errorString() + QStringLiteral(": ") + choice->path));
+    const platform::FileWrite written = platform::WriteFileAtomically(choice->path, layout.TemplateText());
+    if (!written) {
+        reportError(VbError(VbErr::PermissionDenied, written.error + QStringLiteral(": ") + choice->path));
         return;
     }
     mergereport::message(m_ctx, m_ctx.res().TemplateSaved(), platform::Msg::OKOnly, QStringLiteral("Saved"));

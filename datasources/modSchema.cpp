@@ -3,11 +3,11 @@
 #include "datasources/MergeReport.h"
 #include "datasources/engine/SchemaIni.h"
 #include "foundation/VbCompat.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace modSchema {
 
@@ -205,11 +205,11 @@ void writeSectionIn(const QString& folder, const QString& fileName, const QStrin
         in.close();
     }
     const QByteArray bytes = ReplaceSectionText(existing, fileName, sectionText);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    const platform::FileWrite written = platform::WriteFileAtomically(path, bytes);
+    if (!written.opened)
         throw VbError(VbErr::PermissionDenied, QStringLiteral("Permission denied: %1").arg(path));
-    if (out.write(bytes) != bytes.size() || !out.commit())
-        throw VbError(VbErr::PermissionDenied, QStringLiteral("Could not write %1: %2").arg(path, out.errorString()));
+    if (!written)
+        throw VbError(VbErr::PermissionDenied, QStringLiteral("Could not write %1: %2").arg(path, written.error));
 }
 } // namespace
 

@@ -10,13 +10,13 @@
 #include "foundation/modMorvelantSettings.h"
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -343,9 +343,9 @@ bool SaveJob(AppState& state, const QString& path, const JobServices& services)
         }
         const QByteArray bytes = jobBytes(text);
 
-        // The old job stays in place until the new one is complete.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
+        // The old job stays in place until the new one is complete, on a full disk too.
+        const platform::FileWrite written = platform::WriteFileAtomically(path, bytes);
+        if (!written.opened) {
             const QFileInfo info(path);
             const QFileInfo folder(info.absolutePath());
             // The folder refuses the temporary file, but the job itself may be written.
@@ -353,14 +353,9 @@ bool SaveJob(AppState& state, const QString& path, const JobServices& services)
                 writeInPlace(path, bytes);
                 return true;
             }
-            throw fileError(VbErr::PathNotFound, file.errorString(), path);
+            throw fileError(VbErr::PathNotFound, written.error, path);
         }
-        if (file.write(bytes) != bytes.size()) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            throw fileError(VbErr::PermissionDenied, why, path);
-        }
-        if (!file.commit()) throw fileError(VbErr::PermissionDenied, file.errorString(), path);
+        if (!written) throw fileError(VbErr::PermissionDenied, written.error, path);
         return true;
     } catch (const std::exception& e) {
         report(state, e, QStringLiteral("MRV:2008"));

@@ -464,9 +464,10 @@ bool frmDownloadForm::runDownload(const QString& listName)
     std::vector<handoff::Entry> list;
     for (const handoff::Entry& e : downloaded)
         if (e.fileName.compare(kUpdater, Qt::CaseInsensitive) != 0) list.push_back(e);
-    if (!handoff::WriteList(UpdatesFolder + kHandOffList, list))
-        throw VbError(ErrHandOff,
-                      QStringLiteral("Could not write the hand-off list %1").arg(UpdatesFolder + kHandOffList));
+    QString listError;
+    if (!handoff::WriteList(UpdatesFolder + kHandOffList, list, &listError))
+        throw VbError(ErrHandOff, QStringLiteral("Could not write the hand-off list %1").arg(UpdatesFolder + kHandOffList) +
+                                      (listError.isEmpty() ? QString() : QStringLiteral(": ") + listError));
     lblThroughput->clear();
     lblPercent->clear();
     AddOutputLine(QStringLiteral("--------------------"));

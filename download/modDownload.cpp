@@ -3,13 +3,13 @@
 #include "datasources/engine/Engine.h"
 #include "foundation/Errors.h"
 #include "foundation/VbCompat.h"
+#include "platform/AtomicFile.h"
 #include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "update/HandOffList.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <cmath>
 
 namespace ardentil {
@@ -154,14 +154,11 @@ bool WriteSchemaIni(const QString& section, const QString& folder, bool header, 
 {
     QString dir = folder;
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
-    QSaveFile f(dir + QStringLiteral("schema.ini"));
     const QByteArray text = "[" + vb::toCp1252(section) + "]\r\nFormat=TabDelimited\r\nMaxScanRows=0\r\n" +
                             (header ? "ColNameHeader=True\r\n" : "ColNameHeader=False\r\n");
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    const platform::FileWrite written = platform::WriteFileAtomically(dir + QStringLiteral("schema.ini"), text);
+    if (!written && error) *error = written.error;
+    return bool(written);
 }
 
 namespace {

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString copy = g_scratch->filePath("copy.lst");
     if (handoff::WriteList(copy, read.entries)) {
         const handoff::ReadResult again = handoff::ReadList(copy);
-        if (!again.opened || again.endedInsideEntry || again.entries != read.entries) abort();
+        if (!again.opened || !again.hasHeader || again.endedInsideEntry || again.entries != read.entries) abort();
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 #include "platform/FileAssociation.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -11,10 +12,7 @@ namespace {
 bool writeText(const QString& path, const QString& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(text.toUtf8());
-    return f.commit();
+    return bool(WriteFileAtomically(path, text.toUtf8()));
 }
 
 void refresh(const QString& tool, const QString& folder)

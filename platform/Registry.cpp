@@ -1,13 +1,13 @@
 #include "platform/Registry.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <map>
-#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -113,10 +113,6 @@ Hive load(const QString& file)
 bool save(const QString& file, const Hive& hive)
 {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    // Private from the first byte, not only once the file has taken its place.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString text;
     for (const auto& [_, key] : hive) {
         text += '[' + key.path + "]\n";
@@ -129,10 +125,9 @@ bool save(const QString& file, const Hive& hive)
         }
         text += '\n';
     }
-    f.write(text.toUtf8());
-    if (!f.commit()) return false;
-    ::chmod(QFile::encodeName(file).constData(), 0600);
-    return true;
+    // Private from the first byte, not only once the file has taken its place; a write that fails (a
+    // full disk) keeps every setting of the old file.
+    return bool(WriteFileAtomically(file, text.toUtf8(), 0600));
 }
 
 QString rootName(RegRoot root)

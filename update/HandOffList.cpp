@@ -1,10 +1,10 @@
 #include "update/HandOffList.h"
 
 #include "foundation/VbCompat.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace handoff {
 namespace {
@@ -43,6 +43,20 @@ bool needsQuotes(const QString& field)
 {
     if (field.isEmpty()) return false;
     return field.contains(',') || isBlank(field.front()) || isBlank(field.back()) || field.front() == '"';
+}
+
+// The first line that holds anything, up to its line end (one inside double quotes belongs to the field).
+QString firstLine(const QString& text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && (isBlank(text[start]) || isLineEnd(text[start]))) ++start;
+    bool quoted = false;
+    qsizetype end = start;
+    for (; end < text.size(); ++end) {
+        if (text[end] == '"') quoted = !quoted;
+        else if (!quoted && isLineEnd(text[end])) break;
+    }
+    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -94,7 +108,9 @@ ReadResult ReadList(const QString& path)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) return result;
     result.opened = true;
-    const std::vector<QString> fields = SplitFields(vb::fromCp1252(bytes));
+    const QString text = vb::fromCp1252(bytes);
+    result.hasHeader = SplitFields(firstLine(text)).size() == 1;
+    const std::vector<QString> fields = SplitFields(text);
     size_t i = 1; // the first field is the writer's marker
     for (; i + 3 <= fields.size(); i += 3) result.entries.push_back({fields[i], fields[i + 1], fields[i + 2]});
     result.endedInsideEntry = i < fields.size();
@@ -108,7 +124,7 @@ QString FormatEntry(const Entry& entry)
            field(entry.mark);
 }
 
-bool WriteList(const QString& path, const std::vector<Entry>& entries)
+bool WriteList(const QString& path, const std::vector<Entry>& entries, QString* error)
 {
     QByteArray bytes = "test\r\n";
     for (const Entry& e : entries) {
@@ -120,13 +136,9 @@ bool WriteList(const QString& path, const std::vector<Entry>& entries)
         if (!encoded) return false;
         bytes += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    const platform::FileWrite written = platform::WriteFileAtomically(path, bytes);
+    if (!written && error) *error = written.error;
+    return bool(written);
 }
 
 bool IsBareFileName(const QString& name)

@@ -26,13 +26,14 @@ struct ReadResult {
     bool opened = false;          // false: the file could not be read at all
     std::vector<Entry> entries;   // every complete entry, in order
     bool endedInsideEntry = false; // the list stopped in the middle of an entry
+    bool hasHeader = false;        // the first line holds one field alone: the writer's marker
 };
 
 ReadResult ReadList(const QString& path);
 std::vector<QString> SplitFields(const QString& text); // the field reader on its own
 // Written whole under a temporary name, then renamed; false when a field cannot be written in
-// Windows-1252 or the file cannot be written.
-bool WriteList(const QString& path, const std::vector<Entry>& entries);
+// Windows-1252 or the file cannot be written (error then says why, and the old list stays as it was).
+bool WriteList(const QString& path, const std::vector<Entry>& entries, QString* error = nullptr);
 QString FormatEntry(const Entry& entry); // one line without its CR LF
 
 // The folders the macros stand for; "" for a folder that could not be found.

@@ -1,12 +1,11 @@
 #include "update/cUnzip.h"
 
+#include "platform/AtomicFile.h"
 #include "update/HandOffList.h"
-#include "update/SafeFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -139,7 +138,8 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         }
         if (owner) emit owner->Progress(1, QStringLiteral("  inflating: ") + name);
 
-        QTemporaryFile out(safefile::TemporaryTemplate(target));
+        // Whatever the archive asked for, nothing it unpacks is writable by others or setuid.
+        platform::AtomicFile out(target, executable ? 0755 : 0644);
         if (!options.testOnly && !out.open()) {
             zip_fclose(zf);
             result = WriteError;
@@ -157,7 +157,7 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
             }
             if (n == 0) break;
             if (options.testOnly) continue;
-            if ((g_writeFaultAfter >= 0 && written + n > g_writeFaultAfter) || out.write(buffer, n) != n) {
+            if ((g_writeFaultAfter >= 0 && written + n > g_writeFaultAfter) || !out.write(buffer, n)) {
                 failed = true;
                 result = WriteError;
                 break;
@@ -167,10 +167,8 @@ qint32 VBUnzip(updater::cUnzip* owner, const Options& options, int includeCount,
         zip_fclose(zf);
         if (failed) break;
         if (options.testOnly) continue;
-        // Whatever the archive asked for, nothing it unpacks is writable by others or setuid.
-        const mode_t perms = executable ? 0755 : 0644;
         const QDateTime stored = (st.valid & ZIP_STAT_MTIME) ? QDateTime::fromSecsSinceEpoch(st.mtime) : QDateTime();
-        if (!safefile::CommitReplacement(out, target, perms, stored)) {
+        if (!out.commit(stored)) {
             result = WriteError;
             break;
         }

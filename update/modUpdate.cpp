@@ -1,16 +1,15 @@
 #include "update/modUpdate.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/SetupToolkit.h"
 #include "platform/UserDialogs.h"
 #include "update/HandOffList.h"
-#include "update/SafeFile.h"
 #include "update/modRegistry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QTemporaryFile>
 #include <sys/stat.h>
 
 namespace modUpdate {
@@ -78,7 +77,7 @@ CopyResult ReplaceFile(const QString& source, const QString& target, unsigned mo
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return CopyResult::SourceError;
-    QTemporaryFile out(safefile::TemporaryTemplate(target));
+    platform::AtomicFile out(target, mode);
     if (!out.open()) return CopyResult::TargetError;
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
     qint64 written = 0;
@@ -86,12 +85,11 @@ CopyResult ReplaceFile(const QString& source, const QString& target, unsigned mo
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) return CopyResult::SourceError;
         if (n == 0) break;
-        if (out.write(buffer.constData(), n) != n) return CopyResult::TargetError;
+        if (!out.write(buffer.constData(), n)) return CopyResult::TargetError;
         written += n;
         if (writeFault && writeFault(written)) return CopyResult::TargetError;
     }
-    if (!safefile::CommitReplacement(out, target, mode, QFileInfo(source).lastModified()))
-        return CopyResult::TargetError;
+    if (!out.commit(QFileInfo(source).lastModified())) return CopyResult::TargetError;
     return CopyResult::Ok;
 }
 
@@ -136,6 +134,12 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
     if (!list.opened) {
         modRegistry::ReportError(ctx.dialogs, 75, QStringLiteral("Path/File access error: ") + listPath,
                                  QStringLiteral("2005"));
+        return false;
+    }
+    // An empty list, or one whose first line is an entry, is what is left of a list that was not
+    // written whole: nothing in it can be trusted, so nothing is installed.
+    if (!list.hasHeader) {
+        modRegistry::ReportError(ctx.dialogs, 62, QStringLiteral("Input past end of file"), QStringLiteral("2005"));
         return false;
     }
 

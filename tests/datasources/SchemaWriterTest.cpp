@@ -1,6 +1,7 @@
 #include "datasources/modSchema.h"
 #include "MergeTestSupport.h"
 
+#include "FullDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -178,6 +179,33 @@ TEST_F(SchemaTest, FailuresAreReportedWithTheWritersTag)
         ASSERT_EQ(ctx.fake.messages.size(), 1u) << c.tag;
         EXPECT_TRUE(ctx.fake.lastMessage().startsWith("Error :")) << c.tag;
         EXPECT_TRUE(ctx.fake.lastMessage().endsWith(QString("\r\n") + c.tag)) << c.tag;
+    }
+}
+
+// A data folder whose disk has filled up: the layout is not written, the writer says so with its tag and
+// the file's name, and the layouts of the folder's other files stay.
+TEST_F(SchemaTest, AFullDiskKeepsTheFolderSchemaAndIsReported)
+{
+    QString why;
+    const auto disks = testsupport::FullDisk::all(&why);
+    if (disks.empty()) GTEST_SKIP() << "SKIPPED: no way to fill a disk here: " << why.toStdString();
+    QByteArray old;
+    for (int i = 0; i < 100; ++i)
+        old += "[file" + QByteArray::number(i) + ".txt]\r\nFormat=TabDelimited\r\nMaxScanRows=0\r\nColNameHeader=True\r\n";
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk->name());
+        const QString schemaFile = disk->path("schema.ini");
+        writeBytes(schemaFile, old);
+        const QString answer = disk->run(4096, [&] {
+            ctx.fake.messages.clear();
+            const bool written = WriteTabSchema(ctx, "a.txt", disk->folder(), true);
+            return QString(written ? "written" : "not written") + " | " + ctx.fake.lastMessage();
+        });
+        EXPECT_EQ(answer.toStdString(),
+                  ("not written | Error :70\r\nCould not write " + schemaFile + ": " + disk->reason() + "\r\nMRV:1002")
+                      .toStdString());
+        EXPECT_EQ(readBytes(schemaFile), old);
+        EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"schema.ini"});
     }
 }
 

@@ -5,9 +5,11 @@
 #include "datasources/frmSelectTable.h"
 #include "datasources/frmSelectTextFormat.h"
 #include "MergeTestSupport.h"
+#include "FullDisk.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +421,40 @@ TEST_F(DialogTest, FixedLengthTemplatesSaveAndLoad)
     bool header = false;
     modSchema::WidthList widths;
     dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
+}
+
+// Saving a template over an older one on a full disk: the older one stays, and the message says why and
+// which file; "Template saved" is not shown.
+TEST_F(DialogTest, AFullDiskKeepsTheOldTemplateAndSaysWhy)
+{
+    QString why;
+    const auto disks = testsupport::FullDisk::all(&why);
+    if (disks.empty()) GTEST_SKIP() << "SKIPPED: no way to fill a disk here: " << why.toStdString();
+    dataFile(regularFile());
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk->name());
+        const QString tpl = disk->path("layout.tpl");
+        writeBytes(tpl, "1\r\n6\r\n");
+        QString answer;
+        ScriptedFixedLength dlg(ctx);
+        dlg.user = [&](ScriptedFixedLength& d) {
+            answer = disk->run(0, [&] {
+                ctx.fake.messages.clear();
+                ctx.fake.fileAnswers = {platform::FileChoice{tpl, 1}};
+                ctx.fake.messageAnswers = {Yes}; // over the older template
+                d.cmdSaveTemplate->click();
+                return shownTexts().join(" | ");
+            });
+            d.cmdCancel->click();
+        };
+        bool header = false;
+        modSchema::WidthList widths;
+        dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
+        EXPECT_EQ(answer.toStdString(),
+                  ("File already exists, overwrite? | Error number:70\r\n" + disk->reason() + ": " + tpl).toStdString());
+        EXPECT_EQ(readBytes(tpl), "1\r\n6\r\n");
+        EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"layout.tpl"});
+    }
 }
 
 TEST(TextFormatDialog, EachFormatWritesItsSectionAndOpens)

@@ -1,5 +1,6 @@
 // Saving a design: row order and forms, the golden example, identical bytes after a round trip, and a
-// failed save that keeps the old file.
+// failed save (a design that cannot be read, a full disk) that keeps the old file.
+#include "FullDisk.h"
 #include "JobTestSupport.h"
 #include "document/JobFile.h"
 #include "foundation/VbCompat.h"
@@ -346,4 +347,33 @@ TEST(JobSave, WritableJobInAFolderThatTakesNoNewFile)
     EXPECT_TRUE(h.dialogs.messages[0].text.contains(locked)) << h.dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("MRV:2008"));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The example job opened from a disk that has since filled up and saved again: the save fails, the job
+// keeps every byte, and the message names the job and why.
+TEST(JobSave, AFullDiskKeepsTheOldJobAndSaysSoNamingIt)
+{
+    QString why;
+    const auto disks = testsupport::FullDisk::all(&why);
+    if (disks.empty()) GTEST_SKIP() << "SKIPPED: no way to fill a disk here: " << why.toStdString();
+    const QByteArray example = testsupport::readAll(goldenPath("example.mvl"));
+    ASSERT_GT(example.size(), 8192) << "the example job is larger than the room left";
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk->name());
+        ScopedLocale loc('.');
+        Harness h;
+        const QString job = disk->path("example.mvl");
+        ASSERT_TRUE(testsupport::writeAll(job, example));
+        ASSERT_TRUE(h.load(job)) << h.messages().join(" | ").toStdString();
+        h.dialogs.messages.clear();
+
+        const QString answer = disk->run(4096, [&] {
+            const bool saved = modJobs::SaveJob(h.state, job);
+            return QString(saved ? "saved" : "not saved") + " | " + h.messages().join(" | ");
+        });
+        EXPECT_EQ(answer.toStdString(),
+                  ("not saved | Error :70\r\n" + disk->reason() + ": " + job + "\r\nMRV:2008").toStdString());
+        EXPECT_EQ(testsupport::readAll(job), example);
+        EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"example.mvl"});
+    }
 }

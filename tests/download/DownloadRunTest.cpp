@@ -1,4 +1,5 @@
 #include "DownloadRig.h"
+#include "FullDisk.h"
 #include "foundation/Errors.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace downloadtest;
 
@@ -539,6 +541,37 @@ TEST(DownloadRun, AFullDiskIsReportedNamingTheFileAndNothingIsKept)
     EXPECT_FALSE(QFileInfo::exists(t.updates + "a.txt"));
     EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
     EXPECT_TRUE(t.partFiles().isEmpty());
+}
+
+// The updates folder fills up as the last file arrives: the hand-off list cannot be written, which is
+// said naming it, and neither "Download complete" nor the updater follows.
+TEST(DownloadRun, AHandOffListThatNoLongerFitsStartsNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "SKIPPED: the updates folder must lie on a tmpfs of its own, which only root can mount "
+                        "(the list's writer on a full disk is HandOffList.AFullDiskKeepsTheOldListAndSaysWhy)";
+    testsupport::FullDisk disk(testsupport::FullDisk::Way::Tmpfs);
+    if (!disk.ready()) GTEST_SKIP() << "SKIPPED: " << s(disk.why());
+    START_RIG(t);
+    ASSERT_TRUE(QDir(t.updates).removeRecursively());
+    ASSERT_TRUE(QFile::link(disk.folder(), t.app + "updates"));
+    t.saveLogin("ann", "pw");
+    t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serve(t.second, "a.txt", answer(200, "new a", "OK"));
+    t.make();
+    // Two pages to spare: one for the server list, then one for its layout's new schema.ini (the old one
+    // goes), then one for the file; none for the list.
+    const QString shown = disk.run(2 * 4096, [&] {
+        t.form->cmdDownload_Click();
+        return t.messageTexts().join(" | ");
+    });
+    EXPECT_EQ(s(shown), s("Error: 75\r\nCould not write the hand-off list " + t.updates +
+                          "update.lst: No space left on device\r\n1001"));
+    EXPECT_TRUE(t.form->outputLines().contains("Received a.txt")) << s(t.form->outputLines().join(" | "));
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "update.lst"));
+    EXPECT_TRUE(t.launcher.calls.empty());
+    EXPECT_FALSE(t.quitCalled);
+    EXPECT_TRUE(t.form->cmdDownload->isEnabled());
 }
 
 TEST(DownloadRun, AListThatPutsTwoFilesUnderOneNameIsRefusedBeforeAnythingIsFetched)

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include "DownloadRig.h"
+#include "FullDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -171,6 +172,26 @@ TEST(ArdentilHelpers, SchemaIniHoldsTheOneSectionOfTheList)
     QString why;
     EXPECT_FALSE(WriteSchemaIni("updates.tab", dir.path() + "/missing/", true, &why));
     EXPECT_FALSE(why.isEmpty());
+}
+
+TEST(ArdentilHelpers, SchemaIniOnAFullDiskKeepsTheOldOneAndSaysWhy)
+{
+    QString why;
+    const auto disks = testsupport::FullDisk::all(&why);
+    if (disks.empty()) GTEST_SKIP() << "SKIPPED: no way to fill a disk here: " << why.toStdString();
+    const QByteArray old = "[updates.tab]\r\nFormat=TabDelimited\r\nMaxScanRows=0\r\nColNameHeader=True\r\n";
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk->name());
+        ASSERT_TRUE(testsupport::writeAll(disk->path("schema.ini"), old));
+        const QString answer = disk->run(0, [&] {
+            QString error;
+            return WriteSchemaIni("other.tab", disk->folder(), false, &error) ? QString("written")
+                                                                              : "not written: " + error;
+        });
+        EXPECT_EQ(s(answer), s("not written: " + disk->reason()));
+        EXPECT_EQ(testsupport::readAll(disk->path("schema.ini")), old);
+        EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"schema.ini"});
+    }
 }
 
 TEST(ArdentilHelpers, StringTableSpeaksThreeLanguagesAndEnglishForOtherValues)

@@ -1,8 +1,10 @@
 #include "foundation/VbCompat.h"
 #include "update/HandOffList.h"
 
+#include "FullDisk.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -62,6 +64,52 @@ TEST(HandOffList, WriterRoundTripsThroughTheReader)
     EXPECT_FALSE(WriteList(path, {{"a\"b", "$(AppPath)", ""}}));
     EXPECT_FALSE(WriteList(path, {{QString::fromUtf8("日本.txt"), "$(AppPath)", ""}}));
     EXPECT_EQ(testsupport::readAll(path), bytes);
+}
+
+// The list Ardentil writes when the updates folder has just filled up: not written, said so, and a list
+// that was there stays whole.
+TEST(HandOffList, AFullDiskKeepsTheOldListAndSaysWhy)
+{
+    QString why;
+    const auto disks = testsupport::FullDisk::all(&why);
+    if (disks.empty()) GTEST_SKIP() << "SKIPPED: no way to fill a disk here: " << why.toStdString();
+    std::vector<Entry> many;
+    for (int i = 0; i < 200; ++i) many.push_back({QString("file%1.dll").arg(i), "$(AppPath)\\bin", ""});
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk->name());
+        const QString path = disk->path("update.lst");
+        ASSERT_TRUE(WriteList(path, {{"old.dll", "$(AppPath)", ""}}));
+        const QByteArray old = testsupport::readAll(path);
+        const QString answer = disk->run(4096, [&] {
+            QString error;
+            return WriteList(path, many, &error) ? QString("written") : "not written: " + error;
+        });
+        EXPECT_EQ(answer.toStdString(), ("not written: " + disk->reason()).toStdString());
+        EXPECT_EQ(testsupport::readAll(path), old);
+        EXPECT_EQ(QDir(disk->folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"update.lst"});
+    }
+}
+
+// What the installer takes for a list that was cut short: a file with no field at all, or whose first
+// line is an entry rather than the writer's marker.
+TEST(HandOffList, AListWithoutItsFirstLineHasNoHeader)
+{
+    const std::pair<QByteArray, bool> cases[] = {
+        {"", false},
+        {"\r\n \r\n", false},
+        {"a.dll, $(AppPath), \r\nb.dll, $(AppPath), \r\n", false},
+        {"a.dll, $(AppPath)\r\n", false},
+        {"test\r\n", true},
+        {"\r\ntest\r\na.dll, $(AppPath), \r\n", true},
+        {"\"a, b\"\r\na.dll, $(AppPath), \r\n", true},
+    };
+    for (const auto& [bytes, header] : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(testsupport::writeAll(dir.filePath("update.lst"), bytes));
+        const ReadResult r = ReadList(dir.filePath("update.lst"));
+        EXPECT_TRUE(r.opened);
+        EXPECT_EQ(r.hasHeader, header) << bytes.constData();
+    }
 }
 
 TEST(HandOffList, DestinationsAreConfined)

@@ -413,6 +413,33 @@ TEST(InstallList, AListEndingInsideAnEntryIsReportedAfterTheEntriesBeforeIt)
     EXPECT_EQ(t.dialogs.messages[0].title, "Error");
 }
 
+// A list that was not written whole (an empty file, or entries without the marker line before them) is
+// reported as the damaged list it is, and nothing in it is installed or touched.
+TEST(InstallList, AnEmptyOrHeaderlessListIsDamagedAndInstallsNothing)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", ""},
+        {"blank lines", "\r\n\r\n"},
+        {"no marker line", "a.txt, $(AppPath), \r\nb.txt, $(AppPath), \r\n"},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        Installation t;
+        t.source("a.txt", "a");
+        t.source("b.txt", "b");
+        ASSERT_TRUE(testsupport::writeAll(t.updates + "update.lst", bytes));
+        EXPECT_FALSE(t.run());
+        EXPECT_TRUE(t.lines.isEmpty()) << t.lines.join(" | ").toStdString();
+        QStringList shown;
+        for (const auto& m : t.dialogs.messages) shown << m.text;
+        EXPECT_EQ(shown.join(" | ").toStdString(), "Error: 62\r\nInput past end of file\r\n2005");
+        EXPECT_FALSE(QFile::exists(t.install + "a.txt"));
+        EXPECT_FALSE(QFile::exists(t.install + "b.txt"));
+        EXPECT_EQ(testsupport::readAll(t.updates + "a.txt"), "a");
+        EXPECT_EQ(testsupport::readAll(t.updates + "update.lst"), bytes);
+    }
+}
+
 TEST(InstallList, IsSourceNewerByVersionThenDate)
 {
     QTemporaryDir src, dst;

@@ -192,8 +192,9 @@ TEST(UpdaterRun, ACompleteRunInstallsRecordsTheDateAndSaysSo)
 
 TEST(UpdaterRun, EveryKindOfFailureLeavesNoDateAndTheButtonEnabled)
 {
-    enum Kind { NoList, DamagedPackage, RefusedEntry, MissingFolder, FailedCopy, NoDisplay };
-    for (Kind kind : {NoList, DamagedPackage, RefusedEntry, MissingFolder, FailedCopy, NoDisplay}) {
+    enum Kind { NoList, EmptyList, HeaderlessList, DamagedPackage, RefusedEntry, MissingFolder, FailedCopy, NoDisplay };
+    for (Kind kind :
+         {NoList, EmptyList, HeaderlessList, DamagedPackage, RefusedEntry, MissingFolder, FailedCopy, NoDisplay}) {
         SCOPED_TRACE(int(kind));
         UpdaterRun t;
         t.package();
@@ -202,6 +203,14 @@ TEST(UpdaterRun, EveryKindOfFailureLeavesNoDateAndTheButtonEnabled)
         case NoList:
             QFile::remove(t.updates + "/update.lst");
             lastLine = "Update list (" + t.updates + "/update.lst) not found.  Skipping update";
+            break;
+        case EmptyList: // what a full disk left of the list
+            ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", ""));
+            lastLine = "Decompressing Pack.ZIP";
+            break;
+        case HeaderlessList:
+            ASSERT_TRUE(testsupport::writeAll(t.updates + "/update.lst", "app.dll, $(AppPath), \r\nf.ttf, $(Font), \r\n"));
+            lastLine = "Decompressing Pack.ZIP";
             break;
         case DamagedPackage: {
             const QByteArray zip = testsupport::readAll(t.updates + "/Pack.ZIP");
@@ -245,6 +254,13 @@ TEST(UpdaterRun, EveryKindOfFailureLeavesNoDateAndTheButtonEnabled)
         if (kind == DamagedPackage) {
             EXPECT_TRUE(QFile::exists(t.updates + "/Pack.ZIP"));
             EXPECT_FALSE(QFile::exists(t.install + "/app.dll")) << "no list processing";
+        }
+        if (kind == EmptyList || kind == HeaderlessList) {
+            EXPECT_FALSE(QFile::exists(t.install + "/app.dll")) << "nothing installed";
+            EXPECT_TRUE(QFile::exists(t.updates + "/app.dll")) << "the unpacked file stays for another try";
+            QStringList shown;
+            for (const auto& m : t.dialogs.messages) shown << m.text;
+            EXPECT_EQ(shown.join(" | ").toStdString(), "Error: 62\r\nInput past end of file\r\n2005");
         }
     }
 }
