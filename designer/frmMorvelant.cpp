@@ -968,6 +968,26 @@ void frmMorvelant::openDBFailed()
 
 namespace {
 
+// Why a data file cannot be a merge source, or nothing when it can be read. Without this check each
+// reader fails on it in turn (the text-format dialog on an empty preview, then the copy it makes) with
+// errors that do not say what is wrong, and an empty file would quietly replace the source with none.
+// A name that names nothing is left to the readers, which say so in their own words.
+std::optional<QString> whyUnreadable(const clsResources& r, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    // Only a plain file is opened: a folder is no data, and a pipe would hold the program until
+    // something writes into it.
+    if (!info.isFile()) return r.frmMorvelant_openDB_NotAFile();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    char first = 0;
+    const qint64 got = file.read(&first, 1);
+    if (got < 0) return file.errorString();
+    if (got == 0) return r.frmMorvelant_openDB_Empty();
+    return std::nullopt;
+}
+
 // The merge source in use, held aside while the user imports another: Cancel in a dialog or a failed
 // open puts it back as it was, its current record included; only a new source that opened replaces it.
 struct HeldSource {
@@ -1045,6 +1065,14 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
             // An ending the program does not read: refuse rather than open the previous kind of source.
             if (m_ctx.dialogs)
                 m_ctx.dialogs->messageBox(r.frmMorvelant_openDB_UnknownFileType() + QStringLiteral("\n") + chosen,
+                                          buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
+                                          r.frmMorvelant_menu_File_Import_Database());
+            return false;
+        }
+        // Refused before anything is asked or closed: the source in use stays.
+        if (const auto why = whyUnreadable(r, chosen)) {
+            if (m_ctx.dialogs)
+                m_ctx.dialogs->messageBox(r.frmMorvelant_openDB_Unreadable().arg(QDir::toNativeSeparators(chosen), *why),
                                           buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
                                           r.frmMorvelant_menu_File_Import_Database());
             return false;
