@@ -209,9 +209,12 @@ void frmMorvelant::buildMenus()
     addItem(file, QStringLiteral("mnuPreferences"), QStringLiteral("Preferences"), {}, [this] { mnuPreferences_Click(); });
     file->addSeparator();
     QMenu* recent = addMenu(file, QStringLiteral("mnuFileRecent"), QStringLiteral("List of recently open files"));
+    // The items show only once the File menu finds a job for them; with no history the list is shut.
     for (int i = 0; i < 5; ++i)
         addItem(recent, QStringLiteral("mnuFileRecentFile%1").arg(i), QStringLiteral(" "), {},
-                [this, i] { mnuFileRecentFile_Click(i); });
+                [this, i] { mnuFileRecentFile_Click(i); })
+            ->setVisible(false);
+    recent->menuAction()->setEnabled(false);
     file->addSeparator();
     addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("Exit"), ctrl('X'), [this] { mnuFileExit_Click(); });
 
@@ -912,14 +915,18 @@ bool frmMorvelant::doSaveAs(const QString& title)
 void frmMorvelant::mnuFile_Click()
 {
     Settings settings(m_ctx.registry);
+    bool any = false;
     for (int i = 0; i < recentFileSlots(); ++i) {
         const QString path = settings.GetRecentFile(QStringLiteral("File%1").arg(i));
-        if (path.isEmpty()) continue;
+        const bool used = !path.trimmed().isEmpty();
         QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(i));
-        a->setData(path);
-        a->setText(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
-        a->setVisible(true);
+        // An unused entry is no item at all, not a blank one that can be clicked.
+        a->setData(used ? path : QString());
+        a->setText(used ? QString(path).replace(QLatin1Char('&'), QLatin1String("&&")) : QStringLiteral(" "));
+        a->setVisible(used);
+        any = any || used;
     }
+    if (QMenu* recent = menu(QStringLiteral("mnuFileRecent"))) recent->menuAction()->setEnabled(any);
 }
 
 void frmMorvelant::mnuFileRecentFile_Click(int index)
