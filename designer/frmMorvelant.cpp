@@ -209,9 +209,12 @@ void frmMorvelant::buildMenus()
     addItem(file, QStringLiteral("mnuPreferences"), QStringLiteral("Preferences"), {}, [this] { mnuPreferences_Click(); });
     file->addSeparator();
     QMenu* recent = addMenu(file, QStringLiteral("mnuFileRecent"), QStringLiteral("List of recently open files"));
+    // The items show only once the File menu finds a job for them; with no history the list is shut.
     for (int i = 0; i < 5; ++i)
         addItem(recent, QStringLiteral("mnuFileRecentFile%1").arg(i), QStringLiteral(" "), {},
-                [this, i] { mnuFileRecentFile_Click(i); });
+                [this, i] { mnuFileRecentFile_Click(i); })
+            ->setVisible(false);
+    recent->menuAction()->setEnabled(false);
     file->addSeparator();
     addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("Exit"), ctrl('X'), [this] { mnuFileExit_Click(); });
 
@@ -912,14 +915,18 @@ bool frmMorvelant::doSaveAs(const QString& title)
 void frmMorvelant::mnuFile_Click()
 {
     Settings settings(m_ctx.registry);
+    bool any = false;
     for (int i = 0; i < recentFileSlots(); ++i) {
         const QString path = settings.GetRecentFile(QStringLiteral("File%1").arg(i));
-        if (path.isEmpty()) continue;
+        const bool used = !path.trimmed().isEmpty();
         QAction* a = action(QStringLiteral("mnuFileRecentFile%1").arg(i));
-        a->setData(path);
-        a->setText(QString(path).replace(QLatin1Char('&'), QLatin1String("&&")));
-        a->setVisible(true);
+        // An unused entry is no item at all, not a blank one that can be clicked.
+        a->setData(used ? path : QString());
+        a->setText(used ? QString(path).replace(QLatin1Char('&'), QLatin1String("&&")) : QStringLiteral(" "));
+        a->setVisible(used);
+        any = any || used;
     }
+    if (QMenu* recent = menu(QStringLiteral("mnuFileRecent"))) recent->menuAction()->setEnabled(any);
 }
 
 void frmMorvelant::mnuFileRecentFile_Click(int index)
@@ -967,6 +974,26 @@ void frmMorvelant::openDBFailed()
 }
 
 namespace {
+
+// Why a data file cannot be a merge source, or nothing when it can be read. Without this check each
+// reader fails on it in turn (the text-format dialog on an empty preview, then the copy it makes) with
+// errors that do not say what is wrong, and an empty file would quietly replace the source with none.
+// A name that names nothing is left to the readers, which say so in their own words.
+std::optional<QString> whyUnreadable(const clsResources& r, const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    // Only a plain file is opened: a folder is no data, and a pipe would hold the program until
+    // something writes into it.
+    if (!info.isFile()) return r.frmMorvelant_openDB_NotAFile();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    char first = 0;
+    const qint64 got = file.read(&first, 1);
+    if (got < 0) return file.errorString();
+    if (got == 0) return r.frmMorvelant_openDB_Empty();
+    return std::nullopt;
+}
 
 // The merge source in use, held aside while the user imports another: Cancel in a dialog or a failed
 // open puts it back as it was, its current record included; only a new source that opened replaces it.
@@ -1045,6 +1072,14 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
             // An ending the program does not read: refuse rather than open the previous kind of source.
             if (m_ctx.dialogs)
                 m_ctx.dialogs->messageBox(r.frmMorvelant_openDB_UnknownFileType() + QStringLiteral("\n") + chosen,
+                                          buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
+                                          r.frmMorvelant_menu_File_Import_Database());
+            return false;
+        }
+        // Refused before anything is asked or closed: the source in use stays.
+        if (const auto why = whyUnreadable(r, chosen)) {
+            if (m_ctx.dialogs)
+                m_ctx.dialogs->messageBox(r.frmMorvelant_openDB_Unreadable().arg(QDir::toNativeSeparators(chosen), *why),
                                           buttons(platform::Msg::OKOnly, platform::Msg::Exclamation),
                                           r.frmMorvelant_menu_File_Import_Database());
             return false;

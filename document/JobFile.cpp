@@ -237,9 +237,7 @@ JobTable JobTable::parse(const QByteArray& bytes)
                 break;
             }
         }
-        if (pos[c] < 0)
-            throw VbError(VbErr::ItemNotFound,
-                          QStringLiteral("Item not found in this collection. (%1)").arg(QLatin1String(names[c])));
+        if (pos[c] < 0) throw NotAJob(QLatin1String(names[c]));
     }
 
     table.m_rows.reserve(512);

@@ -83,6 +83,14 @@ public:
     int Line;
 };
 
+// A file whose first row does not name the five columns of a job: a picture, a data file or an empty
+// file given the job's extension. Nothing of it is read.
+class NotAJob : public VbError {
+public:
+    explicit NotAJob(const QString& column)
+        : VbError(VbErr::ItemNotFound, QStringLiteral("Item not found in this collection. (%1)").arg(column)) {}
+};
+
 // The condition of a query: each given column must equal its text. The object type and member are
 // compared ignoring letter case, as the original's database engine compared text; the indexes as
 // written.
@@ -99,7 +107,7 @@ class JobTable {
 public:
     // Reads a whole job file. Windows-1252 (UTF-8 when the file starts with its byte-order mark);
     // CR LF or LF line ends; the field separator is the character after "CONTROL_TYPE" in the header
-    // row, else the locale's list separator. Throws VbError when the header row does not name the
+    // row, else the locale's list separator. Throws NotAJob when the header row does not name the
     // five columns, DamagedJob when a row is damaged.
     static JobTable parse(const QByteArray& bytes);
 

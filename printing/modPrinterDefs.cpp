@@ -145,11 +145,13 @@ void ReadDefFile(AppState& state, const QString& path)
     try {
         const QString found = LocateDefFile(path);
         if (found.isEmpty()) {
-            // The file the job or the setting named is shown under the message, so the user knows
-            // which definition to put back.
-            QString text = res.MODPRINTERDEFS_READDEFFILE_MSGBOX1();
-            if (!path.trimmed().isEmpty()) text += QStringLiteral("\n\n") + QDir::toNativeSeparators(path);
-            if (state.dialogs) state.dialogs->messageBox(text, platform::Msg::Exclamation, res.ERROR());
+            // A job made while no definition was in use names none: it takes the defaults as it was
+            // made with them, without a word. A file that was named and is gone is told, by its name,
+            // so the user knows which definition to put back.
+            if (!path.trimmed().isEmpty() && state.dialogs)
+                state.dialogs->messageBox(res.MODPRINTERDEFS_READDEFFILE_MSGBOX1() + QStringLiteral("\n\n")
+                                              + QDir::toNativeSeparators(path),
+                                          platform::Msg::Exclamation, res.ERROR());
             state.PrinterDefName = QStringLiteral("Generic");
             state.PrinterHeadType = QStringLiteral("Moving Head");
             state.PrinterNumHeads = 0;

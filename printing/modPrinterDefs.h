@@ -8,7 +8,8 @@
 // Reading is forgiving line by line: a bad head type is announced and taken as moving head, a bad
 // CLUSTER line is reported and skipped, but a line without "=" or a number out of range stops the
 // reading (what came before stays). A missing file keeps the previous path and strips and only falls
-// back to the generic name, head type and 0 heads.
+// back to the generic name, head type and 0 heads; it is announced with its name, while an empty path
+// (a job that names no definition) falls back without a message.
 #include "document/AppState.h"
 
 #include <QString>

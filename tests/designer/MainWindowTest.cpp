@@ -718,13 +718,42 @@ TEST(RecentFiles, RefreshWhenTheFileMenuOpensAndAskBeforeReplacingTheDesign)
     EXPECT_EQ(world.settings().GetRecentFile(QStringLiteral("File4")), missing);
 }
 
-TEST(RecentFiles, AnEmptyEntryShowsABlankAndDoesNothing)
+// Without history the list offers nothing to click; an entry that is used shows, the others stay away.
+TEST(RecentFiles, OnlyUsedEntriesAreItems)
 {
     World world;
     world.load();
     world.addTextBox(0);
+    QMenu* recent = world.w().menu(QStringLiteral("mnuFileRecent"));
+    auto shownItems = [&] {
+        QStringList out;
+        for (QAction* a : recent->actions())
+            if (a->isVisible()) out << a->text();
+        return out;
+    };
+    EXPECT_TRUE(shownItems().isEmpty());
+    EXPECT_FALSE(recent->menuAction()->isEnabled());
     emit world.w().menu(QStringLiteral("mnuFile"))->aboutToShow();
-    EXPECT_EQ(world.w().action(QStringLiteral("mnuFileRecentFile0"))->text(), QStringLiteral(" "));
+    EXPECT_TRUE(shownItems().isEmpty());
+    EXPECT_FALSE(recent->menuAction()->isEnabled());
+
+    // A value of blanks is no entry either.
+    world.settings().AddRecentFile(world.savePath(QStringLiteral("a.mvl")));
+    world.state.registry.setString(platform::RegRoot::LocalMachine, Settings::RecentKey(), QStringLiteral("File2"),
+                                   QStringLiteral("  "));
+    emit world.w().menu(QStringLiteral("mnuFile"))->aboutToShow();
+    EXPECT_EQ(shownItems(), QStringList{world.savePath(QStringLiteral("a.mvl"))});
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+
+    // The entries gone again (the settings cleared), the list shuts again.
+    for (int i = 0; i < 5; ++i)
+        world.state.registry.setString(platform::RegRoot::LocalMachine, Settings::RecentKey(),
+                                       QStringLiteral("File%1").arg(i), QString());
+    emit world.w().menu(QStringLiteral("mnuFile"))->aboutToShow();
+    EXPECT_TRUE(shownItems().isEmpty());
+    EXPECT_FALSE(recent->menuAction()->isEnabled());
+
+    // A slot that is no item does nothing when it is reached all the same.
     world.calls.clear();
     world.w().mnuFileRecentFile_Click(0);
     EXPECT_TRUE(world.calls.isEmpty());

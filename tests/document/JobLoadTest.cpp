@@ -519,7 +519,8 @@ TEST(JobLoad, FailedOpensAreNotReportedAsOpened)
         Harness h;
         EXPECT_FALSE(h.loadBytes("just some text\r\n"));
         ASSERT_EQ(h.dialogs.messages.size(), 1u);
-        EXPECT_TRUE(h.dialogs.messages[0].text.endsWith("XMRV:2619"));
+        EXPECT_TRUE(h.dialogs.messages[0].text.startsWith("This is not a valid job file.\r\n"));
+        EXPECT_EQ(h.dialogs.messages[0].title, "Invalid Selection");
         EXPECT_EQ(h.state.DocumentState.JobFileName, "");
         EXPECT_TRUE(h.design.visible);
     }

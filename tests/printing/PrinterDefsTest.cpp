@@ -171,6 +171,8 @@ TEST(PrinterDefs, HeightsUseAPeriodInACommaLocale)
     expectTwoCluster(w.state);
 }
 
+// A path that names no file, or no path at all (a job made while no definition was in use), falls back
+// to the defaults; only a file that was named is told, by its name.
 TEST(PrinterDefs, MissingFileKeepsPathAndStrips)
 {
     DefWorld w;
@@ -178,6 +180,7 @@ TEST(PrinterDefs, MissingFileKeepsPathAndStrips)
     modPrinterDefs::ReadDefFile(w.state, twoClusterFixture());
     const auto strips = w.state.PrinterClusters;
     for (const QString& missing : {w.dir.filePath("nope.def"), QString(), QString("   "), w.dir.path()}) {
+        SCOPED_TRACE(missing.toStdString());
         w.dialogs.messages.clear();
         modPrinterDefs::ReadDefFile(w.state, missing);
         EXPECT_EQ(w.state.PrinterDefFile, twoClusterFixture());
@@ -186,9 +189,12 @@ TEST(PrinterDefs, MissingFileKeepsPathAndStrips)
         EXPECT_EQ(w.state.PrinterNumHeads, 0);
         EXPECT_EQ(w.state.PrinterAddressCluster, 0); // the fixture's ADDRESS_CLUSTER stays
         EXPECT_EQ(w.state.PrinterClusters[1][1].Height, strips[1][1].Height);
+        if (missing.trimmed().isEmpty()) {
+            EXPECT_TRUE(w.dialogs.messages.empty());
+            continue;
+        }
         ASSERT_EQ(w.dialogs.messages.size(), 1u);
-        // The file named is shown under the message; an empty name has nothing to show.
-        EXPECT_EQ(w.dialogs.messages[0].text, missing.trimmed().isEmpty() ? kNotFound : kNotFound + "\n\n" + missing);
+        EXPECT_EQ(w.dialogs.messages[0].text, kNotFound + "\n\n" + missing);
         EXPECT_EQ(w.dialogs.messages[0].buttonsAndIcon, Msg::Exclamation);
         EXPECT_EQ(w.dialogs.messages[0].title, "Errors!");
     }
