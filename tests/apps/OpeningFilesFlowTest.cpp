@@ -23,9 +23,6 @@
 #include <ostream>
 #include <unistd.h>
 
-// Readable failure messages for texts.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
-
 namespace {
 
 namespace Msg = platform::Msg;
