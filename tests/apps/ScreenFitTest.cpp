@@ -64,6 +64,10 @@ bool runOnA1280Screen()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && screen->geometry().size() == kScreen) return false;
+    if (qEnvironmentVariableIsSet("MORVELANT_SCREEN_FIT_CHILD")) {
+        ADD_FAILURE() << "the offscreen platform did not take the screen configuration";
+        return true;
+    }
     QTemporaryDir dir;
     const QString config = dir.filePath("screen.json");
     EXPECT_TRUE(testsupport::writeAll(config, QStringLiteral(R"({"screens": [{"name": "wide", "x": 0, "y": 0,
@@ -72,6 +76,10 @@ bool runOnA1280Screen()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("MORVELANT_SCREEN_FIT_CHILD"), QStringLiteral("1"));
+    // The one test runs whole in the child, whatever sharding or report file the parent was given.
+    for (const char* name : {"GTEST_SHARD_INDEX", "GTEST_TOTAL_SHARDS", "GTEST_OUTPUT", "GTEST_FILTER"})
+        env.remove(QString::fromLatin1(name));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
