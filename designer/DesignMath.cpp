@@ -118,10 +118,11 @@ int recordStep(int advanceType, double advanceValue, int recordCount)
         step = advanceValue;
     else
         step = recordCount * 0.05;
+    // A step that rounds to nothing (5 % of a short table) or points backwards would leave the step
+    // buttons standing still or running the wrong way: they always move by at least one record.
     const double r = vb::RoundHalfEven(step);
-    if (!std::isfinite(r)) return 0;
+    if (!std::isfinite(r) || r < 1.0) return 1;
     if (r > 2147483647.0) return 2147483647;
-    if (r < -2147483647.0) return -2147483647;
     return static_cast<int>(r);
 }
 

@@ -81,7 +81,7 @@ QString recordCaption(int absolutePosition, int recordCount);
 // ---- Record steps -----------------------------------------------------------------------------------
 
 // Records per step: type 0 a percentage of the count, 1 a number, others 5 % of the count; rounded
-// half to even.
+// half to even, and never less than one record.
 int recordStep(int advanceType, double advanceValue, int recordCount);
 // Where a step lands (0-based): forward gives the last record when pos + step reaches the count; back
 // gives the first record when pos - step falls below 1.

@@ -11,6 +11,7 @@
 #include "services/HTMLHelp.h"
 #include "services/frmCheckUpdates.h"
 #include "services/frmPreferences.h"
+#include "printing/frmPrintMonitor.h"
 
 #include <QToolBar>
 
@@ -59,6 +60,11 @@ PreferencesHost preferencesHost(frmMorvelant& window, AppState& state)
                 r.Top = 0;
                 d->setGeometry(ControlKind::picCluster, i, r);
             }
+    };
+    // The monitor outlives its runs, hidden, as a child of the main window; it shows the new language at
+    // once, also when it is up.
+    h.monitorSetLanguage = [w] {
+        for (frmPrintMonitor* monitor : w->findChildren<frmPrintMonitor*>()) monitor->set_language();
     };
     h.ReadDefFile = [st](const QString& path) {
         if (st->printing) st->printing->ReadDefFile(path);

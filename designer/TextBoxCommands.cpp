@@ -12,6 +12,7 @@
 #include "objects/frmFixedText.h"
 #include "objects/frmJustification.h"
 #include "objects/frmVariableData.h"
+#include "platform/ScreenFit.h"
 
 #include <QFont>
 #include <QCoreApplication>
@@ -352,6 +353,8 @@ void placeFormatter(AppState& state, Host& host)
     const int titleBar = std::max(0, main->frameGeometry().height() - main->geometry().height());
     const QSize frame = host.formatter->frameGeometry().size().expandedTo(host.formatter->size() + QSize(0, titleBar));
     host.formatter->move(designmath::besideDesign(design, box, frame, screen->availableGeometry()));
+    // The frame is only estimated until the window system has drawn one.
+    platform::fitOnScreen(host.formatter);
 }
 } // namespace
 

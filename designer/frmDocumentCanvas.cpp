@@ -492,12 +492,14 @@ void frmDocument::picCluster_MouseDown(int index, Qt::MouseButton button, double
     }
     ClusterIndex_ = static_cast<qint16>(index);
     HideHandles();
+    ClearPosition(); // a band has no LEFT and TOP of its own
     startObjectDrag(15, m_picCluster[index], ControlKind::picCluster, index, X, Y);
 }
 
 void frmDocument::picNonePrintable_MouseDown(int)
 {
     HideHandles();
+    ClearPosition();
 }
 
 void frmDocument::Picture1_MouseDown(Qt::MouseButton button)
@@ -505,9 +507,12 @@ void frmDocument::Picture1_MouseDown(Qt::MouseButton button)
     if (button == Qt::RightButton) popup("mnuLayout");
 }
 
+// A click on the empty page leaves nothing selected: the position fields would otherwise go on showing
+// and moving the object whose handles just went away.
 void frmDocument::Picture1_Click()
 {
     HideHandles();
+    ClearPosition();
 }
 
 void frmDocument::pBarcode_DblClick(int)

@@ -9,6 +9,7 @@
 #include "foundation/modUtils.h"
 #include "platform/AppInfo.h"
 #include "platform/Locale.h"
+#include "platform/QtTranslations.h"
 #include "services/modINet.h"
 
 #include <QAction>
@@ -558,6 +559,9 @@ void frmMorvelant::hideForEurope()
 void frmMorvelant::set_language()
 {
     auto& r = m_ctx.res();
+    // The program's message boxes and Qt's own dialogs take the same language as its windows, from the
+    // start and after every change; a missing catalogue leaves Qt's texts English.
+    platform::useQtTranslations(m_ctx.Language);
     try {
         auto tip = [this](const char* key, const QString& text) { toolButton(QString::fromLatin1(key))->setToolTip(text); };
         tip("new", r.frmMorvelant_toolBar1());

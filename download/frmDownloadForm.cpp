@@ -6,6 +6,7 @@
 #include "foundation/VbCompat.h"
 #include "platform/HttpClient.h"
 #include "platform/Launcher.h"
+#include "platform/QtTranslations.h"
 #include "platform/Registry.h"
 #include "platform/UserDialogs.h"
 #include "update/basCommon.h"
@@ -130,6 +131,7 @@ frmDownloadForm::~frmDownloadForm()
 bool frmDownloadForm::Form_Load()
 {
     Language = GetLanguage(m_services.registry);
+    platform::useQtTranslations(Language); // the buttons of its message boxes speak the same language
     SetCaptions();
     try {
         ApplyDownloadDefaults();

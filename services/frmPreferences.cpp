@@ -540,6 +540,7 @@ void frmPreferences::cmdOK_Click()
         m_ctx.Language = chosen;
         if (m_host.mainSetLanguage) m_host.mainSetLanguage();
         if (m_host.designSetLanguage) m_host.designSetLanguage();
+        if (m_host.monitorSetLanguage) m_host.monitorSetLanguage();
     }
     settings.SetPurgePrinters(checkPurgePrinter->isChecked() ? 1 : 0);
     accept();

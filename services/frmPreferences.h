@@ -41,6 +41,7 @@ struct PreferencesHost {
     std::function<void(bool visible)> setRulersVisible;
     std::function<void()> clusterTopsToZero;
     // Printing side.
+    std::function<void()> monitorSetLanguage; // the print monitor, when the program has one
     std::function<void(const QString& path)> ReadDefFile;
     std::function<void(bool restack)> ApplyEnvelopeSize;
     std::function<PrinterDefinitionInfo()> currentDefinition;

@@ -2,6 +2,7 @@
 
 #include "foundation/Errors.h"
 #include "platform/Launcher.h"
+#include "platform/QtTranslations.h"
 #include "platform/Registry.h"
 #include "platform/SetupToolkit.h"
 #include "platform/UserDialogs.h"
@@ -148,6 +149,8 @@ bool frmMain::UnzipPackage(const QString& zipPath, const QString& folder, const 
 bool frmMain::Form_Load()
 {
     Language = modRegistry::GetLanguage(m_services.registry);
+    // Its own texts are French or English; the buttons of its message boxes follow them.
+    platform::useQtTranslations(Language == 1 ? 1 : 0);
     SetCaptions();
     try {
         setWindowTitle(kProduct + QStringLiteral(" ") + res.frmMain_caption());

@@ -5,6 +5,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/ScreenFit.h"
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Ardentil"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    platform::fitWindowsToScreen();
 
     platform::Registry registry;
     platform::QtUserDialogs dialogs;

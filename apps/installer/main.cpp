@@ -2,6 +2,7 @@
 #include "installer/InstallerDialog.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/ScreenFit.h"
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Installer"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    platform::fitWindowsToScreen();
 
     platform::Registry registry;
     platform::ProcessLauncher launcher;

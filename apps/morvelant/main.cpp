@@ -8,6 +8,7 @@
 #include "platform/GuardedApplication.h"
 #include "objects/modInstallFont.h"
 #include "platform/Launcher.h"
+#include "platform/ScreenFit.h"
 #include "platform/UserDialogs.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
     // The main window's close asks its own questions; the program ends when that window is gone.
     QApplication::setQuitOnLastWindowClosed(true);
+    platform::fitWindowsToScreen();
 
     AppState state;
     platform::QtUserDialogs dialogs;

@@ -3,6 +3,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Launcher.h"
 #include "platform/Registry.h"
+#include "platform/ScreenFit.h"
 #include "platform/SetupToolkit.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowList.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Update"));
     QApplication::setOrganizationName(QStringLiteral("Quorvane"));
+    platform::fitWindowsToScreen();
 
     platform::Registry registry;
     platform::QtUserDialogs dialogs;

@@ -538,6 +538,49 @@ TEST_F(CanvasFlow, TypedPositions)
     EXPECT_DOUBLE_EQ(at(ControlKind::picCluster, 0).Left, 0);
 }
 
+TEST_F(CanvasFlow, AClickOnEmptySpaceLeavesNoObjectForThePositionFields)
+{
+    // The empty page beside the objects, band 0's non-printable strip, and band 1.
+    struct Case { const char* what; QWidget* target; QPoint at; };
+    const Case cases[] = {
+        {"page", d().Picture1, px(8.8, 2.9)},
+        {"strip", d().picNonePrintable(0), {10, 10}},
+        {"band", widget(ControlKind::picCluster, 1), {300, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d().setGeometry(ControlKind::pbGraphic, 1, Objects[1].at);
+        press(widget(ControlKind::pbGraphic, 1), {5, 5});
+        release(widget(ControlKind::pbGraphic, 1), {5, 5});
+        ASSERT_EQ(d().txtLeft->text(), QStringLiteral("2"));
+        ASSERT_TRUE(d().picHandle(0)->isVisible());
+
+        press(c.target, c.at);
+        release(c.target, c.at);
+        EXPECT_FALSE(d().picHandle(0)->isVisible());
+        EXPECT_TRUE(d().txtLeft->text().isEmpty());
+        EXPECT_TRUE(d().txtTop->text().isEmpty());
+
+        // Typing a place and Enter in either field moves nothing.
+        d().activateWindow();
+        for (QLineEdit* field : {d().txtLeft, d().txtTop}) {
+            field->setFocus();
+            QTest::keyClicks(field, QStringLiteral("1.5"));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        d().Picture1->setFocus();
+        QCoreApplication::processEvents();
+        for (const Obj& o : Objects) {
+            const ObjectRect now = at(o.kind, o.index);
+            if (o.kind == ControlKind::picCluster) continue; // the band's own press drops it in place
+            EXPECT_DOUBLE_EQ(now.Left, o.at.Left) << o.name;
+            EXPECT_DOUBLE_EQ(now.Top, o.at.Top) << o.name;
+        }
+        EXPECT_TRUE(w.dialogs.messages.empty());
+        for (QLineEdit* field : {d().txtLeft, d().txtTop}) field->clear();
+    }
+}
+
 TEST_F(CanvasFlow, TheReadoutOfACommaLocaleReadsBack)
 {
     platform::Locale::setOverride(',');

@@ -121,7 +121,10 @@ TEST(RecordSteps, StepSizesForTenThirtyAndHundredRecords)
 {
     struct Case { int type; double value; int count; int step; };
     const Case cases[] = {
-        {0, 5, 10, 0},   // 0.5 rounds to the even 0: the step buttons stay put
+        {0, 5, 1, 1},    // 0.05 rounds to 0: a step still moves one record
+        {0, 5, 10, 1},   // 0.5 rounds to the even 0: one record
+        {0, 5, 19, 1},   // 0.95
+        {0, 5, 20, 1},
         {0, 5, 30, 2},   // 1.5 rounds to 2
         {0, 5, 100, 5},
         {0, 10, 10, 1},
@@ -131,7 +134,9 @@ TEST(RecordSteps, StepSizesForTenThirtyAndHundredRecords)
         {1, 3.5, 30, 4},
         {2, 50, 100, 5}, // any other type: 5 % of the table
         {9, 1, 30, 2},
-        {0, 5, 0, 0},
+        {1, 0, 30, 1},   // a number of none, or fewer than none, is one
+        {1, -3, 30, 1},
+        {0, 5, 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordStep(c.type, c.value, c.count), c.step) << c.type << " " << c.value << " " << c.count;
@@ -144,7 +149,7 @@ TEST(RecordSteps, WhereAStepLands)
         {true, 95, 5, 100, 99}, // reaching the count gives the last record
         {true, 94, 5, 100, 99},
         {true, 93, 5, 100, 98},
-        {true, 4, 0, 10, 4},    // the zero step of a 10-record table
+        {true, 4, 1, 10, 5},    // the one-record step of a 10-record table
         {true, 0, 2, 30, 2},
         {false, 3, 5, 100, 0},  // falling below 1 gives the first record
         {false, 6, 5, 100, 1},
@@ -556,8 +561,11 @@ TEST(RecordNavigation, EachCommandFromItsStartingRecord)
         {"first", 10, 6, Cmd::First, 0, " 1 Of 10"},
         {"first from the template", 10, -1, Cmd::First, 0, " 1 Of 10"},
         {"last", 10, 2, Cmd::Last, 9, " 10 Of 10"},
-        {"forward, 10 records: a zero step", 10, 4, Cmd::Forward, 4, " 5 Of 10"},
-        {"back, 10 records: a zero step", 10, 4, Cmd::Back, 4, " 5 Of 10"},
+        {"forward, 10 records: 5 % rounds to none, one record", 10, 4, Cmd::Forward, 5, " 6 Of 10"},
+        {"back, 10 records: 5 % rounds to none, one record", 10, 4, Cmd::Back, 3, " 4 Of 10"},
+        {"forward, 10 records, from the template", 10, -1, Cmd::Forward, 1, " 2 Of 10"},
+        {"forward on the last of 10 stays", 10, 9, Cmd::Forward, 9, " 10 Of 10"},
+        {"back on the first of 10 stays", 10, 0, Cmd::Back, 0, " 1 Of 10"},
         {"forward, 30 records", 30, 0, Cmd::Forward, 2, " 3 Of 30"},
         {"forward from the template", 30, -1, Cmd::Forward, 2, " 3 Of 30"},
         {"back, 30 records", 30, 10, Cmd::Back, 8, " 9 Of 30"},
@@ -586,7 +594,8 @@ TEST(RecordNavigation, StepsFollowTheAdvanceSettings)
     const Case cases[] = {
         {1, 7, 100, 50, 57, 43}, // a number of records
         {0, 20, 100, 50, 70, 30},
-        {1, -3, 100, 50, 47, 53}, // a negative step from a hand-edited setting stays inside the table
+        {1, -3, 100, 50, 51, 49}, // a hand-edited negative or zero number steps one record the right way
+        {1, 0, 100, 50, 51, 49},
         {1, 1000, 100, 50, 99, 0},
     };
     for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include "DownloadRig.h"
+#include "QtLanguageSupport.h"
 #include "download/frmDownloadSettings.h"
 #include "platform/SetupToolkit.h"
 #include "update/modRegistry.h"
@@ -74,6 +75,22 @@ TEST(DownloadWindow, StartsWithItsCaptionsTheSecondServerAndTheUpdatesFolder)
     QStringList menus;
     for (QAction* a : t.form->menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, QStringList({"About", "Options"}));
+}
+
+TEST(DownloadWindow, TheButtonsOfItsQuestionsSpeakItsLanguage)
+{
+    struct Case { const char* language; QStringList buttons; };
+    const Case cases[] = {{"2", {"&Ja", "&Nein"}}, {"1", {"&Non", "&Oui"}}, {"0", {"&No", "&Yes"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString missing = testsupport::missingQtCatalogue(QString::fromLatin1(c.language).toInt());
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+        START_RIG(t);
+        ardentil::SetLanguage(t.registry, c.language);
+        t.make();
+        EXPECT_EQ(testsupport::questionButtonTexts(t.form.get()), c.buttons);
+    }
+    platform::useQtTranslations(0);
 }
 
 TEST(LoginWindow, BothFieldsAreRequiredAndTheLoginIsKeptUntrimmed)

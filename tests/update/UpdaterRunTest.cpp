@@ -7,6 +7,7 @@
 #include "update/frmMain.h"
 #include "update/modRegistry.h"
 
+#include "QtLanguageSupport.h"
 #include "TestSupport.h"
 #include "ZipMaker.h"
 
@@ -124,6 +125,24 @@ TEST(UpdaterRun, FindsAndClosesOnlyTheMainProgram)
         EXPECT_EQ(t.windows.closeRequests, mains) << list.front().title;
         EXPECT_FALSE(w.IsAppRunning());
     }
+}
+
+// Update's own texts are French or English; the buttons of its questions follow them.
+TEST(UpdaterRun, TheButtonsOfItsQuestionsSpeakItsLanguage)
+{
+    struct Case { const char* language; QStringList buttons; };
+    const Case cases[] = {{"1", {"&Non", "&Oui"}}, {"2", {"&No", "&Yes"}}, {"0", {"&No", "&Yes"}}};
+    const QString missing = testsupport::missingQtCatalogue(1);
+    if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        UpdaterRun t;
+        modRegistry::SetLanguage(t.registry, c.language);
+        frmMain& w = t.make();
+        ASSERT_TRUE(w.Form_Load());
+        EXPECT_EQ(testsupport::questionButtonTexts(&w), c.buttons);
+    }
+    platform::useQtTranslations(0);
 }
 
 TEST(UpdaterRun, WithoutAnInstallationPathTheProgramEnds)

@@ -1,0 +1,87 @@
+// A language chosen in Preferences reaches what Qt draws itself (the buttons of the program's questions)
+// and the windows that are already open, without a restart.
+#include "designer/AppWiring.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "platform/PrinterCatalog.h"
+#include "printing/frmPrintMonitor.h"
+#include "services/frmPreferences.h"
+#include "ModalAnswer.h"
+#include "ProgramFlows.h"
+#include "QtLanguageSupport.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::answerModal;
+
+struct LanguageChange : ::testing::Test {
+    testsupport::ScopedRegistry registry;
+    testsupport::ScopedPrinters printers{true};
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    void SetUp() override { testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring); }
+    // Qt's catalogue is the application's: the next test starts in English.
+    void TearDown() override { platform::useQtTranslations(0); }
+
+    // File > Preferences, the language picked and OK.
+    void chooseLanguage(int language)
+    {
+        answerModal<frmPreferences>([language](frmPreferences* d) {
+            (language == 1 ? d->optFrench : language == 2 ? d->optGerman : d->optEnglish)->click();
+            d->cmdOK->click();
+        });
+        window->action("mnuPreferences")->trigger();
+        ASSERT_EQ(state.Language, language);
+    }
+};
+
+} // namespace
+
+TEST_F(LanguageChange, TheButtonsOfAQuestionSpeakTheChosenLanguage)
+{
+    struct Case { int language; QStringList buttons; };
+    const Case cases[] = {
+        {2, {"&Ja", "&Nein"}},
+        {1, {"&Non", "&Oui"}},
+        {0, {"&No", "&Yes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString missing = testsupport::missingQtCatalogue(c.language);
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+        chooseLanguage(c.language);
+        EXPECT_EQ(testsupport::questionButtonTexts(window.get()), c.buttons);
+    }
+}
+
+TEST_F(LanguageChange, TheOpenPrintMonitorChangesItsCaptionsAtOnce)
+{
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    monitor.show();
+    ASSERT_EQ(monitor.windowTitle(), "Printing");
+    struct Case { int language; const char *title, *heading, *wait, *cancel; };
+    const Case cases[] = {
+        {2, "Drucken", "Es wird gedruckt", "Druecken Sie eine Taste, um den Druck fortzusetzen", "Abbrechen"},
+        {1, "Impression", "Impression en cours", "Appuyer sur une touche pour continuer l'impression", "Annuler"},
+        {0, "Printing", "Now Printing", "Press a key to resume printing", "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        chooseLanguage(c.language);
+        EXPECT_TRUE(monitor.isVisible());
+        EXPECT_EQ(monitor.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(monitor.Label1->text(), QString::fromUtf8(c.heading));
+        EXPECT_EQ(monitor.lblWaitTime->text(), QString::fromUtf8(c.wait));
+        EXPECT_EQ(monitor.cmdCancel->text(), QString::fromUtf8(c.cancel));
+    }
+}
