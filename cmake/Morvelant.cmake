@@ -43,7 +43,7 @@ endfunction()
 # listed in the project are exactly the files of the help file.
 find_program(CHMCMD_EXECUTABLE chmcmd REQUIRED)
 function(morvelant_help_file target srcdir project out)
-  file(GLOB inputs CONFIGURE_DEPENDS ${srcdir}/*)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${srcdir}/*)
   get_filename_component(stem ${project} NAME_WE)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/help-src/${stem})
   add_custom_command(OUTPUT ${out}

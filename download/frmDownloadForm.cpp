@@ -336,6 +336,7 @@ bool frmDownloadForm::runDownload(const QString& listName)
 
     const QString caption = windowTitle();
     // The list (requestFile removes the copy of an earlier run).
+    m_client->setMaxBodySize(m_services.maxListBytes);
     for (;;) {
         if (!requestFile(listName)) return false;
         if (TransferStatus == QLatin1String(" 404 ")) {
@@ -405,6 +406,7 @@ bool frmDownloadForm::runDownload(const QString& listName)
         return false;
     }
     CheckServerList(rows, listName, folders);
+    m_client->setMaxBodySize(m_services.maxFileBytes);
     std::vector<handoff::Entry> downloaded;
     for (const ServerListRow& row : rows) {
         const QString& fileName = row.fileName;

@@ -43,6 +43,8 @@ struct DownloadServices {
     int requestTimeout = 30; // seconds
     // The largest file the run takes (a larger body is refused, not stored).
     qint64 maxFileBytes = qint64(1) << 30;
+    // The server list is a few rows: a larger one is refused as it arrives, like a file past its limit.
+    qint64 maxListBytes = 64 * 1024;
 };
 
 class frmDownloadForm : public QMainWindow {

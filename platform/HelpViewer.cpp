@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QScreen>
 #include <QWindow>
 #include <QFile>
@@ -391,7 +392,9 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), m_file(st
     m_browser = new ChmBrowser(this);
     m_browser->setObjectName(QStringLiteral("HelpTopic"));
     m_browser->setFile(m_file.get());
-    m_browser->setOpenExternalLinks(true);
+    // Every link comes here: the browser alone would hand even a link to another topic to the desktop.
+    m_browser->setOpenLinks(false);
+    connect(m_browser, &QTextBrowser::anchorClicked, this, &HelpViewer::followLink);
     QAction* back = m_back = bar->addAction(QIcon::fromTheme(QStringLiteral("go-previous")), QString(), m_browser, &QTextBrowser::backward);
     back->setShortcut(QKeySequence::Back);
     QAction* forward = m_forward = bar->addAction(QIcon::fromTheme(QStringLiteral("go-next")), QString(), m_browser, &QTextBrowser::forward);
@@ -560,6 +563,27 @@ bool HelpViewer::showTopic(const QString& topic)
     m_browser->setSource(url, QTextDocument::HtmlResource);
     present();
     return true;
+}
+
+void HelpViewer::followLink(const QUrl& link)
+{
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
+        QDesktopServices::openUrl(link);
+        return;
+    }
+    // Any other address is a topic of this file, relative to the topic shown or ("chm:/") to the file's
+    // root; one the file lacks, or of another kind (file:, javascript:), leaves the topic as it is.
+    if (!scheme.isEmpty() && scheme != QLatin1String("chm")) return;
+    const QUrl full = link.isRelative() ? m_browser->source().resolved(link) : link;
+    const QString path = normalise(full.path());
+    if (!isTopic(path) || !m_file->exists(path)) return;
+    QUrl url;
+    url.setScheme(QStringLiteral("chm"));
+    url.setPath(path);
+    if (full.hasFragment()) url.setFragment(full.fragment());
+    // Through the browser's own history, so Back and Forward retrace the links followed.
+    m_browser->setSource(url, QTextDocument::HtmlResource);
 }
 
 void HelpViewer::showDefaultTopic()

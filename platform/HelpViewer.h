@@ -3,7 +3,8 @@
 // the help reader program hands them back (HelpReader.h; chmlib never runs inside the program), and
 // finds in them the default topic and the contents and index files named in #SYSTEM, and the context
 // numbers of #IVB with #STRINGS. HelpViewer is one top-level window with contents, index and search
-// tabs beside a text browser whose links and images resolve inside the file.
+// tabs beside a text browser whose links and images resolve inside the file; only web and mail
+// addresses leave it, for the desktop's browser or mail program.
 #include <QByteArray>
 #include <QHash>
 #include <QMap>
@@ -144,6 +145,9 @@ public:
     void showIndex(const QString& keyword = {});
     void showSearch(const QString& query = {});
     QStringList searchResults() const;
+    // A link of the topic shown, as the browser reports a click on it: a topic of the file opens here,
+    // an http, https or mailto address goes to the desktop.
+    void followLink(const QUrl& link);
 
     QTabWidget* tabs() const { return m_tabs; }
     QTreeWidget* contentsTree() const { return m_contents; }

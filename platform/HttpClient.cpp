@@ -1,14 +1,23 @@
 #include "platform/HttpClient.h"
 
-#include <QAuthenticator>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <cctype>
 
 namespace platform {
 
 namespace {
+
+// How far the socket reads ahead of the client: a body kept in memory is a short answer; a body saved to
+// a file streams in larger steps.
+constexpr qint64 KeptReadAhead = 64 * 1024;
+constexpr qint64 SavedReadAhead = 1 << 20;
+// One line of the head (status line, header, chunk size, trailer), and the whole head.
+constexpr qsizetype MaxLine = 16 * 1024;
+constexpr qint64 MaxHead = 64 * 1024;
+constexpr int MaxRedirects = 5;
 
 bool isLoopback(const QString& host)
 {
@@ -17,26 +26,54 @@ bool isLoopback(const QString& host)
     return address.setAddress(host) && address.isLoopback();
 }
 
+int defaultPort(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80; }
+
 // Scheme, host and port, with the scheme's own port filled in: what "the same server" means.
 QUrl originOf(const QUrl& url)
 {
     QUrl origin;
-    const QString scheme = url.scheme().toLower();
-    origin.setScheme(scheme);
+    origin.setScheme(url.scheme().toLower());
     origin.setHost(url.host().toLower());
-    origin.setPort(url.port(scheme == QLatin1String("https") ? 443 : 80));
+    origin.setPort(url.port(defaultPort(url)));
     return origin;
+}
+
+QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name)
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+    return {};
+}
+
+QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError: return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError: return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError: return QNetworkReply::TimeoutError;
+    case QAbstractSocket::NetworkError: return QNetworkReply::TemporaryNetworkFailureError;
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInternalError:
+    case QAbstractSocket::SslInvalidUserDataError: return QNetworkReply::SslHandshakeFailedError;
+    case QAbstractSocket::ProxyAuthenticationRequiredError: return QNetworkReply::ProxyAuthenticationRequiredError;
+    case QAbstractSocket::ProxyConnectionRefusedError: return QNetworkReply::ProxyConnectionRefusedError;
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyProtocolError: return QNetworkReply::ProxyConnectionClosedError;
+    case QAbstractSocket::ProxyConnectionTimeoutError: return QNetworkReply::ProxyTimeoutError;
+    case QAbstractSocket::ProxyNotFoundError: return QNetworkReply::ProxyNotFoundError;
+    default: return QNetworkReply::UnknownNetworkError;
+    }
 }
 
 } // namespace
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(std::make_unique<QNetworkAccessManager>())
+HttpClient::HttpClient(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpClient::onTimeout);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpClient::onTimeout);
-    connect(m_manager.get(), &QNetworkAccessManager::authenticationRequired, this, &HttpClient::onAuthentication);
 }
 
 HttpClient::~HttpClient()
@@ -46,9 +83,10 @@ HttpClient::~HttpClient()
 
 bool HttpClient::get(const QUrl& url, const QString& saveTo)
 {
-    if (m_reply) return false;
+    if (m_active) return false;
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    if (url.host().isEmpty()) return false;
     if (!saveTo.isEmpty()) {
         m_file.setFileName(saveTo);
         // Unbuffered: a failed write (a full disk) shows at the write that failed, not at a later flush.
@@ -66,42 +104,81 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     m_writeError.clear();
     m_announced = -1;
     m_origin = originOf(url);
-    m_abort = AbortReason::None;
+    m_redirects = 0;
+    m_authorization.clear();
     m_authTried = false;
-    // A proxy of the desktop must never stand between the program and a server on this machine.
-    m_manager->setProxy(isLoopback(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                               : QNetworkProxy(QNetworkProxy::DefaultProxy));
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    // Each redirect is checked in onRedirected; a chain of them is cut short.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    // A compressed answer would be inflated behind the body limits' back.
-    request.setRawHeader("Accept-Encoding", "identity");
-    m_reply = m_manager->get(request);
-    // A body saved to a file streams: the network is read no further ahead than this.
-    if (m_file.isOpen()) m_reply->setReadBufferSize(1 << 20);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
-        touch();
-        emit stateChanged(Connecting);
-    });
-    connect(reply, &QNetworkReply::requestSent, this, [this] {
-        touch();
-        emit stateChanged(Connected);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &HttpClient::onReadyRead);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &HttpClient::onMetaData);
-    connect(reply, &QNetworkReply::redirected, this, &HttpClient::onRedirected);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        touch();
-        m_total = total;
-        emit progress(received, total);
-    });
-    connect(reply, &QNetworkReply::finished, this, &HttpClient::onFinished);
+    m_connectingShown = m_connectedShown = false;
+    m_active = true;
     touch();
     if (m_deadlineMs > 0) m_deadline.start(m_deadlineMs);
+    startRequest(url);
     return true;
+}
+
+void HttpClient::startRequest(const QUrl& url)
+{
+    dropSocket();
+    m_url = url;
+    m_parse = Parse::StatusLine;
+    m_line.clear();
+    m_headBytes = 0;
+    m_left = 0;
+    m_answerStatus = 0;
+    m_answerReason.clear();
+    m_answerHeaders.clear();
+    const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (secure && !QSslSocket::supportsSsl()) {
+        // Reported from the event loop, as every other outcome.
+        QTimer::singleShot(0, this, [this] {
+            if (m_active && !m_socket) fail(QNetworkReply::SslHandshakeFailedError);
+        });
+        return;
+    }
+    QTcpSocket* socket = secure ? new QSslSocket(this) : new QTcpSocket(this);
+    m_socket = socket;
+    // A proxy of the desktop must never stand between the program and a server on this machine.
+    socket->setProxy(isLoopback(url.host()) ? QNetworkProxy(QNetworkProxy::NoProxy) : QNetworkProxy(QNetworkProxy::DefaultProxy));
+    // The socket stops taking from the system once this much waits to be read: the server is held back
+    // by the connection itself, and no byte piles up anywhere the limits do not see.
+    socket->setReadBufferSize(m_file.isOpen() ? SavedReadAhead : KeptReadAhead);
+    connect(socket, &QAbstractSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state != QAbstractSocket::HostLookupState && state != QAbstractSocket::ConnectingState) return;
+        touch();
+        if (m_connectingShown) return;
+        m_connectingShown = true;
+        emit stateChanged(Connecting);
+    });
+    if (secure) connect(static_cast<QSslSocket*>(socket), &QSslSocket::encrypted, this, &HttpClient::sendRequest);
+    else connect(socket, &QAbstractSocket::connected, this, &HttpClient::sendRequest);
+    connect(socket, &QAbstractSocket::readyRead, this, &HttpClient::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &HttpClient::onSocketError);
+    connect(socket, &QAbstractSocket::disconnected, this, &HttpClient::onPeerClosed);
+    const quint16 port = quint16(url.port(defaultPort(url)));
+    if (secure) static_cast<QSslSocket*>(socket)->connectToHostEncrypted(url.host(), port);
+    else socket->connectToHost(url.host(), port);
+}
+
+void HttpClient::sendRequest()
+{
+    if (!m_active || !m_socket) return;
+    QByteArray target = m_url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty()) target = "/";
+    QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':')) host = '[' + host + ']';
+    if (m_url.port() != -1 && m_url.port() != defaultPort(m_url)) host += ':' + QByteArray::number(m_url.port());
+    QByteArray request = "GET " + target + " HTTP/1.1\r\nHost: " + host +
+                         "\r\nUser-Agent: Mozilla/5.0\r\n"
+                         // A compressed answer would be inflated behind the body limits' back.
+                         "Accept-Encoding: identity\r\n"
+                         // One request per connection: the end of the answer is the end of the connection.
+                         "Connection: close\r\n";
+    if (!m_authorization.isEmpty()) request += "Authorization: " + m_authorization + "\r\n";
+    request += "\r\n";
+    m_socket->write(request);
+    touch();
+    if (m_connectedShown) return;
+    m_connectedShown = true;
+    emit stateChanged(Connected);
 }
 
 void HttpClient::touch()
@@ -109,82 +186,262 @@ void HttpClient::touch()
     if (m_timeoutSeconds > 0) m_timer.start(m_timeoutSeconds * 1000);
 }
 
+void HttpClient::dropSocket()
+{
+    if (!m_socket) return;
+    QTcpSocket* socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    // At once, whatever the server still sends: the system discards it and the server learns of the close.
+    socket->abort();
+    socket->deleteLater();
+}
+
+void HttpClient::end()
+{
+    m_active = false;
+    m_timer.stop();
+    m_deadline.stop();
+    dropSocket();
+    if (m_file.isOpen()) m_file.close();
+}
+
 void HttpClient::cancel()
 {
-    if (!m_reply) return;
-    m_abort = AbortReason::Cancel;
-    m_reply->abort();
-    forget();
+    if (!m_active) return;
+    end();
 }
 
 void HttpClient::onTimeout() { refuse(AbortReason::Timeout); }
 
 void HttpClient::refuse(AbortReason reason)
 {
-    if (!m_reply) return;
-    m_abort = reason;
-    m_reply->abort();
-    // A reply still looking up its host name may report its end only once the lookup returns; the
-    // caller's wait ends now.
-    if (m_reply) {
-        forget();
-        std::tie(m_responseCode, m_responseInfo) = translateError(QNetworkReply::OperationCanceledError, reason);
-        if (reason == AbortReason::WriteFailed) m_responseInfo += QStringLiteral(": ") + m_writeError;
-        emit stateChanged(Error);
-    }
+    if (!m_active) return;
+    end();
+    std::tie(m_responseCode, m_responseInfo) = translateError(QNetworkReply::OperationCanceledError, reason);
+    if (reason == AbortReason::WriteFailed) m_responseInfo += QStringLiteral(": ") + m_writeError;
+    emit stateChanged(Error);
 }
 
-void HttpClient::forget()
+void HttpClient::fail(QNetworkReply::NetworkError error)
 {
-    if (!m_reply) return;
-    m_timer.stop();
-    m_deadline.stop();
-    m_reply->disconnect(this);
-    m_reply->deleteLater();
-    m_reply = nullptr;
-    if (m_file.isOpen()) m_file.close();
-}
-
-void HttpClient::onAuthentication(QNetworkReply* reply, QAuthenticator* auth)
-{
-    // Offered once: wrong credentials end the request with the server's 401 rather than a loop. Only the
-    // server the request was made for gets them.
-    if (reply != m_reply || m_authTried || m_user.isEmpty() || originOf(reply->url()) != m_origin) return;
-    m_authTried = true;
-    auth->setUser(m_user);
-    auth->setPassword(m_password);
-}
-
-void HttpClient::onRedirected(const QUrl& to)
-{
-    if (!m_reply) return;
-    // Another host, another port, or https to http: the login in the address and the credentials were
-    // meant for this server only.
-    if (originOf(m_reply->url().resolved(to)) != m_origin) {
-        refuse(AbortReason::Redirect);
-        return;
-    }
-    emit m_reply->redirectAllowed();
-}
-
-void HttpClient::onMetaData()
-{
-    if (!m_reply) return;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_announced = length.isValid() ? length.toLongLong() : -1;
-    // Refused before a byte of it arrives.
-    if (m_announced > m_maxBody) refuse(AbortReason::TooLarge);
+    if (!m_active) return;
+    end();
+    std::tie(m_responseCode, m_responseInfo) = translateError(error, AbortReason::None);
+    emit stateChanged(Error);
 }
 
 void HttpClient::onReadyRead()
 {
-    if (!m_reply) return;
-    touch();
-    const QByteArray data = m_reply->readAll();
+    // No more than the socket holds now: the timers and the user's Cancel get their turn between reads.
+    while (m_active && m_socket && m_socket->bytesAvailable() > 0) {
+        const QByteArray data = m_socket->read(KeptReadAhead);
+        if (data.isEmpty()) break;
+        touch();
+        if (!consume(data)) return;
+    }
+}
+
+void HttpClient::onSocketError(QAbstractSocket::SocketError error)
+{
+    if (!m_active) return;
+    if (error == QAbstractSocket::RemoteHostClosedError) onPeerClosed();
+    else fail(networkError(error));
+}
+
+void HttpClient::onPeerClosed()
+{
+    if (!m_active || !m_socket) return;
+    onReadyRead(); // what arrived before the close
+    if (!m_active) return;
+    // Only a body that runs to the end of the connection ends with it; anything else was cut short.
+    if (m_parse == Parse::Body && m_framing == Framing::Close) finishAnswer();
+    else fail(QNetworkReply::RemoteHostClosedError);
+}
+
+bool HttpClient::consume(const QByteArray& data)
+{
+    qsizetype at = 0;
+    while (at < data.size()) {
+        switch (m_parse) {
+        case Parse::Body:
+        case Parse::ChunkData: {
+            qint64 n = data.size() - at;
+            if (m_framing != Framing::Close) n = std::min(n, m_left);
+            if (!take(data.mid(at, n))) return false;
+            at += n;
+            if (m_framing == Framing::Close) break;
+            m_left -= n;
+            if (m_left > 0) break;
+            if (m_framing == Framing::Length) return finishAnswer();
+            m_parse = Parse::ChunkEnd;
+            break;
+        }
+        case Parse::Done: return false; // whatever follows the answer is not read
+        default: {
+            const qsizetype newline = data.indexOf('\n', at);
+            const qsizetype stop = newline < 0 ? data.size() : newline + 1;
+            m_line += data.mid(at, stop - at);
+            // The chunks' own lines are bounded one by one; the head and the trailers as a whole.
+            if (m_parse == Parse::StatusLine || m_parse == Parse::Headers || m_parse == Parse::Trailers) m_headBytes += stop - at;
+            at = stop;
+            if (m_line.size() > MaxLine || m_headBytes > MaxHead) {
+                fail(QNetworkReply::ProtocolFailure);
+                return false;
+            }
+            if (newline < 0) break;
+            QByteArray line = m_line;
+            m_line.clear();
+            line.chop(line.endsWith("\r\n") ? 2 : 1);
+            if (!onLine(line)) return false;
+        }
+        }
+    }
+    return true;
+}
+
+bool HttpClient::onLine(const QByteArray& line)
+{
+    switch (m_parse) {
+    case Parse::StatusLine: {
+        if (line.isEmpty()) return true; // blank lines before the status line are tolerated
+        // "HTTP/1.1 200 OK"; the reason may be missing.
+        const QList<QByteArray> parts = line.split(' ');
+        bool ok = false;
+        const int status = parts.value(1).toInt(&ok);
+        if (!line.startsWith("HTTP/") || !ok || parts.value(1).size() != 3 || status < 100) {
+            fail(QNetworkReply::ProtocolFailure);
+            return false;
+        }
+        m_answerStatus = status;
+        m_answerReason = line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
+        if (parts.size() < 3) m_answerReason.clear();
+        m_answerHeaders.clear();
+        m_parse = Parse::Headers;
+        return true;
+    }
+    case Parse::Headers: {
+        if (line.isEmpty()) return onHeadersDone();
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !m_answerHeaders.isEmpty()) {
+            m_answerHeaders.last().second += ' ' + line.trimmed(); // a folded line continues the last header
+            return true;
+        }
+        const int colon = line.indexOf(':');
+        if (colon > 0) m_answerHeaders.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+        return true;
+    }
+    case Parse::ChunkSize: {
+        // Hex digits, then perhaps ";" and extensions, which mean nothing here.
+        const qsizetype semicolon = line.indexOf(';');
+        const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
+        bool ok = digits.size() <= 15 && !digits.isEmpty();
+        for (const char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+        const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
+        if (!ok) {
+            fail(QNetworkReply::ProtocolFailure);
+            return false;
+        }
+        m_left = size;
+        m_parse = size == 0 ? Parse::Trailers : Parse::ChunkData;
+        return true;
+    }
+    case Parse::ChunkEnd:
+        if (!line.isEmpty()) {
+            fail(QNetworkReply::ProtocolFailure);
+            return false;
+        }
+        m_parse = Parse::ChunkSize;
+        return true;
+    case Parse::Trailers: return line.isEmpty() ? finishAnswer() : true;
+    default: return true;
+    }
+}
+
+bool HttpClient::onHeadersDone()
+{
+    const int status = m_answerStatus;
+    // An interim answer ("100 Continue") is followed by the real one.
+    if (status < 200 && status != 101) {
+        m_parse = Parse::StatusLine;
+        return true;
+    }
+    const QByteArray location = headerValue(m_answerHeaders, "Location");
+    if ((status == 301 || status == 302 || status == 303 || status == 307 || status == 308) && !location.isEmpty()) {
+        // Another host, another port, or https to http: the login in the address and the credentials were
+        // meant for this server only.
+        const QUrl to = m_url.resolved(QUrl::fromEncoded(location.trimmed()));
+        if (!to.isValid() || originOf(to) != m_origin) {
+            refuse(AbortReason::Redirect);
+            return false;
+        }
+        if (++m_redirects > MaxRedirects) {
+            fail(QNetworkReply::TooManyRedirectsError);
+            return false;
+        }
+        startRequest(to);
+        return false;
+    }
+    if (status == 401 && !m_authTried && !m_user.isEmpty()) {
+        // Offered once: wrong credentials end the request with the server's 401 rather than a loop.
+        for (const auto& h : std::as_const(m_answerHeaders)) {
+            if (h.first.compare("WWW-Authenticate", Qt::CaseInsensitive) != 0 ||
+                !h.second.trimmed().toLower().startsWith("basic"))
+                continue;
+            m_authTried = true;
+            const QString pair = m_user + QLatin1Char(':') + m_password;
+            const bool utf8 = h.second.toLower().contains("charset=\"utf-8\"") || h.second.toLower().contains("charset=utf-8");
+            m_authorization = "Basic " + (utf8 ? pair.toUtf8() : pair.toLatin1()).toBase64();
+            startRequest(m_url);
+            return false;
+        }
+    }
+
+    // The answer: a completed transfer whatever its status; the callers read the status from the header,
+    // as they did with the original control.
+    m_status = status;
+    m_headers = m_answerHeaders;
+    QString text = QStringLiteral("HTTP/1.1 %1 %2\r\n").arg(m_status).arg(QString::fromLatin1(m_answerReason));
+    for (const auto& h : std::as_const(m_headers))
+        text += QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second) + QStringLiteral("\r\n");
+    m_headerText = text;
+
+    if (status == 204 || status == 304) return finishAnswer();
+    const QByteArray coding = headerValue(m_headers, "Transfer-Encoding").trimmed().toLower();
+    const QByteArray length = headerValue(m_headers, "Content-Length").trimmed();
+    if (!coding.isEmpty() && coding != "identity") {
+        // Chunks when "chunked" is the last coding; any other coding runs to the end of the connection.
+        m_framing = coding.endsWith("chunked") ? Framing::Chunked : Framing::Close;
+    } else if (!length.isEmpty()) {
+        bool ok = length.size() <= 18;
+        for (const char c : length) ok = ok && std::isdigit(static_cast<unsigned char>(c));
+        m_announced = ok ? length.toLongLong(&ok) : -1;
+        if (!ok) {
+            fail(QNetworkReply::ProtocolFailure);
+            return false;
+        }
+        // Refused before a byte of it arrives.
+        if (m_announced > m_maxBody) {
+            refuse(AbortReason::TooLarge);
+            return false;
+        }
+        m_total = m_announced;
+        m_framing = Framing::Length;
+        m_left = m_announced;
+        if (m_left == 0) return finishAnswer();
+    } else {
+        m_framing = Framing::Close;
+    }
+    m_parse = m_framing == Framing::Chunked ? Parse::ChunkSize : Parse::Body;
+    return true;
+}
+
+bool HttpClient::take(const QByteArray& data)
+{
+    if (data.isEmpty()) return true;
     const qint64 total = m_received + data.size();
-    if (total > m_maxBody || (m_announced >= 0 && total > m_announced)) {
+    if (total > m_maxBody) {
         refuse(AbortReason::TooLarge);
-        return;
+        return false;
     }
     m_received = total;
     if (m_file.isOpen()) {
@@ -195,55 +452,23 @@ void HttpClient::onReadyRead()
                 m_writeError = m_file.error() != QFileDevice::NoError ? m_file.errorString()
                                                                      : QStringLiteral("Not every byte could be written");
                 refuse(AbortReason::WriteFailed);
-                return;
+                return false;
             }
             done += n;
         }
     } else {
         m_body += data;
     }
+    emit progress(m_received, m_total);
+    return m_active; // the progress may have been answered with a cancel
 }
 
-void HttpClient::onFinished()
+bool HttpClient::finishAnswer()
 {
-    QNetworkReply* reply = m_reply;
-    if (!reply) return;
-    m_timer.stop();
-    m_deadline.stop();
-    if (m_abort == AbortReason::None) {
-        onReadyRead();
-        if (!m_reply) return; // the rest of the body was refused, and that was reported
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid()) {
-        m_status = status.toInt();
-        QString text = QStringLiteral("HTTP/1.1 %1 %2\r\n")
-                           .arg(m_status)
-                           .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        m_headers = reply->rawHeaderPairs();
-        for (const auto& h : std::as_const(m_headers))
-            text += QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second) + QStringLiteral("\r\n");
-        m_headerText = text;
-    }
-    const QNetworkReply::NetworkError error = reply->error();
-    const AbortReason abort = m_abort;
-    if (m_file.isOpen()) m_file.close();
-    m_reply = nullptr;
-    reply->deleteLater();
-
-    if (abort == AbortReason::Cancel) return;
-    // An answer with an HTTP status is a completed transfer whatever the status: the callers read the
-    // status from the header, as they did with the original control. A body cut short is an error.
-    const bool httpStatusError = (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-                                 (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError) ||
-                                 error == QNetworkReply::ProxyAuthenticationRequiredError; // a 407 of the server itself
-    if (abort == AbortReason::None && (error == QNetworkReply::NoError || (status.isValid() && httpStatusError))) {
-        emit stateChanged(Completed);
-        return;
-    }
-    std::tie(m_responseCode, m_responseInfo) = translateError(error, abort);
-    if (abort == AbortReason::WriteFailed) m_responseInfo += QStringLiteral(": ") + m_writeError;
-    emit stateChanged(Error);
+    m_parse = Parse::Done;
+    end();
+    emit stateChanged(Completed);
+    return false;
 }
 
 std::pair<int, QString> HttpClient::translateError(QNetworkReply::NetworkError error, AbortReason reason)

@@ -7,21 +7,28 @@
 // What a server sends is untrusted, so every request is bounded: a time-out without progress, an optional
 // limit on the whole request, and a limit on the body (also no more than an announced length). A request
 // goes only to the server it was made for: a redirect is followed only to the same scheme, host and port,
-// and the login answers only that server's challenge. Bodies come uncompressed, so the limits count the
-// bytes as they are written.
+// and the login answers only that server's challenge (Basic). Bodies come uncompressed, so the limits
+// count the bytes as they are written.
+//
+// The client speaks HTTP/1.1 itself, over a socket of the caller's thread that reads no further ahead
+// than a small buffer, so the limits see every byte as it arrives whatever the framing (a length, chunks,
+// or the end of the connection), and ending a request closes its connection there and then. Qt's network
+// access manager reads a chunked body in a thread of its own that goes on reading, into memory, for as
+// long as a fast server keeps sending, whatever the reply is told.
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
-#include <memory>
 
-class QNetworkAccessManager;
-class QAuthenticator;
+class QTcpSocket;
 
 namespace platform {
 
@@ -60,7 +67,7 @@ public:
     // nothing started) while another request runs, for a scheme other than http and https, or when the
     // file cannot be opened.
     bool get(const QUrl& url, const QString& saveTo = {});
-    bool stillExecuting() const { return m_reply != nullptr; }
+    bool stillExecuting() const { return m_active; }
     // Ends the running request; no error state follows.
     void cancel();
 
@@ -86,18 +93,29 @@ signals:
     void progress(qint64 received, qint64 total);
 
 private:
+    // Where the reader stands in the answer.
+    enum class Parse { StatusLine, Headers, Body, ChunkSize, ChunkData, ChunkEnd, Trailers, Done };
+    enum class Framing { Length, Chunked, Close };
+
+    void startRequest(const QUrl& url);
+    void sendRequest();
     void onReadyRead();
-    void onFinished();
+    void onSocketError(QAbstractSocket::SocketError error);
+    void onPeerClosed();
     void onTimeout();
-    void onAuthentication(QNetworkReply* reply, QAuthenticator* auth);
-    void onRedirected(const QUrl& to);
-    void onMetaData();
+    bool consume(const QByteArray& data); // false once the answer has ended or the request is over
+    bool onLine(const QByteArray& line);
+    bool onHeadersDone();
+    bool take(const QByteArray& data);
+    bool finishAnswer();
+    void fail(QNetworkReply::NetworkError error);
     void refuse(AbortReason reason);
     void touch();
-    void forget(); // lets go of a reply that has not reported its end
+    void dropSocket();
+    void end(); // the request is over: timers stopped, connection closed, file closed
 
-    std::unique_ptr<QNetworkAccessManager> m_manager;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<QTcpSocket> m_socket;
+    bool m_active = false;
     QTimer m_timer;
     QTimer m_deadline;
     int m_timeoutSeconds = 60;
@@ -105,10 +123,13 @@ private:
     qint64 m_maxBody = DefaultMaxBodySize;
     qint64 m_announced = -1; // Content-Length of the answer, -1 when none
     QUrl m_origin;           // scheme, host and port the request was made for
+    QUrl m_url;              // the address asked now (a redirect changes it)
+    int m_redirects = 0;
+    QByteArray m_authorization; // sent with every later request of this get once a challenge was answered
+    bool m_connectingShown = false, m_connectedShown = false;
     QString m_writeError;
     QString m_user, m_password;
     bool m_authTried = false;
-    AbortReason m_abort = AbortReason::None;
     QFile m_file;
     QByteArray m_body;
     int m_bodyPos = 0;
@@ -118,6 +139,16 @@ private:
     int m_status = 0;
     QString m_headerText;
     QList<QPair<QByteArray, QByteArray>> m_headers;
+
+    // The answer being read.
+    Parse m_parse = Parse::StatusLine;
+    Framing m_framing = Framing::Close;
+    QByteArray m_line;   // the line read so far
+    qint64 m_headBytes = 0; // status line, headers and trailers so far
+    qint64 m_left = 0;   // bytes left of the body (Length) or of the chunk (Chunked)
+    int m_answerStatus = 0;
+    QByteArray m_answerReason;
+    QList<QPair<QByteArray, QByteArray>> m_answerHeaders;
 };
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace testsupport {
 
@@ -77,8 +78,10 @@ private:
         const HttpRoute route = m_owner.routeFor(request.target);
         if (route.noAnswer) return;
         QPointer<QTcpSocket> guard(socket);
-        auto answer = [this, guard, route] {
-            if (guard) send(guard, route);
+        auto answer = [this, guard, route, target = request.target] {
+            if (!guard) return;
+            if (route.streamPiece.isEmpty()) send(guard, route);
+            else stream(guard, route, target);
         };
         if (route.delayMs > 0) QTimer::singleShot(route.delayMs, this, answer);
         else answer();
@@ -90,17 +93,125 @@ private:
         QList<QByteArray> pieces = route.pieces;
         if (pieces.isEmpty()) pieces.append(body);
         else body = pieces.join();
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
-        for (const auto& h : route.headers) head += h.first + ": " + h.second + "\r\n";
-        if (route.contentLength) head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-        head += "Connection: close\r\n\r\n";
-        socket->write(head);
+        socket->write(head(route, body.size()));
+        if (route.chunked) {
+            for (QByteArray& piece : pieces) piece = chunk(piece);
+            pieces.append(chunk({}));
+        }
         sendPieces(QPointer<QTcpSocket>(socket), route, pieces, 0, 0);
+    }
+
+    static QByteArray head(const HttpRoute& route, qint64 length)
+    {
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
+        for (const auto& h : route.headers) out += h.first + ": " + h.second + "\r\n";
+        if (route.chunked) out += "Transfer-Encoding: chunked\r\n";
+        else if (route.contentLength) out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        return out + "Connection: close\r\n\r\n";
+    }
+
+    static QByteArray chunk(const QByteArray& data)
+    {
+        return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+    }
+
+    // A streamed body (HttpRoute::streamPiece). Held by the socket's connections and timers only, so it
+    // goes with the socket.
+    struct Stream {
+        HttpRoute route;
+        QPointer<QTcpSocket> socket;
+        int index = 0;
+        qint64 headBytes = 0, written = 0, taken = 0;
+        QDeadlineTimer until;
+        bool done = false;
+    };
+
+    // Sent as fast as the peer takes it, but never more than a few megabytes ahead of it, so the server's
+    // own memory stays small however long the body runs.
+    void stream(QTcpSocket* socket, const HttpRoute& route, const QByteArray& target)
+    {
+        auto st = std::make_shared<Stream>();
+        st->route = route;
+        st->socket = socket;
+        st->until = route.streamMs > 0 ? QDeadlineTimer(route.streamMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+        StreamReport report;
+        report.target = target;
+        st->index = m_owner.addStream(report);
+        // Chunked, the whole body is one chunk: the hardest framing for a reader that takes a chunk whole.
+        const QByteArray h = head(route, route.streamBytes) +
+                             (route.chunked ? QByteArray::number(route.streamBytes, 16) + "\r\n" : QByteArray());
+        st->headBytes = h.size();
+        socket->write(h);
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, st](qint64 n) {
+            st->taken += n;
+            StreamReport r = m_owner.streams().value(st->index);
+            r.bytesSent = std::max<qint64>(0, st->taken - st->headBytes);
+            m_owner.updateStream(st->index, r);
+            if (st->route.pauseMs <= 0) pump(st);
+        });
+        const auto closed = [this, st] {
+            if (st->done) return;
+            st->done = true;
+            StreamReport r = m_owner.streams().value(st->index);
+            r.peerClosed = true;
+            r.peerClosedAt = QDeadlineTimer::current().deadline();
+            m_owner.updateStream(st->index, r);
+        };
+        connect(socket, &QTcpSocket::disconnected, socket, closed);
+        connect(socket, &QAbstractSocket::errorOccurred, socket, closed);
+        if (route.streamMs > 0) QTimer::singleShot(route.streamMs, socket, [this, st] { finish(st); });
+        if (route.pauseMs > 0) trickle(st);
+        else pump(st);
+    }
+
+    static void writePiece(Stream& st)
+    {
+        const QByteArray piece =
+            st.route.streamPiece.left(int(std::min<qint64>(st.route.streamPiece.size(), st.route.streamBytes - st.written)));
+        st.socket->write(piece);
+        st.written += piece.size();
+    }
+
+    void pump(const std::shared_ptr<Stream>& st)
+    {
+        if (st->done || !st->socket) return;
+        while (st->socket->bytesToWrite() < 4 * 1024 * 1024 && st->written < st->route.streamBytes && !st->until.hasExpired())
+            writePiece(*st);
+        if (st->written >= st->route.streamBytes || st->until.hasExpired()) finish(st);
+    }
+
+    // One piece per pause.
+    void trickle(const std::shared_ptr<Stream>& st)
+    {
+        if (st->done || !st->socket) return;
+        if (st->written >= st->route.streamBytes || st->until.hasExpired()) {
+            finish(st);
+            return;
+        }
+        writePiece(*st);
+        QTimer::singleShot(st->route.pauseMs, st->socket.data(), [this, st] { trickle(st); });
+    }
+
+    // The server's own end of the body: the last chunk, the close, or a cut when a promised length was not
+    // reached.
+    void finish(const std::shared_ptr<Stream>& st)
+    {
+        if (st->done || !st->socket) return;
+        st->done = true;
+        StreamReport r = m_owner.streams().value(st->index);
+        r.ended = true;
+        m_owner.updateStream(st->index, r);
+        if (st->written < st->route.streamBytes && (st->route.chunked || st->route.contentLength)) {
+            st->socket->abort();
+            return;
+        }
+        if (st->route.chunked) st->socket->write("\r\n" + chunk({}));
+        st->socket->disconnectFromHost();
     }
 
     void sendPieces(QPointer<QTcpSocket> socket, HttpRoute route, QList<QByteArray> pieces, int index, qint64 sent)
     {
-        if (!socket) return;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) return; // the client went away
         if (index >= pieces.size()) {
             socket->flush();
             socket->disconnectFromHost();
@@ -184,6 +295,38 @@ void LoopbackHttpServer::record(const RecordedRequest& request)
 {
     QMutexLocker lock(&m_mutex);
     m_requests.append(request);
+}
+
+int LoopbackHttpServer::addStream(const StreamReport& report)
+{
+    QMutexLocker lock(&m_mutex);
+    m_streams.append(report);
+    return int(m_streams.size()) - 1;
+}
+
+void LoopbackHttpServer::updateStream(int index, const StreamReport& report)
+{
+    QMutexLocker lock(&m_mutex);
+    if (index >= 0 && index < m_streams.size()) m_streams[index] = report;
+}
+
+QList<StreamReport> LoopbackHttpServer::streams() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_streams;
+}
+
+bool LoopbackHttpServer::waitForStreamsToEnd(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        bool open = false;
+        for (const StreamReport& r : streams()) open = open || (!r.ended && !r.peerClosed);
+        if (!open) return true;
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
 }
 
 QList<RecordedRequest> LoopbackHttpServer::requests() const

@@ -26,6 +26,24 @@ struct HttpRoute {
     bool contentLength = true;  // False: no Content-Length; the end of the body is the connection's close
     int closeAfterBytes = -1;   // >= 0: the connection is closed once that many body bytes were sent
     bool noAnswer = false;      // read the request and never answer
+    bool chunked = false;       // Transfer-Encoding: chunked, each piece one chunk (no Content-Length)
+    // A body without end: `streamPiece` again and again, as fast as the peer takes it, until streamBytes
+    // went out or streamMs passed; then the body ends as its framing says (the close, or the end of its
+    // length or chunk), or the connection is cut when it promised more than it sent. With contentLength
+    // the answer announces streamBytes; chunked, the whole body is one chunk of streamBytes; with pauseMs
+    // one piece goes per pause.
+    QByteArray streamPiece;
+    qint64 streamBytes = 0;
+    int streamMs = 0;
+};
+
+// What became of one streamed body (HttpRoute::streamPiece), as the server saw it.
+struct StreamReport {
+    QByteArray target;
+    qint64 bytesSent = 0;     // body bytes the system took from the server
+    bool ended = false;       // the server reached its own limit
+    bool peerClosed = false;  // the client closed or reset the connection first
+    qint64 peerClosedAt = -1; // QDeadlineTimer::current() in ms when that was seen
 };
 
 struct RecordedRequest {
@@ -61,10 +79,19 @@ public:
 
     void record(const RecordedRequest& request);
 
+    // Every streamed body so far, in the order they started.
+    QList<StreamReport> streams() const;
+    // Waits up to timeoutMs (processing the caller's events) until every streamed body so far has ended
+    // or been closed by its peer.
+    bool waitForStreamsToEnd(int timeoutMs = 5000) const;
+    void updateStream(int index, const StreamReport& report);
+    int addStream(const StreamReport& report);
+
 private:
     mutable QMutex m_mutex;
     std::map<QByteArray, HttpRoute> m_routes;
     QList<RecordedRequest> m_requests;
+    QList<StreamReport> m_streams;
     QThread m_thread;
     LoopbackHttpServerWorker* m_worker = nullptr;
     quint16 m_port = 0;

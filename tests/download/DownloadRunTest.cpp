@@ -267,6 +267,44 @@ TEST(DownloadRun, ListRequestOutcomes)
     }
 }
 
+// The server list is a few rows: a list past 64 KB is refused as it arrives, however it is framed, the
+// connection is cut at once, and the run goes on to the first server as after any failed transfer.
+TEST(DownloadRun, AServerListPastItsLimitIsRefusedWhateverItsFraming)
+{
+    enum Framing { Length, Chunked, Close };
+    const std::pair<const char*, Framing> cases[] = {
+        {"with a length", Length}, {"chunked", Chunked}, {"ended by the close", Close}};
+    const QByteArray goodList = serverList({{"a.txt", "$(AppPath)", "2000-01-01", "", "", ""}});
+    for (const auto& [name, framing] : cases) {
+        SCOPED_TRACE(name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.install(t.app + "a.txt", "a", kNew);
+        HttpRoute flood = answer(200, {}, "OK");
+        flood.contentLength = framing == Length;
+        flood.chunked = framing == Chunked;
+        // Rows enough for 64 MB, more than the system's socket buffers take in.
+        for (int i = 0; i < 400; ++i) flood.streamPiece += "x" + QByteArray::number(i) + ".txt\t$(AppPath)\t2000-01-01\t\t\t\r\n";
+        flood.streamBytes = 64 << 20;
+        flood.streamMs = 10000;
+        t.serve(t.second, "updates.tab", flood);
+        t.serve(t.first, "updates.tab", answer(200, goodList, "OK"));
+        t.make();
+        t.form->cmdDownload_Click();
+        const QStringList lines = t.form->outputLines();
+        EXPECT_TRUE(lines.contains("The file updates.tab is larger than announced or than 65536 bytes")) << s(lines.join(" | "));
+        EXPECT_TRUE(lines.contains("Got updates list"));
+        EXPECT_EQ(s(lines.value(lines.size() - 1)), "No updates required");
+        EXPECT_EQ(testsupport::readAll(t.updates + "updates.tab"), goodList);
+        EXPECT_TRUE(t.partFiles().isEmpty()) << s(t.partFiles().join(' '));
+        EXPECT_EQ(t.first.requests().size(), 1);
+        ASSERT_TRUE(t.second.waitForStreamsToEnd(3000)) << "the second server still sends";
+        ASSERT_EQ(t.second.streams().size(), 1);
+        EXPECT_TRUE(t.second.streams()[0].peerClosed);
+        EXPECT_LT(t.second.streams()[0].bytesSent, 32 << 20);
+    }
+}
+
 TEST(DownloadRun, ARefusedLoginAsksAgainAndTheGoodOneIsSavedAfterTheList)
 {
     START_RIG(t);

@@ -1,5 +1,6 @@
 #include "platform/HttpClient.h"
 #include "LoopbackHttpServer.h"
+#include "MemoryProbe.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,8 @@ TEST(HttpClient, AnswersOfTheServerAsTheCallersReadThem)
     pieces.pieces = {"abc", "def", "ghij"};
     pieces.pauseMs = 60;
     pieces.contentLength = false;
+    HttpRoute chunks = pieces;
+    chunks.chunked = true;
     HttpRoute serverError;
     serverError.status = 500;
     serverError.reason = "Internal Server Error";
@@ -72,6 +75,7 @@ TEST(HttpClient, AnswersOfTheServerAsTheCallersReadThem)
         {"ok", ok, 200, "2005-3-1", "HTTP/1.1 200 OK\r\n"},
         {"missing", missing, 404, "<html>nope</html>", " 404 "},
         {"pieces without length", pieces, 200, "abcdefghij", "HTTP/1.1 200 "},
+        {"chunks", chunks, 200, "abcdefghij", "Transfer-Encoding: chunked\r\n"},
         {"server error", serverError, 500, "2099-1-1", " 500 "},
     };
     for (const Case& c : cases) {
@@ -368,4 +372,69 @@ TEST(HttpClient, AFullDiskEndsTheTransferWithTheSystemsReason)
     EXPECT_EQ(client.responseCode(), HttpClient::WriteFailed);
     EXPECT_EQ(client.writeError(), QStringLiteral("No space left on device"));
     EXPECT_TRUE(client.responseInfo().endsWith(QStringLiteral("No space left on device")));
+}
+
+// An answer that never ends, however it is framed, ends where the client's limits say: its size limit
+// for a flood, its deadline for a trickle. The request itself is cut off, so the server sees its peer
+// go at once, and no more of it is read or held than the limit (the memory check takes the process's
+// peak, so data piling up anywhere on its way counts).
+TEST(HttpClient, AnEndlessAnswerIsCutOffAtItsLimitWhateverItsFraming)
+{
+    START_SERVER(server);
+    const qint64 limit = 64 * 1024;
+    enum Framing { Length, Chunked, Close };
+    struct Case {
+        const char* name;
+        Framing framing;
+        bool flood; // else a trickle, well under the size limit within the deadline
+        int code;
+    };
+    const Case cases[] = {
+        {"flood with a length", Length, true, HttpClient::BodyTooLarge},
+        {"flood, chunked", Chunked, true, HttpClient::BodyTooLarge},
+        {"flood ended by the close", Close, true, HttpClient::BodyTooLarge},
+        {"trickle with a length", Length, false, HttpClient::TimedOut},
+        {"trickle, chunked", Chunked, false, HttpClient::TimedOut},
+        {"trickle ended by the close", Close, false, HttpClient::TimedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRoute route;
+        route.contentLength = c.framing == Length;
+        route.chunked = c.framing == Chunked;
+        route.streamPiece = QByteArray(c.flood ? 64 * 1024 : 2 * 1024, 'x');
+        // With a length the flood announces 1.5 GB and the trickle stays under the limit.
+        route.streamBytes = c.flood ? qint64(1536) << 20 : limit - 1;
+        route.pauseMs = c.flood ? 0 : 100;
+        route.streamMs = 8000;
+        server.setRoute("/endless", route);
+        const int stream = int(server.streams().size());
+
+        testsupport::MemoryProbe memory;
+        HttpClient client;
+        client.setRequestTimeout(1);
+        client.setDeadline(1000);
+        client.setMaxBodySize(limit);
+        QElapsedTimer t;
+        t.start();
+        const Outcome out = run(client, server.url("/endless"));
+        const qint64 elapsed = t.elapsed();
+        const qint64 endedAt = QDeadlineTimer::current().deadline();
+        ASSERT_TRUE(out.finished);
+        EXPECT_LT(elapsed, 1600);
+        EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Error);
+        EXPECT_EQ(client.responseCode(), c.code) << client.responseInfo().toStdString();
+        EXPECT_LE(out.body.size(), limit);
+
+        ASSERT_TRUE(server.waitForStreamsToEnd(3000)) << "the server still sends";
+        ASSERT_EQ(server.streams().size(), stream + 1);
+        const testsupport::StreamReport report = server.streams().value(stream);
+        EXPECT_TRUE(report.peerClosed) << "the connection outlived the request";
+        EXPECT_FALSE(report.ended);
+        EXPECT_LT(report.peerClosedAt - endedAt, 500);
+        // What the system's socket buffers take on the way, and no more.
+        EXPECT_LT(report.bytesSent, qint64(32) << 20);
+        if (memory.available()) EXPECT_LT(memory.peakGrowth(), qint64(100) << 20);
+        else ADD_FAILURE() << "the process's memory cannot be read";
+    }
 }

@@ -6,11 +6,14 @@
 #include "platform/UserDialogs.h"
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
+#include <QTextBlock>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
@@ -81,6 +84,110 @@ TEST_F(HelpTest, DefaultTopicLinksAndImagesResolveInsideTheFile)
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(help->viewer()->contentsTree()->topLevelItemCount(), 1);
     EXPECT_EQ(help->viewer()->indexList()->count(), 2);
+}
+
+namespace {
+
+// Stands where the desktop's browser and mail program would: every address handed to the desktop.
+class DesktopRecorder : public QObject {
+    Q_OBJECT
+public:
+    DesktopRecorder()
+    {
+        for (const char* scheme : Schemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~DesktopRecorder() override
+    {
+        for (const char* scheme : Schemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+private:
+    // "chm" too: a topic of the file must never reach the desktop.
+    static constexpr const char* Schemes[] = {"http", "https", "mailto", "chm"};
+};
+
+// Where the link to `href` is drawn in the topic view, in its viewport's coordinates; (-1, -1) when the
+// topic has no such link.
+QPoint linkPoint(QTextBrowser* browser, const QString& href)
+{
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().isAnchor() || f.charFormat().anchorHref() != href) continue;
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(f.position() + f.length() / 2);
+            return browser->cursorRect(cursor).center();
+        }
+    return {-1, -1};
+}
+
+} // namespace
+
+// A click on a link of a help page: a topic of the file opens in the help window, in any of the forms
+// help pages write links in, and Back and Forward retrace it; web and mail addresses go to the desktop;
+// a link to a topic the file lacks leaves the page as it is.
+TEST_F(HelpTest, ALinkClickedInAPageOpensItsTopicHereOrGoesToTheDesktop)
+{
+    DesktopRecorder desktop;
+    help->CHMFile = Sample;
+    help->HHDisplayTopicURL(nullptr);
+    platform::HelpViewer* viewer = help->viewer();
+    ASSERT_TRUE(viewer);
+    platform::ChmBrowser* b = viewer->browser();
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* href;
+        const char* topic;     // the topic shown after the click; "" for "the page stays"
+        const char* fragment;
+        const char* heading;   // the first words of the topic shown
+        const char* desktop;   // the address the desktop got, "" for none
+    };
+    const Case cases[] = {
+        {"into a folder", "/intro.html", "topics/envelopes.html", "/topics/envelopes.html", "", "Envelopes", ""},
+        {"beside the page", "/topics/envelopes.html", "sizes.html", "/topics/sizes.html", "", "Sizes", ""},
+        {"up a folder", "/topics/envelopes.html", "../intro.html", "/intro.html", "", "Welcome", ""},
+        {"to an anchor of another page", "/topics/sizes.html", "envelopes.html#monarch", "/topics/envelopes.html", "monarch",
+         "Envelopes", ""},
+        {"to an anchor of the page", "/topics/sizes.html", "#table", "/topics/sizes.html", "table", "Sizes", ""},
+        {"from the file's root", "/intro.html", "chm:/topics/sizes.html", "/topics/sizes.html", "", "Sizes", ""},
+        {"a web address", "/intro.html", "http://www.example.com/morvelant", "", "", "Welcome", "http://www.example.com/morvelant"},
+        {"a mail address", "/intro.html", "mailto:support@example.com", "", "", "Welcome", "mailto:support@example.com"},
+        {"a topic the file lacks", "/topics/sizes.html", "retired.html", "", "", "Sizes", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(viewer->showTopic(c.from));
+        desktop.opened.clear();
+        const int history = b->backwardHistoryCount();
+        const QPoint at = linkPoint(b, c.href);
+        ASSERT_NE(at, QPoint(-1, -1)) << "no link to " << c.href;
+        QTest::mouseClick(b->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(b->toPlainText().startsWith(c.heading)) << b->toPlainText().left(40).toStdString();
+        if (*c.desktop) EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(c.desktop)});
+        else EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.value(0).toString().toStdString();
+        if (!*c.topic) {
+            EXPECT_EQ(viewer->currentTopic(), c.from);
+            EXPECT_EQ(b->backwardHistoryCount(), history);
+            continue;
+        }
+        EXPECT_EQ(viewer->currentTopic(), c.topic);
+        EXPECT_EQ(b->source().fragment(), c.fragment);
+        // The window's Back returns to the page of the link, Forward follows it again.
+        ASSERT_TRUE(viewer->backAction()->isEnabled());
+        viewer->backAction()->trigger();
+        EXPECT_EQ(viewer->currentTopic(), c.from);
+        EXPECT_TRUE(b->source().fragment().isEmpty());
+        ASSERT_TRUE(viewer->forwardAction()->isEnabled());
+        viewer->forwardAction()->trigger();
+        EXPECT_EQ(viewer->currentTopic(), c.topic);
+        EXPECT_EQ(b->source().fragment(), c.fragment);
+        EXPECT_FALSE(viewer->forwardAction()->isEnabled());
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(HelpTest, KeywordSearchWordAndContextNumberFindTheirTopic)
@@ -455,3 +562,5 @@ TEST(ShippedHelp, EachFileOpensInItsLanguageAndEveryLinkResolves)
         for (const auto& e : viewer.file().index()) EXPECT_TRUE(viewer.file().exists(e.local)) << e.local.toStdString();
     }
 }
+
+#include "HTMLHelpTest.moc"

@@ -2,11 +2,13 @@
 #include "services/modINet.h"
 
 #include "LoopbackHttpServer.h"
+#include "MemoryProbe.h"
 #include "TestSupport.h"
 #include "foundation/AppContext.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/Locale.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QPushButton>
@@ -34,6 +36,7 @@ struct CheckRun {
     std::vector<platform::FakeUserDialogs::Shown> messages;
     int downloads = 0;
     qint64 elapsedMs = 0;
+    qint64 closedAt = 0; // QDeadlineTimer::current() in ms when the window had closed
     QList<testsupport::RecordedRequest> requests;
 };
 
@@ -74,6 +77,7 @@ struct UpdateCheck : ::testing::Test {
         t.start();
         check.exec();
         out.elapsedMs = t.elapsed();
+        out.closedAt = QDeadlineTimer::current().deadline();
         for (int i = 0; i < check.WindowOutput->count(); ++i) out.lines << check.WindowOutput->item(i)->text();
         out.messages = dialogs.messages;
         out.requests = server.requests();
@@ -221,6 +225,40 @@ TEST_F(UpdateCheck, EndsWithinItsSecondAndTakesNoLargeAnswer)
         EXPECT_EQ(out.lines.mid(out.lines.size() - 2), QStringList({c.errorLine, "An error occurred"}));
         EXPECT_TRUE(out.messages.empty());
         EXPECT_EQ(out.downloads, 0);
+    }
+}
+
+// A hostile answer of 1.5 GB: however it is framed, the check reads no more than its limit, ends within
+// its second, and the connection is gone when the window closes, so nothing goes on reading behind the
+// main window.
+TEST_F(UpdateCheck, AFloodOfAnAnswerIsCutOffWhateverItsFraming)
+{
+    enum Framing { Length, Chunked, Close };
+    const std::pair<const char*, Framing> cases[] = {
+        {"with a length", Length}, {"chunked", Chunked}, {"ended by the close", Close}};
+    for (const auto& [name, framing] : cases) {
+        SCOPED_TRACE(name);
+        HttpRoute flood;
+        flood.contentLength = framing == Length;
+        flood.chunked = framing == Chunked;
+        flood.streamPiece = "2099-1-1\r\n" + QByteArray(64 * 1024, ' ');
+        flood.streamBytes = qint64(1536) << 20;
+        flood.streamMs = 10000;
+        server.setRoute("/version.jsp", flood);
+        const int stream = int(server.streams().size());
+        testsupport::MemoryProbe memory;
+        const CheckRun out = run(nullptr, server.url("/"));
+        EXPECT_LT(out.elapsedMs, 1600);
+        EXPECT_EQ(out.lines.mid(out.lines.size() - 2),
+                  QStringList({"Errors!9001\r\nDescription: The server's answer is larger than allowed", "An error occurred"}));
+        EXPECT_TRUE(out.messages.empty());
+        ASSERT_TRUE(server.waitForStreamsToEnd(3000)) << "the server still sends";
+        const testsupport::StreamReport report = server.streams().value(stream);
+        EXPECT_TRUE(report.peerClosed) << "the connection outlived the check";
+        EXPECT_LT(report.peerClosedAt - out.closedAt, 500);
+        EXPECT_LT(report.bytesSent, qint64(32) << 20);
+        ASSERT_TRUE(memory.available());
+        EXPECT_LT(memory.peakGrowth(), qint64(100) << 20);
     }
 }
 
