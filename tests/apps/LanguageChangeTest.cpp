@@ -21,15 +21,7 @@ namespace {
 
 using testsupport::answerModal;
 
-struct LanguageChange : ::testing::Test {
-    testsupport::ScopedRegistry registry;
-    testsupport::ScopedPrinters printers{true};
-    platform::FakeUserDialogs dialogs;
-    AppState state;
-    std::unique_ptr<frmMorvelant> window;
-    std::unique_ptr<AppWiring> wiring;
-
-    void SetUp() override { testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring); }
+struct LanguageChange : testsupport::ProgramTest {
     // Qt's catalogue is the application's: the next test starts in English.
     void TearDown() override { platform::useQtTranslations(0); }
 

@@ -29,29 +29,13 @@ namespace Msg = platform::Msg;
 
 const char* const kPeople = "NAME,CITY\r\nAlice Smith,Springfield\r\nBob Jones,Shelbyville\r\nCarol White,Capital City\r\n";
 
-struct OpeningFilesFlow : ::testing::Test {
-    testsupport::ScopedRegistry registry;
-    testsupport::ScopedPrinters printers{true}; // the PDF printer alone
-    platform::FakeUserDialogs dialogs;
-    AppState state;
-    std::unique_ptr<frmMorvelant> window;
-    std::unique_ptr<AppWiring> wiring;
+struct OpeningFilesFlow : testsupport::ProgramTest {
     QTemporaryDir dir;
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
-    }
-
-    // The program ends and starts again on the same settings.
-    void restart()
-    {
-        wiring.reset();
-        window.reset();
-        state.~AppState();
-        new (&state) AppState();
-        SetUp();
+        ProgramTest::SetUp();
     }
 
     frmDocument* doc() { return window->document(); }

@@ -10,11 +10,13 @@
 #include "platform/UserDialogs.h"
 #include "services/modINet.h"
 #include "ModalAnswer.h"
+#include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace testsupport {
@@ -33,6 +35,29 @@ inline void startProgram(AppState& state, platform::UserDialogs& dialogs, platfo
     window->resize(1000, 750);
     window->show();
 }
+
+// The program started for one test as a user starts it: fresh settings, the PDF printer alone, the
+// dialogs answered from a script.
+struct ProgramTest : ::testing::Test {
+    ScopedRegistry registry;
+    ScopedPrinters printers{true};
+    platform::FakeUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    void SetUp() override { startProgram(state, dialogs, &printers.catalog(), window, wiring); }
+
+    // The program ends and starts again on the same settings.
+    void restart()
+    {
+        wiring.reset();
+        window.reset();
+        state.~AppState();
+        new (&state) AppState();
+        SetUp();
+    }
+};
 
 // File > Import Database, a CSV file with its column names on the first line: the text-format dialog
 // answered CSV with a header row, and the record browser that follows the import closed.

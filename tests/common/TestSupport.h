@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
 
 namespace platform {
 class PrinterCatalog;
@@ -20,6 +21,13 @@ class PrinterCatalog;
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace testsupport {
+
+// The permission bits of a file (of the file a link names); 0 when there is none.
+inline unsigned modeOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
+}
 
 // The program's printers for one test: a catalog of the given stand-ins writing PDFs into a scratch
 // folder, with the PDF printer or without (a machine with no printer at all); the previous catalog

@@ -25,13 +25,9 @@ QStringList leftovers(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QRegularExpression("^\\."));
 }
 
-unsigned modeOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
-}
-
 } // namespace
+
+using testsupport::modeOf;
 
 TEST(AtomicFile, WritersOnAFullDiskKeepTheOldFileAndSayWhy)
 {

@@ -81,13 +81,9 @@ struct Installation {
     }
 };
 
-unsigned modeOf(const QString& path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 0u;
-}
-
 } // namespace
+
+using testsupport::modeOf;
 
 TEST(InstallList, InstallsEachEntryWithItsLines)
 {
