@@ -45,8 +45,9 @@ struct ProgramTest : ::testing::Test {
     AppState state;
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;
+    platform::PrinterCatalog* catalog = nullptr; // the printers the program sees; null: `printers`
 
-    void SetUp() override { startProgram(state, dialogs, &printers.catalog(), window, wiring); }
+    void SetUp() override { startProgram(state, dialogs, catalog ? catalog : &printers.catalog(), window, wiring); }
 
     // The program ends and starts again on the same settings.
     void restart()

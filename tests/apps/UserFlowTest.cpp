@@ -72,21 +72,14 @@ const char* const kPeople = "NAME,COMPANY,CITY,STATE,ZIP\r\n"
                             "Bob Jones,,Shelbyville,IL,62565\r\n"
                             "Carol White,Globex,Capital City,IL,62702\r\n";
 
-struct UserFlowTest : ::testing::Test {
-    testsupport::ScopedRegistry registry;
-    // The machine's printers play no part: the PDF printer alone, writing into a folder of the test.
-    testsupport::ScopedPrinters printers{true};
-    platform::FakeUserDialogs dialogs;
-    AppState state;
-    std::unique_ptr<frmMorvelant> window;
-    std::unique_ptr<AppWiring> wiring;
+// The machine's printers play no part: the PDF printer alone, writing into a folder of the test.
+struct UserFlowTest : testsupport::ProgramTest {
     QTemporaryDir dir;
-    platform::PrinterCatalog* catalog = nullptr; // the printers the program sees; null: `printers`
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        testsupport::startProgram(state, dialogs, catalog ? catalog : &printers.catalog(), window, wiring);
+        ProgramTest::SetUp();
     }
 
     frmDocument* doc() { return window->document(); }
@@ -160,16 +153,6 @@ struct UserFlowTest : ::testing::Test {
     {
         window->mnuFile_Click();
         window->mnuFileRecentFile_Click(0);
-    }
-
-    // The program ends and starts again on the same settings.
-    void restart()
-    {
-        wiring.reset();
-        window.reset();
-        state.~AppState();
-        new (&state) AppState();
-        SetUp();
     }
 
     std::string shown(int box)
