@@ -508,10 +508,7 @@ std::pair<int, QString> HttpClient::translateError(QNetworkReply::NetworkError e
 
 QString HttpClient::header(const QString& name) const
 {
-    const QByteArray key = name.toLatin1();
-    for (const auto& h : m_headers)
-        if (h.first.compare(key, Qt::CaseInsensitive) == 0) return QString::fromLatin1(h.second);
-    return {};
+    return QString::fromLatin1(headerValue(m_headers, name.toLatin1()));
 }
 
 QByteArray HttpClient::getChunk(int maxBytes)

@@ -136,12 +136,14 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
                                  QStringLiteral("2005"));
         return false;
     }
-    // An empty list, or one whose first line is an entry, is what is left of a list that was not
-    // written whole: nothing in it can be trusted, so nothing is installed.
-    if (!list.hasHeader) {
+    // A list cut short is reported as the original's reader reported reading past its end.
+    auto damagedList = [&ctx] {
         modRegistry::ReportError(ctx.dialogs, 62, QStringLiteral("Input past end of file"), QStringLiteral("2005"));
         return false;
-    }
+    };
+    // An empty list, or one whose first line is an entry, is what is left of a list that was not
+    // written whole: nothing in it can be trusted, so nothing is installed.
+    if (!list.hasHeader) return damagedList();
 
     // Two rows for one name would install one body in both places' stead: neither is installed.
     QMap<QString, int> rowsPerName;
@@ -257,10 +259,7 @@ bool updateFilesFromList(UpdateContext& ctx, const QString& updatesFolder, const
         }
         QFile::remove(source);
     }
-    if (list.endedInsideEntry) {
-        modRegistry::ReportError(ctx.dialogs, 62, QStringLiteral("Input past end of file"), QStringLiteral("2005"));
-        return false;
-    }
+    if (list.endedInsideEntry) return damagedList();
     keepRemaining();
     return true;
 }
