@@ -141,6 +141,8 @@ QString aboutCaption(const QString& mnuAbout, int language)
 frmMorvelant::frmMorvelant(AppState& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("frmMorvelant"));
+    // Qt's catalogue before any window of Qt's own making exists, so that each is made in the language.
+    platform::useQtTranslations(m_ctx.Language);
     setCaption(AppName());
     resize(1000, 720);
     mdiArea = new QMdiArea(this);
@@ -562,6 +564,7 @@ void frmMorvelant::set_language()
     // The program's message boxes and Qt's own dialogs take the same language as its windows, from the
     // start and after every change; a missing catalogue leaves Qt's texts English.
     platform::useQtTranslations(m_ctx.Language);
+    platform::retranslateSystemMenu(documentSubWindow);
     try {
         auto tip = [this](const char* key, const QString& text) { toolButton(QString::fromLatin1(key))->setToolTip(text); };
         tip("new", r.frmMorvelant_toolBar1());

@@ -3,8 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTranslator>
 
+#include <iterator>
 #include <memory>
 
 namespace platform {
@@ -49,6 +52,19 @@ bool useQtTranslations(int language)
     g_translator = translator.release();
     g_language = language;
     return true;
+}
+
+void retranslateSystemMenu(QMdiSubWindow* window)
+{
+    if (!window || !window->systemMenu()) return;
+    // The texts Qt gives the menu's entries, in the order it adds them (a separator before Close).
+    static const char* const entries[] = {"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "Stay on &Top",
+                                          nullptr, "&Close"};
+    const QList<QAction*> actions = window->systemMenu()->actions();
+    if (actions.size() != int(std::size(entries))) return; // a menu of another make: left as it is
+    for (int i = 0; i < actions.size(); ++i)
+        if (entries[i] && !actions[i]->isSeparator())
+            actions[i]->setText(QCoreApplication::translate("QMdiSubWindow", entries[i]));
 }
 
 } // namespace platform

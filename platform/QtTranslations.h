@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QMdiSubWindow;
+
 namespace platform {
 
 // Interface language as the programs store it: 0 English, 1 French, 2 German; any other number is
@@ -11,6 +13,10 @@ namespace platform {
 // language. False when the language needs a catalogue that is not installed: Qt's texts then stay
 // English.
 bool useQtTranslations(int language);
+
+// Qt makes a sub-window's system menu (Restore, Move, Size, ..., Close) once, in the language of that
+// moment, and never translates it again: its texts are put in the language now in use.
+void retranslateSystemMenu(QMdiSubWindow* window);
 
 // The catalogue file for a language ("qtbase_de.qm"), empty for English; absolute path.
 QString qtTranslationsFile(int language);

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -53,6 +55,27 @@ TEST_F(LanguageChange, TheButtonsOfAQuestionSpeakTheChosenLanguage)
         if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         chooseLanguage(c.language);
         EXPECT_EQ(testsupport::questionButtonTexts(window.get()), c.buttons);
+    }
+}
+
+TEST_F(LanguageChange, TheDesignWindowsSystemMenuSpeaksTheChosenLanguage)
+{
+    auto* sub = window->findChild<QMdiSubWindow*>();
+    ASSERT_TRUE(sub && sub->systemMenu());
+    struct Case { int language; const char *restore, *close; };
+    const Case cases[] = {
+        {2, "Wieder&herstellen", "Schl&ießen"},
+        {0, "&Restore", "&Close"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString missing = testsupport::missingQtCatalogue(c.language);
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+        chooseLanguage(c.language);
+        const QList<QAction*> actions = sub->systemMenu()->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_EQ(actions.front()->text(), QString::fromUtf8(c.restore));
+        EXPECT_EQ(actions.back()->text(), QString::fromUtf8(c.close));
     }
 }
 
