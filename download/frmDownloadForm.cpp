@@ -47,19 +47,6 @@ QString noAttemptsLeftMessage()
 // Error numbers of the run's own refusals.
 constexpr int ErrHandOff = 75;
 
-// "Content-length" read as the original did: its leading digits; no header is
-// no length.
-qint64 announcedLength(const QString& header)
-{
-    const QString t = header.trimmed();
-    if (t.isEmpty()) return -1;
-    qsizetype n = 0;
-    while (n < t.size() && t[n].isDigit()) ++n;
-    bool ok = false;
-    const qint64 v = t.left(n).toLongLong(&ok);
-    return ok ? v : 0;
-}
-
 QString withSlash(QString folder)
 {
     if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -630,9 +617,11 @@ void frmDownloadForm::statusTest()
         discardTemporary();
         return;
     }
-    const QString length = m_client->header(QStringLiteral("Content-length"));
-    AddOutputLine(QStringLiteral("File size: ") + length + QStringLiteral(" bytes"));
-    ContentLength = announcedLength(length);
+    // The length the client read the body by, not the header's text: beside Transfer-Encoding a
+    // Content-Length frames nothing, and the same value given twice is one length.
+    ContentLength = m_client->bytesTotal();
+    AddOutputLine(QStringLiteral("File size: ") + (ContentLength >= 0 ? QString::number(ContentLength) : QString()) +
+                  QStringLiteral(" bytes"));
     savedBytes = QFileInfo(m_temporary).size();
     if (savedBytes != m_client->bytesReceived())
         throw VbError(VbErr::PermissionDenied, QStringLiteral("Could not write all of %1").arg(TargetFile));

@@ -45,6 +45,62 @@ QByteArray headerValue(const QList<QPair<QByteArray, QByteArray>>& headers, cons
     return {};
 }
 
+// Spaces and tabs around a value or a list element; no other character is white space there.
+QByteArray trimmedBlanks(const QByteArray& text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && (text[from] == ' ' || text[from] == '\t')) ++from;
+    while (to > from && (text[to - 1] == ' ' || text[to - 1] == '\t')) --to;
+    return text.mid(from, to - from);
+}
+
+// Every element of a header that may come as a list, over all of its lines: "a, b" on one line and "c"
+// on another are a, b and c. False when the header is not there at all.
+bool listElements(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name, QList<QByteArray>& out)
+{
+    bool present = false;
+    for (const auto& h : headers) {
+        if (h.first.compare(name, Qt::CaseInsensitive) != 0) continue;
+        present = true;
+        for (const QByteArray& element : h.second.split(',')) out.append(trimmedBlanks(element));
+    }
+    return present;
+}
+
+// Whether the last transfer coding is chunked. The list's empty elements mean nothing, and a coding's
+// parameters do not change its name.
+bool endsChunked(const QList<QByteArray>& codings)
+{
+    for (auto it = codings.crbegin(); it != codings.crend(); ++it) {
+        const qsizetype semicolon = it->indexOf(';');
+        const QByteArray name = trimmedBlanks(semicolon < 0 ? *it : it->left(semicolon));
+        if (!name.isEmpty()) return name.compare("chunked", Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+// The body length an answer's Content-Length names: -1 when there is none, false when it cannot be told.
+// Values that name the same length, on several lines or as a list ("5, 5"), stand for one; values that
+// differ, or one that is not plain digits (a sign, a space inside, nothing at all, more digits than any
+// length has), leave the end of the body in doubt: whichever was taken, a body cut short or run on would
+// pass for the whole one.
+bool announcedLength(const QList<QPair<QByteArray, QByteArray>>& headers, qint64& length)
+{
+    length = -1;
+    QList<QByteArray> values;
+    if (!listElements(headers, "Content-Length", values)) return true;
+    for (const QByteArray& value : std::as_const(values)) {
+        qsizetype zeros = 0;
+        while (zeros < value.size() - 1 && value[zeros] == '0') ++zeros;
+        bool ok = !value.isEmpty() && value.size() - zeros <= 18;
+        for (const char c : value) ok = ok && c >= '0' && c <= '9';
+        const qint64 n = ok ? value.mid(zeros).toLongLong(&ok) : -1;
+        if (!ok || (length >= 0 && n != length)) return false;
+        length = n;
+    }
+    return true;
+}
+
 QNetworkReply::NetworkError networkError(QAbstractSocket::SocketError error)
 {
     switch (error) {
@@ -406,19 +462,16 @@ bool HttpClient::onHeadersDone()
     m_headerText = text;
 
     if (status == 204 || status == 304) return finishAnswer();
-    const QByteArray coding = headerValue(m_headers, "Transfer-Encoding").trimmed().toLower();
-    const QByteArray length = headerValue(m_headers, "Content-Length").trimmed();
-    if (!coding.isEmpty() && coding != "identity") {
-        // Chunks when "chunked" is the last coding; any other coding runs to the end of the connection.
-        m_framing = coding.endsWith("chunked") ? Framing::Chunked : Framing::Close;
-    } else if (!length.isEmpty()) {
-        bool ok = length.size() <= 18;
-        for (const char c : length) ok = ok && std::isdigit(static_cast<unsigned char>(c));
-        m_announced = ok ? length.toLongLong(&ok) : -1;
-        if (!ok) {
-            fail(QNetworkReply::ProtocolFailure);
-            return false;
-        }
+    // Transfer-Encoding, when there is one, frames the body and any Content-Length beside it means
+    // nothing: chunks when the last coding is chunked, else the body runs to the end of the connection.
+    // The other codings are not undone (none was offered), so the body is handed on as it came.
+    QList<QByteArray> codings;
+    if (listElements(m_headers, "Transfer-Encoding", codings)) {
+        m_framing = endsChunked(codings) ? Framing::Chunked : Framing::Close;
+    } else if (!announcedLength(m_headers, m_announced)) {
+        fail(QNetworkReply::ProtocolFailure);
+        return false;
+    } else if (m_announced >= 0) {
         // Refused before a byte of it arrives.
         if (m_announced > m_maxBody) {
             refuse(AbortReason::TooLarge);

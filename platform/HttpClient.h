@@ -83,7 +83,8 @@ public:
     // Takes up to maxBytes of the body received so far (empty when everything has been taken).
     QByteArray getChunk(int maxBytes);
     qint64 bytesReceived() const { return m_received; }
-    qint64 bytesTotal() const { return m_total; } // -1 when the server gave no length
+    // The Content-Length the body was read by; -1 when it had none (chunks, or the end of the connection).
+    qint64 bytesTotal() const { return m_total; }
 
     // The error code and description for a failed transfer; the description names no address.
     static std::pair<int, QString> translateError(QNetworkReply::NetworkError error, AbortReason reason);

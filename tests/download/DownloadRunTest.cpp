@@ -1,5 +1,6 @@
 #include "DownloadRig.h"
 #include "FullDisk.h"
+#include "HttpFramingCases.h"
 #include "foundation/Errors.h"
 
 #include <QCoreApplication>
@@ -486,6 +487,44 @@ TEST(DownloadRun, ABodyWithoutLengthIsSavedWhole)
     EXPECT_TRUE(t.form->outputLines().contains("File size:  bytes"));
     EXPECT_TRUE(t.form->outputLines().contains("1file(s) downloaded."));
     EXPECT_EQ(t.launcher.calls.size(), 1u);
+}
+
+// A file is taken only from an answer that leaves no doubt where its body ends: an unreadable one is a
+// failed transfer that keeps nothing, not even under a temporary name, and hands nothing to the updater;
+// one framed by Transfer-Encoding is whole whatever length stands beside it.
+TEST(DownloadRun, AFileIsTakenOnlyFromAnAnswerThatSaysWhereItEnds)
+{
+    for (const testsupport::FramingCase& c : testsupport::framingCases()) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.serveList(t.second, {{"b.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
+        t.serve(t.second, "b.bin", c.route());
+        testsupport::writeAll(t.updates + "update", "#!/bin/sh\n");
+        t.make();
+        t.form->cmdDownload_Click();
+        const QStringList lines = t.form->outputLines();
+        if (c.readable) {
+            EXPECT_EQ(testsupport::readAll(t.updates + "b.bin"), c.body);
+            const QString size = c.length >= 0 ? QString::number(c.length) : QString();
+            EXPECT_TRUE(lines.contains("File size: " + size + " bytes")) << s(lines.join(" | "));
+            EXPECT_TRUE(lines.contains("Received b.bin")) << s(lines.join(" | "));
+            EXPECT_EQ(testsupport::readAll(t.updates + "update.lst"), QByteArray("test\r\nb.bin, $(AppPath), \r\n"));
+            EXPECT_EQ(t.launcher.calls.size(), 1u);
+            EXPECT_TRUE(t.partFiles().isEmpty()) << s(t.partFiles().join(' '));
+            continue;
+        }
+        EXPECT_EQ(lines.mid(lines.size() - 2),
+                  QStringList({QStringLiteral("Error: 399\r\nDescription: ") + testsupport::UnreadableAnswer,
+                               "An error occurred"}))
+            << s(lines.join(" | "));
+        EXPECT_TRUE(t.dialogs.messages.empty()) << s(t.dialogs.lastMessage());
+        EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+        EXPECT_TRUE(t.launcher.calls.empty());
+        // The list, its layout and the updater: no b.bin, no part of it, no hand-off list.
+        EXPECT_EQ(QDir(t.updates).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  QStringList({"schema.ini", "update", "updates.tab"}));
+    }
 }
 
 TEST(DownloadRun, ALoginAskedForByAFileIsUsedButNotSaved)

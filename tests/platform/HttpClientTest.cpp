@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+#include "HttpFramingCases.h"
 #include "LoopbackHttpServer.h"
 #include "MemoryProbe.h"
 #include "TestSupport.h"
@@ -100,6 +101,33 @@ TEST(HttpClient, AnswersOfTheServerAsTheCallersReadThem)
     run(client, server.url("/r"));
     EXPECT_EQ(client.header("x-version"), "7");
     EXPECT_TRUE(client.headerText().contains("X-Version: 7\r\n"));
+}
+
+// Where the head leaves the end of the body in doubt, the answer is not read at all; where
+// Transfer-Encoding is there, it decides and the length beside it counts for nothing.
+TEST(HttpClient, TheBodyEndsWhereTheFramingRulesSayOrTheAnswerIsNotRead)
+{
+    START_SERVER(server);
+    for (const testsupport::FramingCase& c : testsupport::framingCases()) {
+        SCOPED_TRACE(c.name);
+        server.setRoute("/r", c.route());
+        HttpClient client;
+        client.setRequestTimeout(5);
+        const Outcome out = run(client, server.url("/r"));
+        ASSERT_TRUE(out.finished);
+        if (c.readable) {
+            EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Completed);
+            EXPECT_EQ(client.responseCode(), 0);
+            EXPECT_EQ(out.body, c.body);
+            EXPECT_EQ(client.bytesTotal(), c.length);
+        } else {
+            EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Error);
+            EXPECT_EQ(client.responseCode(), int(QNetworkReply::ProtocolFailure));
+            EXPECT_EQ(client.responseInfo(), testsupport::UnreadableAnswer);
+            EXPECT_TRUE(out.body.isEmpty());
+            EXPECT_EQ(client.bytesReceived(), 0);
+        }
+    }
 }
 
 TEST(HttpClient, TimeOutCancelAndRefusalAreToldApart)

@@ -1,6 +1,7 @@
 #include "services/frmCheckUpdates.h"
 #include "services/modINet.h"
 
+#include "HttpFramingCases.h"
 #include "LoopbackHttpServer.h"
 #include "MemoryProbe.h"
 #include "TestSupport.h"
@@ -153,6 +154,29 @@ TEST_F(UpdateCheck, EveryServerAnswer)
         EXPECT_EQ(out.requests.last().method, "GET");
         EXPECT_EQ(out.requests.last().target, "/version.jsp?app=morvelant");
         EXPECT_TRUE(out.requests.last().body.isEmpty());
+    }
+}
+
+// An answer that does not say where its body ends is a failed check: no date is taken from it.
+TEST_F(UpdateCheck, AnAnswerThatCannotBeReadIsAFailedCheck)
+{
+    for (const testsupport::FramingCase& c : testsupport::framingCases()) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        dialogs.messageAnswers = {platform::Msg::No};
+        server.setRoute("/version.jsp", c.route());
+        const CheckRun out = run(nullptr, server.url("/"));
+        EXPECT_EQ(out.downloads, 0);
+        if (c.readable) {
+            EXPECT_TRUE(out.lines.contains("New updates:1/1/2099")) << out.lines.join('|').toStdString();
+            EXPECT_EQ(out.messages.size(), 1u);
+        } else {
+            EXPECT_EQ(out.lines.mid(out.lines.size() - 2),
+                      QStringList({QStringLiteral("Errors!399\r\nDescription: ") + testsupport::UnreadableAnswer,
+                                   "An error occurred"}))
+                << out.lines.join('|').toStdString();
+            EXPECT_TRUE(out.messages.empty());
+        }
     }
 }
 
