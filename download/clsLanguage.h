@@ -84,6 +84,11 @@ public:
                  "Datei konnte nicht heruntergeladen werden, Herunterladen wird "
                  "abgebrochen");
     }
+    QString frmDownloadForm_INet_StateChanged_TooManyRedirects() const
+    {
+        return t("The server sent too many redirects", "Le serveur a envoyé trop de redirections",
+                 "Der Server hat zu viele Weiterleitungen gesendet");
+    }
     QString frmDownloadForm_RunUpdater_msgbox() const
     {
         return t("Unable to locate Updater", "Impossible de trouver l'utilitaire de mise à jour",

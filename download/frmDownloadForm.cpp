@@ -303,6 +303,7 @@ bool frmDownloadForm::DownloadUpdates(const QString& listName)
         return runDownload(listName);
     } catch (const VbError& e) {
         discardTemporary();
+        clearFigures();
         reportError(e.Number, e.Description, QStringLiteral("1001"));
         return false;
     }
@@ -365,10 +366,12 @@ bool frmDownloadForm::runDownload(const QString& listName)
             // A list shorter than announced is a failed transfer like a dropped
             // connection.
             discardTemporary();
+            clearFigures();
         }
         TransferFailed = false;
-        if (BaseURL != m_services.firstServer) {
-            BaseURL = m_services.firstServer;
+        const QString fallback = firstServerBase();
+        if (BaseURL != fallback) {
+            BaseURL = fallback;
             continue;
         }
         return false;
@@ -435,6 +438,7 @@ bool frmDownloadForm::runDownload(const QString& listName)
             // empty file is never an update.
             if ((ContentLength >= 0 && savedBytes != ContentLength) || savedBytes == 0) {
                 discardTemporary();
+                clearFigures();
                 m_services.dialogs.messageBox(res.frmDownloadForm_DownloadUpdates_msgbox_FileNotComplete(), icon,
                                               caption);
                 AddOutputLine(res.frmDownloadForm_DownloadUpdates_Error3());
@@ -517,9 +521,7 @@ bool frmDownloadForm::requestFile(const QString& name)
                       QStringLiteral("Could not create a file in %1: %2").arg(UpdatesFolder, reserve.errorString()));
     m_temporary = reserve.fileName();
     reserve.close();
-    ProgressBar1->setValue(0);
-    lblRead->setText(QStringLiteral("0"));
-    lblTotal->clear();
+    clearFigures();
     m_rateClock.start();
     m_transferClock.start();
     m_labelClock.invalidate();
@@ -578,6 +580,8 @@ void frmDownloadForm::transferError()
         // temporary name.
         reportError(VbErr::DiskFull, QStringLiteral("Could not write %1: %2").arg(TargetFile, m_client->writeError()),
                     QStringLiteral("1004"));
+    else if (code == platform::HttpClient::TooManyRedirects)
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_TooManyRedirects());
     else if (code == platform::HttpClient::BodyTooLarge)
         AddOutputLine(QStringLiteral("The file %1 is larger than announced or than %2 bytes")
                           .arg(QFileInfo(TargetFile).fileName())
@@ -588,6 +592,7 @@ void frmDownloadForm::transferError()
     TransferFailed = true;
     AddOutputLine(QStringLiteral("An error occurred"));
     discardTemporary();
+    clearFigures();
 }
 
 void frmDownloadForm::statusTest()
@@ -599,6 +604,7 @@ void frmDownloadForm::statusTest()
         if (header.contains(QLatin1String(s))) {
             TransferStatus = QLatin1String(s);
             discardTemporary();
+            clearFigures();
             return;
         }
     // A server error, and any other answer that is not a 2xx (a redirect or an
@@ -606,6 +612,7 @@ void frmDownloadForm::statusTest()
     if (header.contains(QLatin1String(" 500 ")) ||
         (!header.contains(QLatin1String("NO_US_ACCESS")) && (status < 200 || status > 299))) {
         TransferStatus = QStringLiteral(" 500 ");
+        clearFigures();
         m_services.dialogs.messageBox(QStringLiteral("An error occurred on the server"),
                                       platform::Msg::OKOnly | platform::Msg::Critical, QStringLiteral("Ardentil"));
         TransferFailed = true;
@@ -615,6 +622,7 @@ void frmDownloadForm::statusTest()
     if (header.contains(QLatin1String("NO_US_ACCESS"))) {
         TransferStatus = QStringLiteral("NO_US_ACCESS");
         discardTemporary();
+        clearFigures();
         return;
     }
     // The length the client read the body by, not the header's text: beside Transfer-Encoding a
@@ -627,6 +635,7 @@ void frmDownloadForm::statusTest()
         throw VbError(VbErr::PermissionDenied, QStringLiteral("Could not write all of %1").arg(TargetFile));
     lblRead->setText(QString::number(savedBytes));
     lblTotal->setText(QString::number(ContentLength >= 0 ? ContentLength : savedBytes));
+    ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(100);
     lblPercent->setText(QStringLiteral("100%"));
     lblET->clear();
@@ -644,7 +653,14 @@ void frmDownloadForm::onProgress(qint64 received, qint64 total)
     if (m_labelClock.isValid() && m_labelClock.elapsed() < 100 && received != total) return;
     m_labelClock.start();
     lblRead->setText(QString::number(received));
-    if (total >= 0) lblTotal->setText(QString::number(total));
+    if (total < 0) {
+        // No length announced: the bytes so far are all there is to tell, and the bar only shows that
+        // something is arriving.
+        lblTotal->setText(QStringLiteral("?"));
+        ProgressBar1->setRange(0, 0);
+    } else {
+        lblTotal->setText(QString::number(total));
+    }
     if (total > 0) {
         const double percent = double(received) / double(total) * 100.0;
         ProgressBar1->setValue(int(std::min(100.0, percent)));
@@ -660,6 +676,30 @@ void frmDownloadForm::onProgress(qint64 received, qint64 total)
     if (total > 0 && rate > 0)
         lblET->setText(QString::number(qint64(std::llround(double(total - received) / rate))) +
                        QStringLiteral("s remaining"));
+}
+
+void frmDownloadForm::clearFigures()
+{
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    for (QLabel* label : {lblRead, lblTotal, lblPercent, lblThroughput, lblET}) label->clear();
+}
+
+QString frmDownloadForm::firstServerBase() const
+{
+    // A login that the user sent over https never travels in clear: after an https address the first
+    // server is asked over https too, on that scheme's own port (a port given in the address in use
+    // belongs to that server, and one in the first server's http address to http).
+    const QUrl inUse(BaseURL.trimmed(), QUrl::TolerantMode);
+    const QUrl first(m_services.firstServer);
+    if (inUse.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 ||
+        first.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return m_services.firstServer;
+    QUrl secure;
+    secure.setScheme(QStringLiteral("https"));
+    secure.setHost(first.host());
+    secure.setPath(QStringLiteral("/"));
+    return secure.toString();
 }
 
 void frmDownloadForm::discardTemporary()

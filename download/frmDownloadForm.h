@@ -123,6 +123,10 @@ private:
     void transferError();
     void statusTest();
     void discardTemporary();
+    // The bar and the labels of the current file: emptied when a file starts and when it fails.
+    void clearFigures();
+    // Where the list is asked for when the address in use failed.
+    QString firstServerBase() const;
     bool commitTemporary(QString* error);
     void reportError(int number, const QString& description, const QString& site);
     void endProgram();

@@ -537,6 +537,7 @@ std::pair<int, QString> HttpClient::translateError(QNetworkReply::NetworkError e
     if (error == QNetworkReply::InsecureRedirectError)
         return {RedirectRefused, QStringLiteral("The server sent the request on to another server")};
     if (error == QNetworkReply::HostNotFoundError) return {NameNotResolved, QStringLiteral("The server name or address could not be resolved")};
+    if (error == QNetworkReply::TooManyRedirectsError) return {TooManyRedirects, QStringLiteral("The server sent too many redirects")};
     const char* text = "The transfer failed";
     switch (error) {
     case QNetworkReply::ConnectionRefusedError: text = "The server refused the connection"; break;

@@ -44,6 +44,7 @@ public:
     // This client's own refusals.
     static constexpr int BodyTooLarge = 9001; // more than the limit, or than the announced length
     static constexpr int WriteFailed = 9002;  // the body could not be written to its file
+    static constexpr int TooManyRedirects = 9003; // more redirects than are followed; a loop ends here too
     static constexpr qint64 DefaultMaxBodySize = qint64(1) << 30;
     // Why the client itself ended a request.
     enum class AbortReason { None, Timeout, Cancel, Redirect, TooLarge, WriteFailed };

@@ -18,9 +18,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -136,6 +139,27 @@ struct Rig {
         QStringList out;
         for (const auto& m : dialogs.messages) out << m.text;
         return out;
+    }
+    // The bar and the labels of the current file as the window shows them: "bar | read / total |
+    // percent | rate | remaining", the bar as "busy" or its value, a measured rate as "k/s".
+    std::string figures() const
+    {
+        const ardentil::frmDownloadForm& f = *form;
+        const QString bar = f.ProgressBar1->maximum() == 0 ? QStringLiteral("busy")
+                                                           : QString::number(f.ProgressBar1->value());
+        const QString rate = f.lblThroughput->text().endsWith("k/s") ? QStringLiteral("k/s") : f.lblThroughput->text();
+        return s(QStringList({bar, f.lblRead->text() + " / " + f.lblTotal->text(), f.lblPercent->text(), rate,
+                              f.lblET->text()})
+                     .join(" | "));
+    }
+    // Calls `seen` with each output line at the moment the window adds it.
+    void onOutputLine(const std::function<void(const QString&)>& seen)
+    {
+        QAbstractItemModel* model = form->WindowOutput->model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, form.get(),
+                         [model, seen](const QModelIndex&, int first, int last) {
+                             for (int row = first; row <= last; ++row) seen(model->index(row, 0).data().toString());
+                         });
     }
 };
 

@@ -2,11 +2,17 @@
 #include "FullDisk.h"
 #include "HttpFramingCases.h"
 #include "foundation/Errors.h"
+#include "platform/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
 #include <QTimer>
 #include <csignal>
 #include <sys/resource.h>
@@ -18,6 +24,37 @@ namespace {
 
 const QDateTime kOld(QDate(2020, 1, 1), QTime(12, 0));
 const QDateTime kNew(QDate(2030, 1, 1), QTime(12, 0));
+
+// A key and a certificate for 127.0.0.1 that no authority signed, made for the test; empty with the
+// reason in `why` when they could not be made.
+QSslConfiguration selfSignedServer(const QString& folder, QString* why)
+{
+    const QString openssl = QStandardPaths::findExecutable("openssl");
+    if (openssl.isEmpty()) {
+        *why = "no openssl program";
+        return {};
+    }
+    QProcess p;
+    p.start(openssl, {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days",
+                      "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout",
+                      folder + "/key.pem", "-out", folder + "/cert.pem"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        *why = "openssl failed: " + QString::fromLocal8Bit(p.readAllStandardError());
+        p.kill();
+        return {};
+    }
+    const QSslKey key(testsupport::readAll(folder + "/key.pem"), QSsl::Ec);
+    const QList<QSslCertificate> certs = QSslCertificate::fromData(testsupport::readAll(folder + "/cert.pem"));
+    if (key.isNull() || certs.isEmpty()) {
+        *why = "the key or the certificate cannot be read";
+        return {};
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(certs.first());
+    conf.setPrivateKey(key);
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return conf;
+}
 
 } // namespace
 
@@ -370,6 +407,46 @@ TEST(DownloadRun, ALaterRunStartsOnTheFirstServer)
     EXPECT_EQ(t.first.requests().size(), 2);
 }
 
+// The user chose an https address whose certificate is refused: the one move to the first server stays
+// on https, so the login in the query never goes out in clear, and nothing from an http server is
+// downloaded or started.
+TEST(DownloadRun, AnHttpsAddressThatFailsMovesToTheFirstServerOverHttps)
+{
+    START_RIG(t);
+    QString why;
+    const QSslConfiguration identity = selfSignedServer(t.root.path(), &why);
+    ASSERT_FALSE(identity.localCertificate().isNull()) << s(why);
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    QSslServer secure;
+    secure.setSslConfiguration(identity);
+    int handshakes = 0;
+    QObject::connect(&secure, &QSslServer::startedEncryptionHandshake, [&] { ++handshakes; });
+    ASSERT_TRUE(secure.listen(QHostAddress::LocalHost, 0)) << s(secure.errorString());
+    // What an answer over plain http would have brought.
+    t.saveLogin("ann", "pw");
+    t.serveList(t.first, {{"update", "$(AppPath)\\updates", "2024-05-01", "", "", ""}});
+    t.serve(t.first, "update", answer(200, "#!/bin/sh\nexit 0\n", "OK"));
+    t.make(5);
+    t.form->BaseURL = QString("https://127.0.0.1:%1/").arg(secure.serverPort());
+
+    t.form->cmdDownload_Click();
+    EXPECT_GE(handshakes, 1); // the address was asked, and refused for its certificate
+    EXPECT_EQ(s(t.form->BaseURL), "https://127.0.0.1/");
+    EXPECT_TRUE(t.first.requests().isEmpty()) << s(t.targets(t.first).join(' '));
+    EXPECT_TRUE(t.second.requests().isEmpty());
+    const QStringList lines = t.form->outputLines();
+    EXPECT_TRUE(lines.contains("Error: 6\r\nDescription: The secure connection could not be established"))
+        << s(lines.join(" | "));
+    EXPECT_EQ(lines.count("An error occurred"), 2) << s(lines.join(" | "));
+    EXPECT_EQ(s(lines.value(lines.size() - 1)), "An error occurred");
+    EXPECT_FALSE(lines.contains("Got updates list"));
+    EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "updates.tab"));
+    EXPECT_FALSE(QFileInfo::exists(t.updates + "update"));
+    EXPECT_TRUE(t.launcher.calls.empty());
+    EXPECT_FALSE(t.quitCalled);
+}
+
 // A file request that fails stops the run: no file under its name, no hand-off
 // list; files before stay.
 TEST(DownloadRun, FileRequestFailures)
@@ -593,6 +670,55 @@ TEST(DownloadRun, TheTypedLoginNeverFollowsARedirectToAnotherServer)
     EXPECT_TRUE(t.partFiles().isEmpty());
 }
 
+// Redirects on the same server are followed a few times only; a loop or a longer chain is said to be
+// that, in the user's language, and the file is not downloaded.
+TEST(DownloadRun, TooManyRedirectsAreSaidToBeThat)
+{
+    const struct {
+        const char* name;
+        const char* language;
+        int hops; // 0: the file's address sends the request back to itself
+        const char* line;
+    } cases[] = {
+        {"a loop", "0", 0, "The server sent too many redirects"},
+        {"a chain of six", "1", 6, "Le serveur a envoyé trop de redirections"},
+        {"a loop, in German", "2", 0, "Der Server hat zu viele Weiterleitungen gesendet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        ardentil::SetLanguage(t.registry, c.language);
+        t.saveLogin("ann", "pw");
+        t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+        const auto redirect = [](const QByteArray& to) {
+            HttpRoute r = answer(302, {}, "Found");
+            r.headers = {{"Location", to}};
+            return r;
+        };
+        const QByteArray file = target("ann", "pw", "a.txt");
+        if (c.hops == 0) {
+            t.second.setRoute(file, redirect(file));
+        } else {
+            t.second.setRoute(file, redirect("/hop1"));
+            for (int i = 1; i < c.hops; ++i)
+                t.second.setRoute("/hop" + QByteArray::number(i), redirect("/hop" + QByteArray::number(i + 1)));
+            t.second.setRoute("/hop" + QByteArray::number(c.hops), answer(200, "a", "OK"));
+        }
+        t.make();
+        t.form->cmdDownload_Click();
+        const QStringList lines = t.form->outputLines();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(s(lines[lines.size() - 2]), c.line) << s(lines.join(" | "));
+        EXPECT_EQ(s(lines.last()), "An error occurred");
+        EXPECT_EQ(t.second.requests().size(), 1 + 6); // the list, then the file's address and five redirects
+        EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "a.txt"));
+        EXPECT_TRUE(t.partFiles().isEmpty());
+        EXPECT_TRUE(t.launcher.calls.empty());
+    }
+    platform::useQtTranslations(0);
+}
+
 TEST(DownloadRun, AFullDiskIsReportedNamingTheFileAndNothingIsKept)
 {
     START_RIG(t);
@@ -701,20 +827,25 @@ TEST(DownloadRun, AMultiMegabyteBodyAtFullSpeedShowsItsRate)
     t.saveLogin("ann", "pw");
     QByteArray big(8 * 1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < big.size(); ++i) big[i] = char((i * 131) >> 3);
-    t.serveList(t.second, {{"big.bin", "$(AppPath)", "2024-05-01", "", "", ""},
-                           {"missing.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
+    t.serveList(t.second, {{"big.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
     t.serve(t.second, "big.bin", answer(200, big, "OK"));
     t.make();
-    t.form->cmdDownload_Click(); // stops at the missing file, so the labels keep
-                                 // the big file's figures
+    // The figures as the window says the file arrived (the end of the run clears the rate).
+    QString rate, read, total;
+    t.onOutputLine([&](const QString& line) {
+        if (line != "Received big.bin") return;
+        rate = t.form->lblThroughput->text();
+        read = t.form->lblRead->text();
+        total = t.form->lblTotal->text();
+    });
+    t.form->cmdDownload_Click();
     EXPECT_TRUE(QFileInfo(t.updates + "big.bin").size() == big.size() &&
                 testsupport::readAll(t.updates + "big.bin") == big);
     EXPECT_TRUE(t.form->outputLines().contains("Received big.bin"));
-    const QString rate = t.form->lblThroughput->text();
     ASSERT_TRUE(rate.endsWith("k/s")) << s(rate);
     EXPECT_GT(rate.chopped(3).replace(',', '.').toDouble(), 3276.7) << s(rate); // beyond a 16-bit figure
-    EXPECT_EQ(t.form->lblRead->text(),
-              t.form->lblTotal->text()); // of the last transfer, the 404
+    EXPECT_EQ(s(read), s(QString::number(big.size())));
+    EXPECT_EQ(s(total), s(QString::number(big.size())));
 }
 
 TEST(DownloadRun, ExitDuringATransferEndsAtOnceAndLeavesNoPartialFile)

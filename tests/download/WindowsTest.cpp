@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace downloadtest;
 
@@ -75,6 +76,61 @@ TEST(DownloadWindow, StartsWithItsCaptionsTheSecondServerAndTheUpdatesFolder)
     QStringList menus;
     for (QAction* a : t.form->menuBar()->actions()) menus << a->text();
     EXPECT_EQ(menus, QStringList({"About", "Options"}));
+}
+
+// The bar and the labels speak of the file in progress only: what arrived of it so far, the bytes alone
+// when no length was announced, and nothing once it failed; never what a file before it showed.
+TEST(DownloadWindow, TheFiguresTellOnlyTheFileInProgress)
+{
+    struct Case {
+        const char* name;
+        HttpRoute route;
+        const char* during; // once the first 1000 bytes arrived; "" when it all comes at once
+        const char* after;  // as the window says the file arrived, or once the run stopped at it
+    };
+    HttpRoute withLength = answer(200, {}, "OK");
+    withLength.pieces = {QByteArray(1000, 'a'), QByteArray(1000, 'b'), QByteArray(1000, 'c')};
+    withLength.pauseMs = 600;
+    HttpRoute noLength = withLength;
+    noLength.contentLength = false;
+    HttpRoute cutShort = withLength;
+    cutShort.closeAfterBytes = 1500;
+    const Case cases[] = {
+        {"with a length", withLength, "33 | 1000 / 3000 | 33.0% |  | ", "100 | 3000 / 3000 | 100% | k/s | "},
+        {"without a length", noLength, "busy | 1000 / ? |  |  | ", "100 | 3000 / 3000 | 100% | k/s | "},
+        {"cut short", cutShort, "33 | 1000 / 3000 | 33.0% |  | ", "0 |  /  |  |  | "},
+        {"not found", answer(404, "<html>no such file</html>"), "", "0 |  /  |  |  | "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        // The file before it ends at 100 % with a rate of its own.
+        t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""},
+                               {"b.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
+        t.serve(t.second, "a.txt", answer(200, "aaa", "OK"));
+        t.serve(t.second, "b.bin", c.route);
+        t.make();
+        bool started = false;
+        std::optional<std::string> during, after;
+        t.onOutputLine([&](const QString& line) {
+            if (line == "Downloading b.bin...") started = true;
+            if (line == "Received b.bin") after = t.figures();
+        });
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (started && !during && t.form->lblRead->text().toLongLong() > 0) during = t.figures();
+        });
+        look.start(5);
+        t.form->cmdDownload_Click();
+        look.stop();
+        if (!after) after = t.figures();
+        if (*c.during) {
+            ASSERT_TRUE(during.has_value());
+            EXPECT_EQ(*during, c.during);
+        }
+        EXPECT_EQ(*after, c.after) << s(t.form->outputLines().join(" | "));
+    }
 }
 
 TEST(DownloadWindow, TheButtonsOfItsQuestionsSpeakItsLanguage)

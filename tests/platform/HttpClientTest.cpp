@@ -315,6 +315,46 @@ TEST(HttpClient, RedirectsStayOnTheServerTheRequestWasMadeFor)
     for (const auto& request : server.requests()) EXPECT_TRUE(request.header("Authorization").isEmpty());
 }
 
+// Redirects on the same server are followed five times; one more, or a loop, ends the request with an
+// outcome of its own that says so.
+TEST(HttpClient, TooManyRedirectsOrALoopEndTheRequestSayingSo)
+{
+    START_SERVER(server);
+    const auto redirect = [](const QByteArray& location) {
+        HttpRoute r;
+        r.status = 302;
+        r.reason = "Found";
+        r.headers = {{"Location", location}};
+        return r;
+    };
+    HttpRoute final;
+    final.body = "2005-3-1";
+    server.setRoute("/loop", redirect("/loop"));
+    for (int i = 1; i <= 6; ++i) server.setRoute("/hop" + QByteArray::number(i), redirect("/hop" + QByteArray::number(i + 1)));
+    server.setRoute("/hop7", final);
+    const struct {
+        const char* name;
+        const char* start;
+        bool followed;
+    } cases[] = {{"a loop", "/loop", false}, {"six redirects", "/hop1", false}, {"five redirects", "/hop2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpClient client;
+        client.setRequestTimeout(5);
+        const Outcome out = run(client, server.url(c.start));
+        ASSERT_TRUE(out.finished);
+        if (c.followed) {
+            EXPECT_EQ(out.states.last(), HttpClient::Completed);
+            EXPECT_EQ(out.body, "2005-3-1");
+        } else {
+            EXPECT_EQ(out.states.last(), HttpClient::Error);
+            EXPECT_EQ(client.responseCode(), HttpClient::TooManyRedirects);
+            EXPECT_EQ(client.responseInfo().toStdString(), "The server sent too many redirects");
+            EXPECT_TRUE(out.body.isEmpty());
+        }
+    }
+}
+
 TEST(HttpClient, ADeadlineEndsTheRequestWhateverTheServerSends)
 {
     START_SERVER(server);
