@@ -140,6 +140,7 @@ printing::PrintRun& AppWiring::printRun()
             monitor.lblPageNumber->setUpdatesEnabled(true);
             monitor.hide();
             if (m_window.document()) m_window.document()->setEnabled(true);
+            giveBackKeyboard();
         };
         w.setPageText = [&monitor, painted = QElapsedTimer()](const QString& text) mutable {
             // The label always holds the page in hand, but the screen gets it at most 25 times a
@@ -166,6 +167,16 @@ printing::PrintRun& AppWiring::printRun()
         m_run = std::make_unique<printing::PrintRun>(m_state, monitor.printer(), m_clock, std::move(w));
     }
     return *m_run;
+}
+
+// During a run the monitor holds the keyboard (a pause takes it every second). Once the monitor is gone
+// the main window takes it back itself: left to the window manager, it can go to nothing at all, and
+// the user's keys then do nothing until a click.
+void AppWiring::giveBackKeyboard()
+{
+    m_window.activateWindow();
+    m_window.raise();
+    if (frmDocument* d = m_window.document()) d->setFocus();
 }
 
 void AppWiring::nameRunDocuments(int mostDocuments)

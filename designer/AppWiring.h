@@ -46,6 +46,7 @@ private:
     printing::PrintRun& printRun();
     // The PDF printer's file names for the documents about to print: the job, the start, the number.
     void nameRunDocuments(int mostDocuments);
+    void giveBackKeyboard();
 
     AppState& m_state;
     frmMorvelant& m_window;

@@ -531,6 +531,8 @@ void frmDocument::Form_Load()
 void frmDocument::Form_Activate()
 {
     set_language();
+    // A run walks the records itself; a window event in its middle must not send it back to the start.
+    if (m_ctx.PrintInProgress) return;
     auto* rs = m_ctx.MergeRecordset.get();
     if (!rs || rs->RecordCount() == 0) return;
     try {
@@ -545,9 +547,17 @@ void frmDocument::Form_Activate()
 void frmDocument::setVisible(bool visible)
 {
     const bool wasHidden = isHidden();
+    // A minimised sub-window hides this window and shows it again when it is restored or maximised.
+    // That is no new showing of the design (the record shown stays), and the sub-window's own bar must
+    // stay on the page for the user to restore it from.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    const bool minimising = !visible && frame && frame->isMinimized();
+    const bool restoring = visible && m_hiddenByMinimise;
+    if (minimising) m_hiddenByMinimise = true;
+    else if (visible) m_hiddenByMinimise = false;
     QWidget::setVisible(visible);
-    if (parentWidget()) parentWidget()->setVisible(visible); // the MDI sub-window carries this window
-    if (visible && wasHidden && m_loaded) Form_Activate();
+    if (parentWidget() && !minimising) parentWidget()->setVisible(visible); // the MDI sub-window carries this window
+    if (visible && wasHidden && m_loaded && !restoring) Form_Activate();
 }
 
 bool frmDocument::hasObjects() const
@@ -676,7 +686,7 @@ void frmDocument::drawDocumentOnce()
         table.absolutePosition = rs->AbsolutePosition();
     }
     const NavState nav = navState(m_ctx.DocumentState.TemplateMode, table, txtRecNum());
-    if (nav.moveFirst && rs) rs->MoveFirst();
+    if (nav.moveFirst && rs && !m_ctx.PrintInProgress) rs->MoveFirst();
     setTxtRecNum(nav.caption);
     QPalette pal = txtRecNumLabel->palette();
     pal.setColor(QPalette::WindowText, nav.blue ? vbColor(0xFF0000) : QColor(Qt::black));

@@ -359,6 +359,7 @@ private:
     bool m_inDisplay = false;
     bool m_displayAgain = false; // a refresh was asked for while one was running
     bool m_loaded = false;
+    bool m_hiddenByMinimise = false; // hidden by its minimised sub-window, not by a close
     std::array<RichTextBox*, 12> m_rtBox{};
     std::array<PictureSurface*, 5> m_pbGraphic{};
     std::array<RichTextBox*, 5> m_rtGraphic{};

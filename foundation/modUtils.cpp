@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 using platform::Msg::Critical;
@@ -98,16 +99,19 @@ float ConvertToTenthMM(AppContext& ctx, qint16 scaleMode)
 void SetTopMost(QWidget* window, bool topMost)
 {
     if (!window) return;
-    const QRect geometry = window->geometry();
-    const bool visible = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-    // Changing the flags hides the window; it comes back where it was, and is activated.
-    window->setGeometry(geometry);
-    if (visible) {
-        window->show();
-        window->activateWindow();
-        window->raise();
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topMost);
+    if (!window->isVisible() || !window->windowHandle()) {
+        window->setWindowFlags(flags);
+        return;
     }
+    // A shown window gets the flag on its native window as it stands. Through setWindowFlags it would be
+    // hidden and shown again, and the window system's answer to that re-showing can arrive after the
+    // window has been closed for good: it is then activated, hidden, and holds the keyboard.
+    window->overrideWindowFlags(flags);
+    window->windowHandle()->setFlags(flags);
+    window->activateWindow();
+    window->raise();
 }
 
 int NumericKeyFilter(int keyAscii)

@@ -16,13 +16,16 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPageSetupDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -339,6 +342,149 @@ TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(pdfread::pageSizes(QDir(dir.filePath("pdf")).filePath(files.front())).size(), 1200u);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+}
+
+
+// On a real display (the desktop that xvfb_desktop.sh starts) keys are typed through the X server and
+// go wherever it sends the keyboard; offscreen they go to the focus of the active window.
+bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void typeKey(const char* keys, Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget* noFocus)
+{
+    if (onRealDisplay()) {
+        QProcess::execute("xdotool", {"key", "--clearmodifiers", QString::fromLatin1(keys)});
+        return;
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : noFocus, key, modifiers);
+}
+
+// Turns the event loop until `done` holds or `ms` have passed; the window manager answers in its time.
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) QTest::qWait(20);
+    return done();
+}
+
+// The words of the PDFs in `folder`, in the order their names give, the order the run wrote them.
+QStringList printedWords(const QString& folder)
+{
+    QStringList out;
+    for (const QString& file : pdfsIn(folder))
+        for (const pdfread::Word& w : pdfread::words(QDir(folder).filePath(file))) out << w.text;
+    return out;
+}
+
+// A mailing of ten records that pauses for a key before "Person3", the key pressed `keyAfterMs` into the
+// pause, and, when `restoreMs` is not negative, the minimised design window restored by the user that
+// long into the pause. Each envelope prints once and in order, the design window then shows the record
+// the run left (the last one), and the keyboard is the main window's again without a click: Ctrl+O
+// reaches Open Job. The real clock runs, so a key late in the pause comes after the settling wait.
+TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        int restoreMs;
+        int keyAfterMs;
+    } rows[] = {
+        {"key after the settling wait", -1, 7000},
+        {"restored, key after the settling wait", 1500, 7000},
+        {"restored, key within the settling wait", 1500, 2500},
+    };
+    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
+          platform::PrinterCatalog::pdfPrinterName());
+    importNames(10);
+    insertBox({});
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    frmDocument* design = window->document();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString& file : pdfsIn(dir.filePath("pdf"))) QFile::remove(QDir(dir.filePath("pdf")).filePath(file));
+        dialogs.messages.clear();
+        design->cmdMoveFirst_Click(); // the record view, at the first record
+        QElapsedTimer paused;
+        bool restored = false, keyed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!state.PrintInProgress || monitor.PauseState() != 1) return;
+            if (!paused.isValid()) paused.start();
+            if (row.restoreMs >= 0 && !restored && paused.elapsed() >= row.restoreMs) {
+                restored = true;
+                window->documentSubWindow->showNormal(); // the restore button of the minimised window
+            }
+            if (!keyed && paused.elapsed() >= row.keyAfterMs) {
+                keyed = true;
+                typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
+            }
+        });
+        poll.start();
+        answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+            o->optCont->click();
+            o->chkPrintPause->click();
+            o->cmbColNames->setCurrentText("NAME");
+            o->txtSearch->setText("Person3");
+            o->optAnyKey->setChecked(true);
+            o->optBefore->setChecked(true);
+            o->cmdContinue->click();
+        });
+        answerModal<frmShowPrinter>([](frmShowPrinter* d) {
+            d->optAll->click();
+            d->cmdOK->click();
+        });
+        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+        poll.stop();
+        ASSERT_TRUE(keyed) << "the run never paused";
+        EXPECT_FALSE(state.PrintInProgress);
+
+        QStringList expected;
+        for (int i = 1; i <= 10; ++i) expected << "Person" + QString::number(i);
+        EXPECT_EQ(printedWords(dir.filePath("pdf")).join(' ').toStdString(), expected.join(' ').toStdString());
+        EXPECT_EQ(design->txtRecNum().trimmed().toStdString(), "10 Of 10");
+        EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), 9);
+
+        // Whatever had the keyboard during the pause, the main window has it now.
+        waitFor([&] { return QApplication::activeWindow() == window.get() && QApplication::focusWidget(); }, 3000);
+        EXPECT_EQ(QApplication::activeWindow(), window.get())
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "no window");
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "no widget has the keyboard";
+        EXPECT_EQ(focus->window(), window.get()) << focus->metaObject()->className();
+        dialogs.messageAnswers.push_back(platform::Msg::No); // "Are you sure you want to Open a job?"
+        typeKey("ctrl+o", Qt::Key_O, Qt::ControlModifier, window.get());
+        ASSERT_TRUE(waitFor([&] { return !dialogs.messages.empty(); }, 3000)) << "Ctrl+O did not reach Open Job";
+        EXPECT_TRUE(dialogs.lastMessage().startsWith("Are you sure you want to Open a job?"))
+            << dialogs.lastMessage().toStdString();
+    }
+}
+
+// Minimising and restoring the design window is no activation: the record shown stays.
+TEST_F(PrintRunFlowTest, MinimisingAndRestoringTheDesignWindowKeepsTheRecord)
+{
+    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
+          platform::PrinterCatalog::pdfPrinterName());
+    importNames(10);
+    insertBox({});
+    frmDocument* design = window->document();
+    design->cmdMoveFirst_Click();
+    for (int i = 0; i < 6; ++i) design->cmdMoveNext_Click();
+    ASSERT_EQ(design->txtRecNum().trimmed().toStdString(), "7 Of 10");
+    const std::pair<const char*, std::function<void()>> restores[] = {
+        {"restore", [this] { window->documentSubWindow->showNormal(); }},
+        {"maximise", [this] { window->documentSubWindow->showMaximized(); }},
+    };
+    for (const auto& [name, restore] : restores) {
+        SCOPED_TRACE(name);
+        window->documentSubWindow->showMinimized();
+        QApplication::processEvents();
+        restore();
+        QApplication::processEvents();
+        EXPECT_EQ(design->txtRecNum().trimmed().toStdString(), "7 Of 10");
+        EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), 6);
+    }
 }
 
 } // namespace
