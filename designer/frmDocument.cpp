@@ -326,12 +326,21 @@ void frmDocument::placeTopStrip()
     }
     printCurrentRecord->setGeometry(bx + 10, y, std::max(110, printCurrentRecord->sizeHint().width()), h);
     const int px = bx + stripX + 20 + printCurrentRecord->width();
-    Picture2->setGeometry(px, y, 330, h);
-    Label2->setGeometry(0, 0, 50, h);
-    txtLeft->setGeometry(52, 0, 60, h);
-    Label1->setGeometry(120, 0, 50, h);
-    txtTop->setGeometry(172, 0, 60, h);
-    lblUnits->setGeometry(240, 0, 80, h);
+    // The captions take the width of their text in the language shown ("GAUCHE", "POUCES" are longer
+    // than "LEFT", "IN"), so none runs into the field beside it.
+    constexpr int gap = 6, fieldWidth = 60;
+    int cx = 0;
+    auto place = [&cx, h](QWidget* w, int width, int after) {
+        w->setGeometry(cx, 0, width, h);
+        cx += width + after;
+    };
+    auto textWidth = [](QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin() + 2; };
+    place(Label2, std::max(50, textWidth(Label2)), gap);
+    place(txtLeft, fieldWidth, 2 * gap);
+    place(Label1, std::max(50, textWidth(Label1)), gap);
+    place(txtTop, fieldWidth, gap);
+    place(lblUnits, std::max(80, textWidth(lblUnits)), 0);
+    Picture2->setGeometry(px, y, cx, h);
 }
 
 // ---- scale and units ----------------------------------------------------------------------------------

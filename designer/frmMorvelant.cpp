@@ -3,6 +3,7 @@
 #include "designer/DesignerCommon.h"
 #include "designer/frmGoto.h"
 #include "document/AppState.h"
+#include "document/modJobs.h"
 #include "foundation/frmAbout.h"
 #include "foundation/modCustom.h"
 #include "foundation/modMorvelantSettings.h"
@@ -131,6 +132,29 @@ QIcon themedIcon(const QString& theme, const QString& key, QStyle::StandardPixma
     if (fallback == QStyle::SP_CustomBase) return drawnIcon(key);
     return style->standardIcon(fallback);
 }
+
+// The design window's frame. It opens maximised, so before its first restore it has no size of its own
+// (only the toolkit's small default); the first time it stands restored on the shown window it takes
+// the size it opened with, the whole work area. Later restores give back what the user made of it,
+// which the frame keeps by itself.
+class DesignSubWindow : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiSubWindow::resizeEvent(event);
+        if (m_restoredBefore || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) return;
+        if (!window()->isVisible()) return; // laid out before the program is shown
+        m_restoredBefore = true;
+        if (QMdiArea* area = mdiArea()) setGeometry(area->viewport()->rect());
+    }
+
+private:
+    bool m_restoredBefore = false;
+};
+
 } // namespace
 
 QString aboutCaption(const QString& mnuAbout, int language)
@@ -454,7 +478,9 @@ frmDocument* frmMorvelant::document()
         edit->setContextMenuPolicy(Qt::PreventContextMenu);
         edit->viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     }
-    documentSubWindow = mdiArea->addSubWindow(m_document);
+    auto* frame = new DesignSubWindow;
+    frame->setWidget(m_document);
+    documentSubWindow = mdiArea->addSubWindow(frame);
     documentSubWindow->setWindowTitle(QStringLiteral("Document"));
     // Without the program's icon file the maximized child shows no toolkit logo in the menu bar.
     const QString iconFile = platform::AppInfo::programFolder() + AppIconFile();
@@ -852,8 +878,7 @@ void frmMorvelant::mnuOpenJob_Click()
         if (!choice || choice->path.isEmpty()) return;
         m_lastJobFolder = QFileInfo(choice->path).absolutePath();
         if (!hasJobExtension(choice->path)) {
-            m_ctx.dialogs->messageBox(r.FrmMorvelant_mnuOpenJob_msgbox(), platform::Msg::OKOnly,
-                                      r.FrmMorvelant_mnuOpenJob_msgbox_Header());
+            modJobs::tellNotAJob(m_ctx, choice->path);
             return;
         }
         openJobFile(choice->path);

@@ -507,14 +507,20 @@ std::optional<jobfile::JobTable> readJob(AppState& state, const QString& path)
         refuse(res.JobFileDamaged(), lineText(res, e.Line));
     } catch (const jobfile::NotAJob&) {
         // Whatever its name says, a file without the job's columns is told as Open Job tells a name
-        // without the job's extension, and named: it may have come from the command line.
-        if (state.dialogs)
-            state.dialogs->messageBox(res.FrmMorvelant_mnuOpenJob_msgbox() + kCrLf + path, platform::Msg::OKOnly,
-                                      res.FrmMorvelant_mnuOpenJob_msgbox_Header());
+        // without the job's extension.
+        tellNotAJob(state, path);
     } catch (const std::exception& e) {
         report(state, namingFile(e, path), QStringLiteral("XMRV:2619"));
     }
     return std::nullopt;
+}
+
+void tellNotAJob(AppState& state, const QString& path)
+{
+    if (!state.dialogs) return;
+    const auto& res = state.res();
+    state.dialogs->messageBox(res.FrmMorvelant_mnuOpenJob_msgbox() + kCrLf + path, platform::Msg::OKOnly,
+                              res.FrmMorvelant_mnuOpenJob_msgbox_Header());
 }
 
 void LoadGlobalRows(JobReader& r)

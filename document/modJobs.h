@@ -62,6 +62,10 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services =
 // cannot take is reported, naming the file and the line, and gives nothing.
 std::optional<jobfile::JobTable> readJob(AppState& state, const QString& path);
 
+// "This is not a valid job file." under "Invalid Selection", naming the file: what the user chose may
+// have come from anywhere.
+void tellNotAJob(AppState& state, const QString& path);
+
 // The state the loaders share while one job is read.
 struct JobReader {
     AppState& state;

@@ -1,6 +1,7 @@
 // A language chosen in Preferences reaches what Qt draws itself (the buttons of the program's questions)
 // and the windows that are already open, without a restart.
 #include "designer/AppWiring.h"
+#include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "platform/PrinterCatalog.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -98,5 +100,31 @@ TEST_F(LanguageChange, TheOpenPrintMonitorChangesItsCaptionsAtOnce)
         EXPECT_EQ(monitor.Label1->text(), QString::fromUtf8(c.heading));
         EXPECT_EQ(monitor.lblWaitTime->text(), QString::fromUtf8(c.wait));
         EXPECT_EQ(monitor.cmdCancel->text(), QString::fromUtf8(c.cancel));
+    }
+}
+
+// The LEFT and TOP captions above the envelope have room in every language: each caption's text fits
+// its label and stands clear of the field it names, and each field clear of the next caption.
+TEST_F(LanguageChange, TheLeftAndTopCaptionsHaveRoomInEveryLanguage)
+{
+    constexpr int gap = 4; // pixels between a caption's last letter and the next control
+    for (int language : {1, 2, 0}) {
+        SCOPED_TRACE(language);
+        chooseLanguage(language);
+        frmDocument* d = window->document();
+        const QWidget* row[] = {d->Label2, d->txtLeft, d->Label1, d->txtTop, d->lblUnits};
+        for (size_t i = 0; i < std::size(row); ++i) {
+            const QWidget* w = row[i];
+            int end = w->geometry().right();
+            if (auto* label = qobject_cast<const QLabel*>(w)) {
+                const int text = label->fontMetrics().horizontalAdvance(label->text());
+                EXPECT_LE(text, label->contentsRect().width()) << label->text().toStdString();
+                end = label->x() + label->contentsRect().left() + text;
+            }
+            if (i + 1 < std::size(row))
+                EXPECT_GE(row[i + 1]->x() - end, gap) << w->objectName().toStdString();
+            else
+                EXPECT_LE(w->geometry().right(), d->Picture2->width()) << "the unit runs out of its panel";
+        }
     }
 }

@@ -195,11 +195,8 @@ TEST_F(OpeningFilesFlow, AFileThatIsNoJobIsNotAValidJobFileWhateverItsName)
             open(path);
             const auto shown = told();
             ASSERT_EQ(shown.size(), 1u) << shown.front().text.toStdString();
-            // Open Job refuses a name without the job's extension as it stands; what is refused for its
-            // content is named, since it may have come from anywhere.
-            const bool byName = QLatin1String(road) == QLatin1String("open job") && !path.endsWith(QLatin1String(".mvl"));
-            EXPECT_EQ(shown.front().text, byName ? QStringLiteral("This is not a valid job file.")
-                                                 : QStringLiteral("This is not a valid job file.\r\n") + path);
+            // Refused for its name or for its content, the file is named: it may have come from anywhere.
+            EXPECT_EQ(shown.front().text, QStringLiteral("This is not a valid job file.\r\n") + path);
             EXPECT_EQ(shown.front().title, QStringLiteral("Invalid Selection"));
             EXPECT_EQ(shown.front().buttonsAndIcon, Msg::OKOnly);
 

@@ -48,6 +48,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QPlainTextEdit>
@@ -1450,5 +1452,34 @@ TEST_F(UserFlowTest, LeftAndTopFollowTheSelection)
         EXPECT_DOUBLE_EQ(after.Left, before.Left);
         EXPECT_DOUBLE_EQ(after.Top, before.Top);
         EXPECT_EQ(dialogs.messages.size(), messages);
+    }
+}
+
+// The design window's restore button gives back the size and place it had before it was maximised: the
+// first time the size it opened with (the whole work area), after that the size and place the user gave
+// it, also when a print run has minimised and maximised it in between.
+TEST_F(UserFlowTest, RestoringTheDesignWindowGivesBackItsSizeAndPlace)
+{
+    QMdiSubWindow* frame = window->documentSubWindow;
+    ASSERT_TRUE(frame->isMaximized());
+    const QRect opened = window->mdiArea->viewport()->rect();
+    frame->showNormal();
+    EXPECT_EQ(frame->geometry(), opened);
+
+    const QRect own(30, 40, 520, 360);
+    frame->setGeometry(own);
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"maximised", [frame] { frame->showMaximized(); }},
+        {"minimised and maximised by a run", [this] {
+             window->document()->setWindowState(1);
+             window->document()->setWindowState(2);
+         }},
+    };
+    for (const auto& [name, maximise] : ways) {
+        SCOPED_TRACE(name);
+        maximise();
+        ASSERT_TRUE(frame->isMaximized());
+        frame->showNormal();
+        EXPECT_EQ(frame->geometry(), own);
     }
 }

@@ -500,7 +500,7 @@ TEST(JobCommands, OpenJobRefusesACapitalExtensionAndKeepsTheDesign)
     ASSERT_EQ(world.dialogs.messages.size(), 2u);
     EXPECT_EQ(world.dialogs.messages[0].text, QStringLiteral("Are you sure you want to Open a job?\n"));
     EXPECT_EQ(world.dialogs.messages[0].buttonsAndIcon, Msg::YesNo | Msg::Question);
-    EXPECT_EQ(world.dialogs.messages[1].text, QStringLiteral("This is not a valid job file."));
+    EXPECT_EQ(world.dialogs.messages[1].text, QStringLiteral("This is not a valid job file.\r\n") + path);
     EXPECT_EQ(world.dialogs.messages[1].title, QStringLiteral("Invalid Selection"));
     EXPECT_TRUE(world.calls.isEmpty());
     EXPECT_TRUE(world.doc().isObjectVisible(ControlKind::rtBox, 0));
