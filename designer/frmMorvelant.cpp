@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 #include <optional>
@@ -148,7 +149,11 @@ protected:
         if (m_restoredBefore || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) return;
         if (!window()->isVisible()) return; // laid out before the program is shown
         m_restoredBefore = true;
-        if (QMdiArea* area = mdiArea()) setGeometry(area->viewport()->rect());
+        // Once the frame has finished its own restore, which lays out the window inside it last.
+        QTimer::singleShot(0, this, [this] {
+            if (QMdiArea* area = mdiArea(); area && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+                setGeometry(area->viewport()->rect());
+        });
     }
 
 private:

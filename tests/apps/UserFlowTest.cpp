@@ -1464,7 +1464,9 @@ TEST_F(UserFlowTest, RestoringTheDesignWindowGivesBackItsSizeAndPlace)
     ASSERT_TRUE(frame->isMaximized());
     const QRect opened = window->mdiArea->viewport()->rect();
     frame->showNormal();
+    QApplication::processEvents();
     EXPECT_EQ(frame->geometry(), opened);
+    EXPECT_GT(window->document()->width(), opened.width() / 2) << "the design window stayed small in its frame";
 
     const QRect own(30, 40, 520, 360);
     frame->setGeometry(own);
@@ -1480,6 +1482,7 @@ TEST_F(UserFlowTest, RestoringTheDesignWindowGivesBackItsSizeAndPlace)
         maximise();
         ASSERT_TRUE(frame->isMaximized());
         frame->showNormal();
+        QApplication::processEvents();
         EXPECT_EQ(frame->geometry(), own);
     }
 }
