@@ -461,6 +461,41 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
     }
 }
 
+// After a run the design window shows the record the run left: the one after a range that ended before
+// the last record, the first one after a reverse range that ended before the first record.
+TEST_F(PrintRunFlowTest, AfterARunTheDesignShowsTheRecordTheRunLeft)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    ASSERT_TRUE(dir.isValid());
+    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
+          platform::PrinterCatalog::pdfPrinterName());
+    importNames(10);
+    insertBox({});
+    frmDocument* design = window->document();
+    const struct {
+        bool reverse;
+        const char* shown;
+    } rows[] = {{false, "6 Of 10"}, {true, "2 Of 10"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reverse ? "reverse" : "forward");
+        design->cmdMoveFirst_Click();
+        answerModal<frmPrintOptions>([&row](frmPrintOptions* o) {
+            o->optCont->click();
+            o->chkReverse->setChecked(row.reverse);
+            o->cmdContinue->click();
+        });
+        answerModal<frmShowPrinter>([](frmShowPrinter* d) {
+            d->optPages->click();
+            d->txtFrom->setText("3");
+            d->txtTo->setText("5");
+            d->cmdOK->click();
+        });
+        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+        EXPECT_EQ(design->txtRecNum().trimmed().toStdString(), row.shown);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    }
+}
+
 // Minimising and restoring the design window is no activation: the record shown stays.
 TEST_F(PrintRunFlowTest, MinimisingAndRestoringTheDesignWindowKeepsTheRecord)
 {
