@@ -78,6 +78,12 @@ struct PrintRunFlowTest : ::testing::Test {
         settings.SaveOrientation("2");
         testsupport::startProgram(state, dialogs, catalog.get(), window, wiring);
     }
+    // The program started on its own PDF printer alone, the pages landing in dir/pdf.
+    void startOnThePdfPrinter()
+    {
+        start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
+              platform::PrinterCatalog::pdfPrinterName());
+    }
     void TearDown() override
     {
         wiring.reset();
@@ -320,8 +326,7 @@ TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
     ASSERT_TRUE(dir.isValid());
-    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
-          platform::PrinterCatalog::pdfPrinterName());
+    startOnThePdfPrinter();
     importNames(1500);
     insertBox({});
     frmPrintMonitor& monitor = wiring->printMonitor();
@@ -394,8 +399,7 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         {"restored, key after the settling wait", 1500, 7000},
         {"restored, key within the settling wait", 1500, 2500},
     };
-    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
-          platform::PrinterCatalog::pdfPrinterName());
+    startOnThePdfPrinter();
     importNames(10);
     insertBox({});
     frmPrintMonitor& monitor = wiring->printMonitor();
@@ -467,8 +471,7 @@ TEST_F(PrintRunFlowTest, AfterARunTheDesignShowsTheRecordTheRunLeft)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
     ASSERT_TRUE(dir.isValid());
-    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
-          platform::PrinterCatalog::pdfPrinterName());
+    startOnThePdfPrinter();
     importNames(10);
     insertBox({});
     frmDocument* design = window->document();
@@ -499,8 +502,7 @@ TEST_F(PrintRunFlowTest, AfterARunTheDesignShowsTheRecordTheRunLeft)
 // Minimising and restoring the design window is no activation: the record shown stays.
 TEST_F(PrintRunFlowTest, MinimisingAndRestoringTheDesignWindowKeepsTheRecord)
 {
-    start(std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, dir.filePath("pdf")),
-          platform::PrinterCatalog::pdfPrinterName());
+    startOnThePdfPrinter();
     importNames(10);
     insertBox({});
     frmDocument* design = window->document();
