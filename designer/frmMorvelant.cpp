@@ -146,17 +146,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QMdiSubWindow::resizeEvent(event);
-        if (m_restoredBefore || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) return;
+        if (m_restoredBefore || !restored()) return;
         if (!window()->isVisible()) return; // laid out before the program is shown
         m_restoredBefore = true;
         // Once the frame has finished its own restore, which lays out the window inside it last.
         QTimer::singleShot(0, this, [this] {
-            if (QMdiArea* area = mdiArea(); area && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
-                setGeometry(area->viewport()->rect());
+            if (QMdiArea* area = mdiArea(); area && restored()) setGeometry(area->viewport()->rect());
         });
     }
 
 private:
+    bool restored() const { return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)); }
     bool m_restoredBefore = false;
 };
 

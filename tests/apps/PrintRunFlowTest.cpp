@@ -119,12 +119,17 @@ struct PrintRunFlowTest : ::testing::Test {
     // then OK.
     void print(const char* mode, std::function<void(frmShowPrinter*)> printDialog)
     {
-        answerModal<frmPrintOptions>([mode, printDialog](frmPrintOptions* o) {
+        print([mode](frmPrintOptions* o) { o->findChild<QRadioButton*>(mode)->click(); }, std::move(printDialog));
+    }
+    // The same with the print options answered by `options` before Continue.
+    void print(std::function<void(frmPrintOptions*)> options, std::function<void(frmShowPrinter*)> printDialog)
+    {
+        answerModal<frmPrintOptions>([options, printDialog](frmPrintOptions* o) {
             answerModal<frmShowPrinter>([printDialog](frmShowPrinter* d) {
                 printDialog(d);
                 d->cmdOK->click();
             });
-            o->findChild<QRadioButton*>(mode)->click();
+            options(o);
             o->cmdContinue->click();
         });
         window->action(QStringLiteral("mnuFilePrint"))->trigger();
@@ -426,20 +431,16 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
             }
         });
         poll.start();
-        answerModal<frmPrintOptions>([](frmPrintOptions* o) {
-            o->optCont->click();
-            o->chkPrintPause->click();
-            o->cmbColNames->setCurrentText("NAME");
-            o->txtSearch->setText("Person3");
-            o->optAnyKey->setChecked(true);
-            o->optBefore->setChecked(true);
-            o->cmdContinue->click();
-        });
-        answerModal<frmShowPrinter>([](frmShowPrinter* d) {
-            d->optAll->click();
-            d->cmdOK->click();
-        });
-        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+        print(
+            [](frmPrintOptions* o) {
+                o->optCont->click();
+                o->chkPrintPause->click();
+                o->cmbColNames->setCurrentText("NAME");
+                o->txtSearch->setText("Person3");
+                o->optAnyKey->setChecked(true);
+                o->optBefore->setChecked(true);
+            },
+            [](frmShowPrinter* d) { d->optAll->click(); });
         poll.stop();
         ASSERT_TRUE(keyed) << "the run never paused";
         EXPECT_FALSE(state.PrintInProgress);
@@ -482,18 +483,16 @@ TEST_F(PrintRunFlowTest, AfterARunTheDesignShowsTheRecordTheRunLeft)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.reverse ? "reverse" : "forward");
         design->cmdMoveFirst_Click();
-        answerModal<frmPrintOptions>([&row](frmPrintOptions* o) {
-            o->optCont->click();
-            o->chkReverse->setChecked(row.reverse);
-            o->cmdContinue->click();
-        });
-        answerModal<frmShowPrinter>([](frmShowPrinter* d) {
-            d->optPages->click();
-            d->txtFrom->setText("3");
-            d->txtTo->setText("5");
-            d->cmdOK->click();
-        });
-        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+        print(
+            [reverse = row.reverse](frmPrintOptions* o) {
+                o->optCont->click();
+                o->chkReverse->setChecked(reverse);
+            },
+            [](frmShowPrinter* d) {
+                d->optPages->click();
+                d->txtFrom->setText("3");
+                d->txtTo->setText("5");
+            });
         EXPECT_EQ(design->txtRecNum().trimmed().toStdString(), row.shown);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     }
