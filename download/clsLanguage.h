@@ -89,6 +89,34 @@ public:
         return t("The server sent too many redirects", "Le serveur a envoyé trop de redirections",
                  "Der Server hat zu viele Weiterleitungen gesendet");
     }
+    // Why a file or the list was not kept although the server answered; %1 is the file's name.
+    QString frmDownloadForm_INet_StateChanged_LengthInDoubt() const
+    {
+        return t("The server's answer leaves the length of %1 in doubt", "La réponse du serveur laisse la longueur de %1 incertaine",
+                 "Die Antwort des Servers lässt die Länge von %1 offen");
+    }
+    QString frmDownloadForm_INet_StateChanged_EndNotSaid() const
+    {
+        return t("The server did not say where %1 ends", "Le serveur n'a pas indiqué où %1 se termine",
+                 "Der Server hat nicht angegeben, wo %1 endet");
+    }
+    // %2 is the coding as the server named it.
+    QString frmDownloadForm_INet_StateChanged_Encoded() const
+    {
+        return t("%1 came encoded (%2) although it was not asked for", "%1 est arrivé codé (%2) sans que cela ait été demandé",
+                 "%1 kam kodiert (%2) an, obwohl das nicht verlangt war");
+    }
+    QString frmDownloadForm_INet_StateChanged_Partial() const
+    {
+        return t("The server sent only part of %1", "Le serveur n'a envoyé qu'une partie de %1",
+                 "Der Server hat nur einen Teil von %1 gesendet");
+    }
+    // %2 is the status the server answered with.
+    QString frmDownloadForm_INet_StateChanged_NotTheFile() const
+    {
+        return t("The server answered %2 instead of sending %1", "Le serveur a répondu %2 au lieu d'envoyer %1",
+                 "Der Server hat mit %2 geantwortet, statt %1 zu senden");
+    }
     QString frmDownloadForm_RunUpdater_msgbox() const
     {
         return t("Unable to locate Updater", "Impossible de trouver l'utilitaire de mise à jour",

@@ -145,6 +145,10 @@ bool frmDownloadForm::Form_Load()
         }
         m_client->setRequestTimeout(m_services.requestTimeout);
         m_client->setMaxBodySize(m_services.maxFileBytes);
+        // What is kept here is installed over working files: a body is taken only when its end was seen
+        // and it came as it was asked for. A reset in the middle of a body that runs to the close looks
+        // like its end, and a compressed or twice-chunked body would be installed as it came.
+        m_client->setWholeBodyOnly(true);
         TransferFailed = false;
     } catch (const VbError& e) {
         reportError(e.Number, e.Description, QStringLiteral("1000"));
@@ -582,6 +586,18 @@ void frmDownloadForm::transferError()
                     QStringLiteral("1004"));
     else if (code == platform::HttpClient::TooManyRedirects)
         AddOutputLine(res.frmDownloadForm_INet_StateChanged_TooManyRedirects());
+    else if (code == platform::HttpClient::LengthInDoubt)
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_LengthInDoubt().arg(QFileInfo(TargetFile).fileName()));
+    else if (code == platform::HttpClient::EndNotSaid)
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_EndNotSaid().arg(QFileInfo(TargetFile).fileName()));
+    else if (code == platform::HttpClient::BodyEncoded)
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_Encoded().arg(QFileInfo(TargetFile).fileName(),
+                                                                          m_client->refusedCoding()));
+    else if (code == platform::HttpClient::PartialContent)
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_Partial().arg(QFileInfo(TargetFile).fileName()));
+    else if (code == platform::HttpClient::NotTheBody)
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_NotTheFile().arg(QFileInfo(TargetFile).fileName(),
+                                                                             QString::number(m_client->statusCode())));
     else if (code == platform::HttpClient::BodyTooLarge)
         AddOutputLine(QStringLiteral("The file %1 is larger than announced or than %2 bytes")
                           .arg(QFileInfo(TargetFile).fileName())

@@ -3,9 +3,10 @@
 // listed file newer than the installed one into the updates folder, write the
 // hand-off list and start Update.
 //
-// Everything the server sends is untrusted: only a 2xx answer is saved; a body
-// goes to a temporary file of the updates folder and takes its real name only
-// when it arrived whole; names from the list must be bare file names and
+// Everything the server sends is untrusted: only a 200 whose end was seen and
+// that came as it was asked for is saved (the HTTP client's whole-body rule);
+// a body goes to a temporary file of the updates folder and takes its real name
+// only when it arrived whole; names from the list must be bare file names and
 // destinations must pass the resolver Update applies.
 #include "download/clsLanguage.h"
 #include "download/frmUserPass.h"

@@ -1,7 +1,9 @@
 // libFuzzer target for the HTTP client's answer reader: the input is what a loopback server sends back,
 // byte for byte, to every request of one GET (redirects to the same server come back to it). Whatever
 // it sends, the request must end by itself, and never take more body than its limit; and a body it
-// takes whole must be as long as every length its answer announced.
+// takes whole must be as long as every length its answer announced. Each answer is read twice: as the
+// update check reads it, and under the whole-body rule of the download program, where a successful
+// answer taken must be a 200 that came as it was asked for and whose end was seen.
 #include "platform/HttpClient.h"
 
 #include <QCoreApplication>
@@ -29,7 +31,9 @@ QCoreApplication& application()
 // folded line joined to the one before.
 struct Head {
     int status = 0;
+    QByteArray version;
     QList<QPair<QByteArray, QByteArray>> headers;
+    qsizetype bodyAt = -1; // where the body starts in the answer
 };
 
 Head finalHead(const QByteArray& answer)
@@ -47,8 +51,10 @@ Head finalHead(const QByteArray& answer)
             if (line.isEmpty()) continue;
             head = {};
             head.status = line.split(' ').value(1).toInt();
+            head.version = line.split(' ').value(0);
             inHead = true;
         } else if (line.isEmpty()) {
+            head.bodyAt = at;
             if (head.status >= 200 || head.status == 101) return head;
             inHead = false;
         } else if ((line.startsWith(' ') || line.startsWith('\t')) && !head.headers.isEmpty()) {
@@ -80,6 +86,115 @@ bool agreesWithAnnouncedLength(const Head& head, qint64 bodyLength)
     return true;
 }
 
+QList<QByteArray> elements(const Head& head, const QByteArray& name, bool& present)
+{
+    QList<QByteArray> out;
+    present = false;
+    for (const auto& h : head.headers) {
+        if (h.first != name) continue;
+        present = true;
+        for (const QByteArray& element : h.second.split(',')) {
+            QByteArray coding = element.trimmed().toLower();
+            if (const qsizetype semicolon = coding.indexOf(';'); semicolon >= 0) coding = coding.left(semicolon).trimmed();
+            if (!coding.isEmpty()) out.append(coding);
+        }
+    }
+    return out;
+}
+
+// The body of a chunked answer decoded here on its own: true only when the last (zero) chunk and the
+// end of the trailers are in the bytes sent, with `body` the chunks' data.
+bool lastChunkArrived(const QByteArray& answer, qsizetype at, QByteArray& body)
+{
+    const auto line = [&](QByteArray& out) {
+        const qsizetype newline = answer.indexOf('\n', at);
+        if (newline < 0) return false;
+        out = answer.mid(at, newline - at);
+        if (out.endsWith('\r')) out.chop(1);
+        at = newline + 1;
+        return true;
+    };
+    for (;;) {
+        QByteArray size;
+        if (!line(size)) return false;
+        if (const qsizetype semicolon = size.indexOf(';'); semicolon >= 0) size = size.left(semicolon);
+        bool ok = false;
+        const qint64 n = size.trimmed().toLongLong(&ok, 16);
+        if (!ok || n < 0) return false;
+        if (n == 0) break;
+        if (answer.size() - at < n) return false;
+        body += answer.mid(at, n);
+        at += n;
+        QByteArray end;
+        if (!line(end) || !end.isEmpty()) return false;
+    }
+    for (QByteArray trailer;;) {
+        if (!line(trailer)) return false;
+        if (trailer.isEmpty()) return true;
+    }
+}
+
+// Under the whole-body rule, a successful answer the client completed: a 200 without a content coding,
+// framed by a length that its body met (checked by the caller) or by chunks up to the last one, its
+// only transfer coding one "chunked" (besides "identity"), and no Transfer-Encoding in an HTTP/1.0 answer.
+bool cameWholeAsAskedFor(const Head& head, const QByteArray& answer, const QByteArray& kept)
+{
+    if (head.status != 200) return false;
+    bool present = false;
+    for (const QByteArray& coding : elements(head, "content-encoding", present))
+        if (coding != "identity") return false;
+    QList<QByteArray> codings = elements(head, "transfer-encoding", present);
+    if (!present) {
+        for (const auto& h : head.headers)
+            if (h.first == "content-length") return true; // its value is agreesWithAnnouncedLength's to check
+        return false;
+    }
+    if (head.version == "HTTP/1.0" || head.version.startsWith("HTTP/0.")) return false;
+    codings.removeAll("identity");
+    if (codings != QList<QByteArray>{"chunked"}) return false;
+    QByteArray body;
+    return lastChunkArrived(answer, head.bodyAt, body) && body == kept;
+}
+
+// One GET of the answer, read as the update check reads it or under the whole-body rule.
+void readAnswer(quint16 port, const QByteArray& answer, bool wholeBodyOnly)
+{
+    constexpr qint64 limit = 4096;
+    platform::HttpClient client;
+    client.setWholeBodyOnly(wholeBodyOnly);
+    client.setRequestTimeout(1);
+    client.setDeadline(1500);
+    client.setMaxBodySize(limit);
+    client.setUserName(QStringLiteral("user"));
+    client.setPassword(QStringLiteral("secret"));
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/version.jsp?app=morvelant").arg(port));
+    bool completed = false;
+    QObject::connect(&client, &platform::HttpClient::stateChanged, [&completed](int state) {
+        completed = state == platform::HttpClient::Completed;
+    });
+    if (!client.get(url)) return;
+    QElapsedTimer timer;
+    timer.start();
+    while (client.stillExecuting()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (timer.elapsed() > 5000) std::abort(); // the client's own limits failed to end the request
+    }
+    if (client.bytesReceived() > limit) std::abort();
+    QByteArray body;
+    for (QByteArray chunk = client.getChunk(1024); !chunk.isEmpty(); chunk = client.getChunk(1024)) body += chunk;
+    const qint64 kept = body.size();
+    if (kept != client.bytesReceived()) std::abort();
+    // A body of the wrong length taken as the whole answer: a file cut short or run on, saved as good.
+    const Head head = finalHead(answer);
+    if (completed && client.responseCode() == 0 && !agreesWithAnnouncedLength(head, kept)) std::abort();
+    // A body taken under the whole-body rule that was not whole, or not as it was asked for: a file
+    // that would be installed cut short, compressed, or with chunk lines in it.
+    if (wholeBodyOnly && completed && client.responseCode() == 0 && client.statusCode() >= 200 &&
+        client.statusCode() <= 299 && !cameWholeAsAskedFor(head, answer, body))
+        std::abort();
+    client.header(QStringLiteral("Content-Length"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -102,32 +217,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!listening) return 0;
     answer = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    constexpr qint64 limit = 4096;
-    platform::HttpClient client;
-    client.setRequestTimeout(1);
-    client.setDeadline(1500);
-    client.setMaxBodySize(limit);
-    client.setUserName(QStringLiteral("user"));
-    client.setPassword(QStringLiteral("secret"));
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/version.jsp?app=morvelant").arg(server.serverPort()));
-    bool completed = false;
-    QObject::connect(&client, &platform::HttpClient::stateChanged, [&completed](int state) {
-        completed = state == platform::HttpClient::Completed;
-    });
-    if (!client.get(url)) return 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (client.stillExecuting()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        if (timer.elapsed() > 5000) std::abort(); // the client's own limits failed to end the request
-    }
-    if (client.bytesReceived() > limit) std::abort();
-    qint64 kept = 0;
-    for (QByteArray chunk = client.getChunk(1024); !chunk.isEmpty(); chunk = client.getChunk(1024))
-        kept += chunk.size();
-    if (kept != client.bytesReceived()) std::abort();
-    // A body of the wrong length taken as the whole answer: a file cut short or run on, saved as good.
-    if (completed && client.responseCode() == 0 && !agreesWithAnnouncedLength(finalHead(answer), kept)) std::abort();
-    client.header(QStringLiteral("Content-Length"));
+    for (const bool wholeBodyOnly : {false, true}) readAnswer(server.serverPort(), answer, wholeBodyOnly);
     return 0;
 }

@@ -67,6 +67,13 @@ bool listElements(const QList<QPair<QByteArray, QByteArray>>& headers, const QBy
     return present;
 }
 
+// A coding's name as a list element gives it, lower-cased and without its parameters.
+QByteArray codingName(const QByteArray& element)
+{
+    const qsizetype semicolon = element.indexOf(';');
+    return trimmedBlanks(semicolon < 0 ? element : element.left(semicolon)).toLower();
+}
+
 // Whether the last transfer coding is chunked. The list's empty elements mean nothing, and a coding's
 // parameters do not change its name.
 bool endsChunked(const QList<QByteArray>& codings)
@@ -158,6 +165,7 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     m_headerText.clear();
     m_headers.clear();
     m_writeError.clear();
+    m_refusedCoding.clear();
     m_announced = -1;
     m_origin = originOf(url);
     m_redirects = 0;
@@ -180,6 +188,7 @@ void HttpClient::startRequest(const QUrl& url)
     m_headBytes = 0;
     m_left = 0;
     m_answerStatus = 0;
+    m_answerBefore11 = false;
     m_answerReason.clear();
     m_answerHeaders.clear();
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
@@ -276,6 +285,7 @@ void HttpClient::refuse(AbortReason reason)
     end();
     std::tie(m_responseCode, m_responseInfo) = translateError(QNetworkReply::OperationCanceledError, reason);
     if (reason == AbortReason::WriteFailed) m_responseInfo += QStringLiteral(": ") + m_writeError;
+    if (reason == AbortReason::Encoded) m_responseInfo += QStringLiteral(" (") + m_refusedCoding + QLatin1Char(')');
     emit stateChanged(Error);
 }
 
@@ -370,6 +380,8 @@ bool HttpClient::onLine(const QByteArray& line)
             return false;
         }
         m_answerStatus = status;
+        const QByteArray version = parts.value(0);
+        m_answerBefore11 = version == "HTTP/1.0" || version.startsWith("HTTP/0.");
         m_answerReason = line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1);
         if (parts.size() < 3) m_answerReason.clear();
         m_answerHeaders.clear();
@@ -390,9 +402,12 @@ bool HttpClient::onLine(const QByteArray& line)
         // Hex digits, then perhaps ";" and extensions, which mean nothing here.
         const qsizetype semicolon = line.indexOf(';');
         const QByteArray digits = (semicolon < 0 ? line : line.left(semicolon)).trimmed();
-        bool ok = digits.size() <= 15 && !digits.isEmpty();
+        // Leading zeros add nothing to a size, however many there are; what is left must fit the counters.
+        qsizetype zeros = 0;
+        while (zeros < digits.size() - 1 && digits[zeros] == '0') ++zeros;
+        bool ok = !digits.isEmpty() && digits.size() - zeros <= 15;
         for (const char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
-        const qint64 size = ok ? digits.toLongLong(&ok, 16) : 0;
+        const qint64 size = ok ? digits.mid(zeros).toLongLong(&ok, 16) : 0;
         if (!ok) {
             fail(QNetworkReply::ProtocolFailure);
             return false;
@@ -461,6 +476,13 @@ bool HttpClient::onHeadersDone()
         text += QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second) + QStringLiteral("\r\n");
     m_headerText = text;
 
+    if (m_wholeBodyOnly && status >= 200 && status <= 299) {
+        const AbortReason fault = wholeBodyFault(status);
+        if (fault != AbortReason::None) {
+            refuse(fault);
+            return false;
+        }
+    }
     if (status == 204 || status == 304) return finishAnswer();
     // Transfer-Encoding, when there is one, frames the body and any Content-Length beside it means
     // nothing: chunks when the last coding is chunked, else the body runs to the end of the connection.
@@ -469,7 +491,7 @@ bool HttpClient::onHeadersDone()
     if (listElements(m_headers, "Transfer-Encoding", codings)) {
         m_framing = endsChunked(codings) ? Framing::Chunked : Framing::Close;
     } else if (!announcedLength(m_headers, m_announced)) {
-        fail(QNetworkReply::ProtocolFailure);
+        refuse(AbortReason::LengthInDoubt);
         return false;
     } else if (m_announced >= 0) {
         // Refused before a byte of it arrives.
@@ -486,6 +508,45 @@ bool HttpClient::onHeadersDone()
     }
     m_parse = m_framing == Framing::Chunked ? Parse::ChunkSize : Parse::Body;
     return true;
+}
+
+HttpClient::AbortReason HttpClient::wholeBodyFault(int status)
+{
+    if (status == 206) return AbortReason::Partial;
+    if (status != 200) return AbortReason::NotTheBody;
+    // Nothing was offered but the body as it is ("Accept-Encoding: identity"), so any coding is one the
+    // body would be saved in, compressed or chunked a second time.
+    QList<QByteArray> contentCodings;
+    listElements(m_headers, "Content-Encoding", contentCodings);
+    for (const QByteArray& coding : std::as_const(contentCodings))
+        if (!coding.isEmpty() && codingName(coding) != "identity") {
+            m_refusedCoding = QString::fromLatin1(codingName(coding));
+            return AbortReason::Encoded;
+        }
+    QList<QByteArray> transferCodings;
+    if (!listElements(m_headers, "Transfer-Encoding", transferCodings)) {
+        qint64 length = -1;
+        if (!announcedLength(m_headers, length)) return AbortReason::LengthInDoubt;
+        return length >= 0 ? AbortReason::None : AbortReason::EndNotSaid;
+    }
+    // An HTTP/1.0 server knows no Transfer-Encoding: whatever put it there, the framing cannot be trusted.
+    if (m_answerBefore11) return AbortReason::LengthInDoubt;
+    QList<QByteArray> names;
+    for (const QByteArray& coding : std::as_const(transferCodings))
+        if (!coding.isEmpty()) names.append(codingName(coding));
+    if (names.isEmpty()) return AbortReason::LengthInDoubt; // a Transfer-Encoding that names nothing
+    // A coding that changes the bytes is named first; then chunks anywhere but once at the end, which
+    // would leave chunk lines inside the body.
+    for (const QByteArray& name : std::as_const(names))
+        if (name != "chunked" && name != "identity") {
+            m_refusedCoding = QString::fromLatin1(name);
+            return AbortReason::Encoded;
+        }
+    if (names.count("chunked") > 1 || (names.contains("chunked") && names.last() != "chunked")) {
+        m_refusedCoding = QStringLiteral("chunked");
+        return AbortReason::Encoded;
+    }
+    return names.last() == "chunked" ? AbortReason::None : AbortReason::EndNotSaid;
 }
 
 bool HttpClient::take(const QByteArray& data)
@@ -531,6 +592,12 @@ std::pair<int, QString> HttpClient::translateError(QNetworkReply::NetworkError e
     case AbortReason::Redirect: return {RedirectRefused, QStringLiteral("The server sent the request on to another server")};
     case AbortReason::TooLarge: return {BodyTooLarge, QStringLiteral("The server's answer is larger than allowed")};
     case AbortReason::WriteFailed: return {WriteFailed, QStringLiteral("The answer could not be written")};
+    case AbortReason::LengthInDoubt:
+        return {LengthInDoubt, QStringLiteral("The server's answer leaves the length of its body in doubt")};
+    case AbortReason::EndNotSaid: return {EndNotSaid, QStringLiteral("The server did not say where its answer ends")};
+    case AbortReason::Encoded: return {BodyEncoded, QStringLiteral("The server's answer came encoded")};
+    case AbortReason::Partial: return {PartialContent, QStringLiteral("The server sent only part of what was asked for")};
+    case AbortReason::NotTheBody: return {NotTheBody, QStringLiteral("The server's answer is not what was asked for")};
     case AbortReason::None:
     case AbortReason::Cancel: break;
     }

@@ -45,9 +45,17 @@ public:
     static constexpr int BodyTooLarge = 9001; // more than the limit, or than the announced length
     static constexpr int WriteFailed = 9002;  // the body could not be written to its file
     static constexpr int TooManyRedirects = 9003; // more redirects than are followed; a loop ends here too
+    static constexpr int LengthInDoubt = 9004;    // the head says in more than one way where the body ends
+    // Refusals of the whole-body rule (setWholeBodyOnly), made from the head before a byte of body is taken.
+    static constexpr int EndNotSaid = 9005;     // the body would run to the close: a reset looks the same
+    static constexpr int BodyEncoded = 9006;    // a content or transfer coding that was not asked for
+    static constexpr int PartialContent = 9007; // 206: a piece of what was asked for
+    static constexpr int NotTheBody = 9008;     // another 2xx than 200: not what was asked for
     static constexpr qint64 DefaultMaxBodySize = qint64(1) << 30;
     // Why the client itself ended a request.
-    enum class AbortReason { None, Timeout, Cancel, Redirect, TooLarge, WriteFailed };
+    enum class AbortReason {
+        None, Timeout, Cancel, Redirect, TooLarge, WriteFailed, LengthInDoubt, EndNotSaid, Encoded, Partial, NotTheBody
+    };
 
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
@@ -63,6 +71,12 @@ public:
     // Used when the server the request was made for asks for credentials (once per request).
     void setUserName(const QString& name) { m_user = name; }
     void setPassword(const QString& password) { m_password = password; }
+    // The whole-body rule, for a body that is kept as a file to install: a successful answer is taken only
+    // when it is a 200 whose end is proven (a Content-Length that is met, or chunks up to the last one) and
+    // that came as it was asked for (no content coding, no transfer coding but one final "chunked", no
+    // Transfer-Encoding in an HTTP/1.0 answer). Any other successful answer ends the request with one of
+    // the refusals above. Answers that are not successful are read as always: their status is what counts.
+    void setWholeBodyOnly(bool on) { m_wholeBodyOnly = on; }
 
     // Starts a GET; with saveTo set the body is written to that file instead of being kept. False (and
     // nothing started) while another request runs, for a scheme other than http and https, or when the
@@ -77,6 +91,8 @@ public:
     QString responseInfo() const { return m_responseInfo; } // description, never the address
     // For WriteFailed: the system's reason (e.g. "No space left on device").
     QString writeError() const { return m_writeError; }
+    // For BodyEncoded: the coding that was not asked for, as the server named it ("gzip").
+    QString refusedCoding() const { return m_refusedCoding; }
     int statusCode() const { return m_status; }            // HTTP status, 0 when none arrived
     // "HTTP/1.1 404 Not Found" CR LF, then one "Name: value" CR LF per header line.
     QString headerText() const { return m_headerText; }
@@ -108,6 +124,8 @@ private:
     bool consume(const QByteArray& data); // false once the answer has ended or the request is over
     bool onLine(const QByteArray& line);
     bool onHeadersDone();
+    // Why a successful answer's head does not promise the whole body as asked for; None when it does.
+    AbortReason wholeBodyFault(int status);
     bool take(const QByteArray& data);
     bool finishAnswer();
     void fail(QNetworkReply::NetworkError error);
@@ -131,6 +149,8 @@ private:
     bool m_connectingShown = false, m_connectedShown = false;
     QString m_writeError;
     QString m_user, m_password;
+    bool m_wholeBodyOnly = false;
+    QString m_refusedCoding;
     bool m_authTried = false;
     QFile m_file;
     QByteArray m_body;
@@ -149,6 +169,7 @@ private:
     qint64 m_headBytes = 0; // status line, headers and trailers so far
     qint64 m_left = 0;   // bytes left of the body (Length) or of the chunk (Chunked)
     int m_answerStatus = 0;
+    bool m_answerBefore11 = false; // an HTTP/1.0 (or older) answer: it knows no Transfer-Encoding
     QByteArray m_answerReason;
     QList<QPair<QByteArray, QByteArray>> m_answerHeaders;
 };

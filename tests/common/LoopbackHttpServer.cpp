@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
+#include <sys/socket.h>
 
 namespace testsupport {
 
@@ -103,7 +104,7 @@ private:
 
     static QByteArray head(const HttpRoute& route, qint64 length)
     {
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
+        QByteArray out = route.version + ' ' + QByteArray::number(route.status) + ' ' + route.reason + "\r\n";
         for (const auto& h : route.headers) out += h.first + ": " + h.second + "\r\n";
         if (route.chunked) out += "Transfer-Encoding: chunked\r\n";
         else if (route.contentLength) out += "Content-Length: " + QByteArray::number(length) + "\r\n";
@@ -218,6 +219,19 @@ private:
             return;
         }
         QByteArray piece = pieces[index];
+        if (route.resetAfterBytes >= 0 && sent + piece.size() >= route.resetAfterBytes) {
+            socket->write(piece.left(route.resetAfterBytes - sent));
+            socket->flush();
+            // The bytes before the reset reach the peer first: a reset throws away what the system has
+            // not sent yet.
+            QTimer::singleShot(300, this, [socket] {
+                if (!socket) return;
+                const linger reset{1, 0};
+                setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                socket->abort();
+            });
+            return;
+        }
         if (route.closeAfterBytes >= 0 && sent + piece.size() >= route.closeAfterBytes) {
             socket->write(piece.left(route.closeAfterBytes - sent));
             socket->flush();

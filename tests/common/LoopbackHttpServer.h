@@ -26,6 +26,10 @@ struct HttpRoute {
     bool contentLength = true;  // False: no Content-Length; the end of the body is the connection's close
     int closeAfterBytes = -1;   // >= 0: the connection is closed once that many body bytes were sent
     bool noAnswer = false;      // read the request and never answer
+    QByteArray version = "HTTP/1.1"; // of the status line
+    // >= 0: once that many body bytes went out (and a moment passed for the peer to read them), the
+    // connection is reset (RST, with SO_LINGER 0) instead of closed
+    int resetAfterBytes = -1;
     bool chunked = false;       // Transfer-Encoding: chunked, each piece one chunk (no Content-Length)
     // A body without end: `streamPiece` again and again, as fast as the peer takes it, until streamBytes
     // went out or streamMs passed; then the body ends as its framing says (the close, or the end of its

@@ -330,7 +330,10 @@ TEST(DownloadRun, AServerListPastItsLimitIsRefusedWhateverItsFraming)
         t.make();
         t.form->cmdDownload_Click();
         const QStringList lines = t.form->outputLines();
-        EXPECT_TRUE(lines.contains("The file updates.tab is larger than announced or than 65536 bytes")) << s(lines.join(" | "));
+        // A list that would run to the close is refused from its head; the others as they pass the limit.
+        const char* refusal = framing == Close ? "The server did not say where updates.tab ends"
+                                               : "The file updates.tab is larger than announced or than 65536 bytes";
+        EXPECT_TRUE(lines.contains(refusal)) << s(lines.join(" | "));
         EXPECT_TRUE(lines.contains("Got updates list"));
         EXPECT_EQ(s(lines.value(lines.size() - 1)), "No updates required");
         EXPECT_EQ(testsupport::readAll(t.updates + "updates.tab"), goodList);
@@ -473,7 +476,7 @@ TEST(DownloadRun, FileRequestFailures)
     // Larger than the limit (lowered from the 1 GiB of the program): announced, or streamed without a length.
     HttpRoute announcedTooLarge = answer(200, QByteArray(100 * 1024, 'b'), "OK");
     HttpRoute streamedTooLarge = answer(200, {}, "OK");
-    streamedTooLarge.contentLength = false;
+    streamedTooLarge.chunked = true;
     for (int i = 0; i < 10; ++i) streamedTooLarge.pieces << QByteArray(10 * 1024, 'b');
     const char* tooLarge = "The file b.bin is larger than announced or than 65536 bytes";
 
@@ -547,13 +550,13 @@ TEST(DownloadRun, FileRequestFailures)
     }
 }
 
-TEST(DownloadRun, ABodyWithoutLengthIsSavedWhole)
+TEST(DownloadRun, AChunkedBodyWithoutLengthIsSavedWhole)
 {
     START_RIG(t);
     t.saveLogin("ann", "pw");
     t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""}});
     HttpRoute chunky = answer(200, {}, "OK");
-    chunky.contentLength = false;
+    chunky.chunked = true;
     chunky.pieces = {"first ", "second ", "third"};
     chunky.pauseMs = 20;
     t.serve(t.second, "a.txt", chunky);
@@ -566,41 +569,109 @@ TEST(DownloadRun, ABodyWithoutLengthIsSavedWhole)
     EXPECT_EQ(t.launcher.calls.size(), 1u);
 }
 
-// A file is taken only from an answer that leaves no doubt where its body ends: an unreadable one is a
-// failed transfer that keeps nothing, not even under a temporary name, and hands nothing to the updater;
-// one framed by Transfer-Encoding is whole whatever length stands beside it.
-TEST(DownloadRun, AFileIsTakenOnlyFromAnAnswerThatSaysWhereItEnds)
+// What is downloaded is installed over working files, so the list and every file are kept only from a
+// successful answer whose end was seen and that came as it was asked for. Any other is a failed transfer
+// that says what was wrong, keeps nothing (not even under a temporary name), lists nothing for the
+// updater and starts nothing; a refused list is asked for once more on the first server.
+// The line a refusal shows for the file.
+QString refusalLine(const testsupport::WholeBodyCase& c, const QString& file)
 {
-    for (const testsupport::FramingCase& c : testsupport::framingCases()) {
+    const QString line = QString::fromUtf8(c.whole.line);
+    return line.contains("%1") ? line.arg(file) : line;
+}
+
+std::vector<testsupport::WholeBodyCase> allWholeBodyCases()
+{
+    std::vector<testsupport::WholeBodyCase> cases;
+    for (const testsupport::FramingCase& c : testsupport::framingCases())
+        cases.push_back({c.name, c.route(), c.whole.code == 0 ? c.body : QByteArray(), c.whole});
+    for (const testsupport::WholeBodyCase& c : testsupport::wholeBodyCases()) cases.push_back(c);
+    return cases;
+}
+
+TEST(DownloadRun, AFileIsKeptOnlyWholeAndAsItWasAskedFor)
+{
+    for (const testsupport::WholeBodyCase& c : allWholeBodyCases()) {
         SCOPED_TRACE(c.name);
         START_RIG(t);
         t.saveLogin("ann", "pw");
-        t.serveList(t.second, {{"b.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
-        t.serve(t.second, "b.bin", c.route());
+        t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""},
+                               {"b.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
+        t.serve(t.second, "a.txt", answer(200, "aaa", "OK"));
+        t.serve(t.second, "b.bin", c.route);
         testsupport::writeAll(t.updates + "update", "#!/bin/sh\n");
         t.make();
         t.form->cmdDownload_Click();
         const QStringList lines = t.form->outputLines();
-        if (c.readable) {
+        if (c.whole.code == 0) {
             EXPECT_EQ(testsupport::readAll(t.updates + "b.bin"), c.body);
-            const QString size = c.length >= 0 ? QString::number(c.length) : QString();
-            EXPECT_TRUE(lines.contains("File size: " + size + " bytes")) << s(lines.join(" | "));
             EXPECT_TRUE(lines.contains("Received b.bin")) << s(lines.join(" | "));
-            EXPECT_EQ(testsupport::readAll(t.updates + "update.lst"), QByteArray("test\r\nb.bin, $(AppPath), \r\n"));
+            EXPECT_EQ(testsupport::readAll(t.updates + "update.lst"),
+                      QByteArray("test\r\na.txt, $(AppPath), \r\nb.bin, $(AppPath), \r\n"));
             EXPECT_EQ(t.launcher.calls.size(), 1u);
             EXPECT_TRUE(t.partFiles().isEmpty()) << s(t.partFiles().join(' '));
             continue;
         }
-        EXPECT_EQ(lines.mid(lines.size() - 2),
-                  QStringList({QStringLiteral("Error: 399\r\nDescription: ") + testsupport::UnreadableAnswer,
-                               "An error occurred"}))
+        EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({refusalLine(c, "b.bin"), "An error occurred"}))
             << s(lines.join(" | "));
         EXPECT_TRUE(t.dialogs.messages.empty()) << s(t.dialogs.lastMessage());
         EXPECT_TRUE(t.form->cmdDownload->isEnabled());
         EXPECT_TRUE(t.launcher.calls.empty());
-        // The list, its layout and the updater: no b.bin, no part of it, no hand-off list.
+        // The file before it stays; no b.bin, no part of it, no hand-off list.
         EXPECT_EQ(QDir(t.updates).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                  QStringList({"schema.ini", "update", "updates.tab"}));
+                  QStringList({"a.txt", "schema.ini", "update", "updates.tab"}));
+    }
+}
+
+TEST(DownloadRun, TheListIsKeptOnlyWholeAndAsItWasAskedFor)
+{
+    for (const testsupport::WholeBodyCase& c : allWholeBodyCases()) {
+        SCOPED_TRACE(c.name);
+        START_RIG(t);
+        t.saveLogin("ann", "pw");
+        t.serve(t.second, "updates.tab", c.route);
+        t.make();
+        t.form->cmdDownload_Click();
+        const QStringList lines = t.form->outputLines();
+        if (c.whole.code == 0) {
+            EXPECT_TRUE(lines.contains("Got updates list")) << s(lines.join(" | "));
+            EXPECT_EQ(testsupport::readAll(t.updates + "updates.tab"), c.body);
+            EXPECT_TRUE(t.first.requests().isEmpty());
+            continue;
+        }
+        // Refused on the second server, then asked for on the first, which has none.
+        EXPECT_TRUE(lines.contains(refusalLine(c, "updates.tab"))) << s(lines.join(" | "));
+        EXPECT_FALSE(lines.contains("Got updates list"));
+        EXPECT_EQ(t.first.requests().size(), 1);
+        EXPECT_EQ(s(t.dialogs.lastMessage()), "Update list could not be found on server, aborting download");
+        EXPECT_TRUE(t.launcher.calls.empty());
+        EXPECT_EQ(QDir(t.updates).entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList({"schema.ini"}));
+    }
+}
+
+// Each refusal is said in the user's language, naming the file and the coding.
+TEST(DownloadRun, ARefusedAnswerIsDescribedInTheUsersLanguage)
+{
+    const struct {
+        const char* language;
+        const char* line;
+    } cases[] = {
+        {"1", "b.bin est arrivé codé (gzip) sans que cela ait été demandé"},
+        {"2", "b.bin kam kodiert (gzip) an, obwohl das nicht verlangt war"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        START_RIG(t);
+        ardentil::SetLanguage(t.registry, c.language);
+        t.saveLogin("ann", "pw");
+        t.serveList(t.second, {{"b.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
+        HttpRoute gzipped = answer(200, "\x1f\x8b\x08", "OK");
+        gzipped.headers = {{"Content-Encoding", "gzip"}};
+        t.serve(t.second, "b.bin", gzipped);
+        t.make();
+        t.form->cmdDownload_Click();
+        EXPECT_TRUE(t.form->outputLines().contains(QString::fromUtf8(c.line))) << s(t.form->outputLines().join(" | "));
+        EXPECT_FALSE(QFileInfo::exists(t.updates + "b.bin"));
     }
 }
 

@@ -92,7 +92,7 @@ TEST(DownloadWindow, TheFiguresTellOnlyTheFileInProgress)
     withLength.pieces = {QByteArray(1000, 'a'), QByteArray(1000, 'b'), QByteArray(1000, 'c')};
     withLength.pauseMs = 600;
     HttpRoute noLength = withLength;
-    noLength.contentLength = false;
+    noLength.chunked = true;
     HttpRoute cutShort = withLength;
     cutShort.closeAfterBytes = 1500;
     const Case cases[] = {

@@ -122,12 +122,54 @@ TEST(HttpClient, TheBodyEndsWhereTheFramingRulesSayOrTheAnswerIsNotRead)
             EXPECT_EQ(client.bytesTotal(), c.length);
         } else {
             EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Error);
-            EXPECT_EQ(client.responseCode(), int(QNetworkReply::ProtocolFailure));
-            EXPECT_EQ(client.responseInfo(), testsupport::UnreadableAnswer);
+            EXPECT_EQ(client.responseCode(), HttpClient::LengthInDoubt);
+            EXPECT_EQ(client.responseInfo(), testsupport::LengthInDoubtInfo);
             EXPECT_TRUE(out.body.isEmpty());
             EXPECT_EQ(client.bytesReceived(), 0);
         }
     }
+}
+
+// Under the whole-body rule a successful answer is taken only when its end was seen and it came as it
+// was asked for; the rule's refusals come from the head, before a byte of the body is taken.
+TEST(HttpClient, UnderTheWholeBodyRuleOnlyAWholeBodyAsAskedForIsTaken)
+{
+    START_SERVER(server);
+    QList<testsupport::WholeBodyCase> cases;
+    for (const testsupport::FramingCase& c : testsupport::framingCases())
+        cases.append({c.name, c.route(), c.whole.code == 0 ? c.body : QByteArray(), c.whole});
+    cases += testsupport::wholeBodyCases();
+    for (const testsupport::WholeBodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setRoute("/r", c.route);
+        HttpClient client;
+        client.setRequestTimeout(5);
+        client.setWholeBodyOnly(true);
+        const Outcome out = run(client, server.url("/r"));
+        ASSERT_TRUE(out.finished);
+        if (c.whole.code == 0) {
+            EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Completed);
+            EXPECT_EQ(client.responseCode(), 0) << client.responseInfo().toStdString();
+            EXPECT_EQ(out.body, c.body);
+            continue;
+        }
+        EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Error);
+        EXPECT_EQ(client.responseCode(), c.whole.code) << client.responseInfo().toStdString();
+        if (c.whole.code != int(QNetworkReply::RemoteHostClosedError)) EXPECT_EQ(client.bytesReceived(), 0);
+    }
+    // Answers that are not successful are read as always: the callers go by their status.
+    HttpRoute missing;
+    missing.status = 404;
+    missing.reason = "Not Found";
+    missing.body = "<html>gone</html>";
+    missing.contentLength = false;
+    missing.headers = {{"Content-Encoding", "gzip"}};
+    server.setRoute("/r", missing);
+    HttpClient client;
+    client.setWholeBodyOnly(true);
+    const Outcome out = run(client, server.url("/r"));
+    EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Completed);
+    EXPECT_EQ(client.statusCode(), 404);
 }
 
 TEST(HttpClient, TimeOutCancelAndRefusalAreToldApart)

@@ -172,7 +172,7 @@ TEST_F(UpdateCheck, AnAnswerThatCannotBeReadIsAFailedCheck)
             EXPECT_EQ(out.messages.size(), 1u);
         } else {
             EXPECT_EQ(out.lines.mid(out.lines.size() - 2),
-                      QStringList({QStringLiteral("Errors!399\r\nDescription: ") + testsupport::UnreadableAnswer,
+                      QStringList({QStringLiteral("Errors!9004\r\nDescription: ") + testsupport::LengthInDoubtInfo,
                                    "An error occurred"}))
                 << out.lines.join('|').toStdString();
             EXPECT_TRUE(out.messages.empty());
