@@ -110,6 +110,8 @@ bool PrintRun::pauseSequence(PrintRunRequest& r, IPrinterTarget& t, qint64 stamp
     r.PauseNow = false;
     t.EndDoc();
     if (m_windows.setTopMost) m_windows.setTopMost(true);
+    // The page in hand may be one the monitor held back from the screen; the pause shows it.
+    if (m_windows.showPageText) m_windows.showPageText();
     m_printer.PauseState = 1;
     m_printer.PrintWait(m_printer.PauseSeconds);
     if (m_windows.setTopMost) m_windows.setTopMost(false);

@@ -29,7 +29,8 @@ struct RunWindows {
     std::function<void(bool)> setMenusEnabled;        // the six menus of the main window
     std::function<void()> showMonitor;                // modeless
     std::function<void()> closeMonitor;
-    std::function<void(const QString&)> setPageText;  // lblPageNumber, repainted at once
+    std::function<void(const QString&)> setPageText;  // lblPageNumber; its paints may be held back
+    std::function<void()> showPageText;               // lblPageNumber painted now, whatever was held back
     std::function<void(bool)> setTopMost;
     // The PDF printer's file names of this run: the base and the most documents it may write.
     std::function<void(IPrinterTarget&, int)> beginDocuments;
