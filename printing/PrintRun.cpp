@@ -89,6 +89,13 @@ void PrintRun::showPage(const QString& prefix)
     if (m_windows.setPageText) m_windows.setPageText(prefix + QString::number(m_pageCounter));
 }
 
+void PrintRun::followRecord(const engine::Recordset& rs)
+{
+    // Past either end there is no record to name; the counter keeps the one it named last.
+    if (rs.EOF() || rs.BOF()) return;
+    if (m_state.designWindow) m_state.designWindow->showRunRecord();
+}
+
 void PrintRun::evaluatePause(PrintRunRequest& r)
 {
     if (RecordMatches(m_state)) {
@@ -157,6 +164,7 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
             } else {
                 rs->Move(r.LastRecord - 1);
             }
+            followRecord(*rs);
         }
         if (design) design->setWindowState(1);
         // Variable pages draw their boxes without setting the unit themselves, so every record run
@@ -212,10 +220,12 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
                 if (!r.ReverseOrder) {
                     if (rs->EOF()) {
                         rs->MoveLast();
+                        followRecord(*rs);
                         break;
                     }
                 } else if (rs->BOF()) {
                     rs->MoveFirst();
+                    followRecord(*rs);
                     break;
                 }
                 // The monitor shows the page now in hand; a range that ends here shows no page more.
@@ -232,6 +242,7 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
                     rs->MovePrevious();
                 else
                     rs->MoveNext();
+                followRecord(*rs);
                 if (pausing) {
                     const qint64 stamp = m_clock.nowMs();
                     evaluatePause(r);

@@ -19,6 +19,9 @@ class VbError;
 namespace platform {
 class Clock;
 }
+namespace engine {
+class Recordset;
+}
 
 namespace printing {
 
@@ -104,6 +107,8 @@ private:
     // True when the run ends here (Cancel during the pause).
     bool pauseSequence(PrintRunRequest& request, IPrinterTarget& target, qint64 stamp);
     void evaluatePause(PrintRunRequest& request);
+    // The design window's counter follows each step of the run through the records.
+    void followRecord(const engine::Recordset& records);
     void restore(bool redraw);
 
     AppState& m_state;

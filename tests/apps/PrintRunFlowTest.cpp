@@ -11,6 +11,7 @@
 #include "printing/frmPrintOptions.h"
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
+#include "render/RecordingTarget.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "TestSupport.h"
@@ -394,10 +395,11 @@ QStringList printedWords(const QString& folder)
 
 // A mailing of ten records that pauses for a key before "Person3", the key pressed `keyAfterMs` into the
 // pause, and, when `restoreMs` is not negative, the minimised design window restored by the user that
-// long into the pause. During the pause the monitor's screen shows the page in hand, the second. Each
-// envelope prints once and in order, the design window then shows the record the run left (the last
-// one), and the keyboard is the main window's again without a click: Ctrl+O reaches Open Job. The real
-// clock runs, so a key late in the pause comes after the settling wait.
+// long into the pause. During the pause the monitor's screen shows the page in hand, the second, and the
+// restored design window's counter names the record its text box draws. Each envelope prints once and
+// in order, the design window then shows the record the run left (the last one), and the keyboard is the
+// main window's again without a click: Ctrl+O reaches Open Job. The real clock runs, so a key late in the
+// pause comes after the settling wait.
 TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
@@ -416,10 +418,21 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
     insertBox({});
     frmPrintMonitor& monitor = wiring->printMonitor();
     frmDocument* design = window->document();
-    // What the monitor's page line showed on the screen last.
-    PaintLog pageShown;
+    // What the screen got last: the monitor's page line, the design's counter and its text box, whose
+    // face is drawn from the record current at the paint.
+    PaintLog pageShown, counterShown, boxShown;
     pageShown.read = [&] { return monitor.lblPageNumber->text(); };
+    counterShown.read = [&] { return design->txtRecNum().trimmed(); };
+    boxShown.read = [&] {
+        RecordingTarget face;
+        design->drawRtBoxFace(0, face);
+        QStringList words;
+        for (const RecordingTarget::Item& item : face.itemsOf(RecordingTarget::Item::Text)) words << item.text;
+        return words.join(' ').simplified();
+    };
     monitor.lblPageNumber->installEventFilter(&pageShown);
+    design->txtRecNumLabel->installEventFilter(&counterShown);
+    design->rtBox(0)->viewport()->installEventFilter(&boxShown);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (const QString& file : pdfsIn(dir.filePath("pdf"))) QFile::remove(QDir(dir.filePath("pdf")).filePath(file));
@@ -427,9 +440,9 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         design->cmdMoveFirst_Click(); // the record view, at the first record
         QElapsedTimer paused;
         bool restored = false, keyed = false;
-        QString pageInPause;
+        QString pageInPause, counterInPause, boxInPause, recordInPause;
         bool pageLineLive = false;
-        pageShown.shown.clear();
+        for (PaintLog* log : {&pageShown, &counterShown, &boxShown}) log->shown.clear();
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -442,6 +455,9 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
             if (!keyed && paused.elapsed() >= row.keyAfterMs) {
                 pageInPause = pageShown.shown;
                 pageLineLive = monitor.lblPageNumber->updatesEnabled();
+                counterInPause = counterShown.shown;
+                boxInPause = boxShown.shown;
+                recordInPause = design->txtRecNum().trimmed();
                 keyed = true;
                 typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
             }
@@ -464,6 +480,12 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         // what was painted, and that a repaint (an expose) would paint it again.
         EXPECT_EQ(pageInPause.toStdString(), "Page:2");
         EXPECT_TRUE(pageLineLive) << "the page line paints nothing";
+        // The restored window's text box draws the record the run stands on; its counter names that one.
+        if (row.restoreMs >= 0) {
+            EXPECT_EQ(boxInPause.toStdString(), "Person3");
+            EXPECT_EQ(counterInPause.toStdString(), "3 Of 10");
+            EXPECT_EQ(recordInPause.toStdString(), "3 Of 10");
+        }
 
         QStringList expected;
         for (int i = 1; i <= 10; ++i) expected << "Person" + QString::number(i);
