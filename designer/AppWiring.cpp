@@ -18,9 +18,6 @@
 #include "printing/frmShowPrinter.h"
 #include "render/IPrinterTarget.h"
 
-#include <QElapsedTimer>
-#include <QLabel>
-
 AppWiring::AppWiring(AppState& state, frmMorvelant& window, platform::PrinterCatalog* catalog)
     : m_state(state), m_window(window), m_objectEditors(state, window)
 {
@@ -137,24 +134,13 @@ printing::PrintRun& AppWiring::printRun()
             monitor.raise();
         };
         w.closeMonitor = [this, &monitor] {
-            monitor.lblPageNumber->setUpdatesEnabled(true);
+            monitor.showPageText();
             monitor.hide();
             if (m_window.document()) m_window.document()->setEnabled(true);
             giveBackKeyboard();
         };
-        w.setPageText = [&monitor, painted = QElapsedTimer()](const QString& text) mutable {
-            // The label always holds the page in hand, but the screen gets it at most 25 times a
-            // second: a paint for every page of a fast run piles up in the display, which then shows
-            // a page long gone while Cancel is pressed.
-            QLabel* label = monitor.lblPageNumber;
-            const bool paint = !painted.isValid() || painted.elapsed() >= 40;
-            label->setUpdatesEnabled(paint);
-            label->setText(text);
-            if (paint) {
-                label->repaint();
-                painted.restart();
-            }
-        };
+        w.setPageText = [&monitor](const QString& text) { monitor.setPageText(text); };
+        w.showPageText = [&monitor] { monitor.showPageText(); };
         w.setTopMost = [&monitor](bool on) { SetTopMost(&monitor, on); };
         w.beginDocuments = [this](IPrinterTarget&, int most) { nameRunDocuments(most); };
         w.followCurrentPrinter = [this, &monitor] {

@@ -683,7 +683,14 @@ void frmDocument::displayDocument()
     }
 }
 
-void frmDocument::drawDocumentOnce()
+void frmDocument::showRunRecord()
+{
+    showNavigation();
+    for (RichTextBox* box : m_rtBox)
+        if (box->showsFace()) box->viewport()->update();
+}
+
+NavState frmDocument::showNavigation()
 {
     auto* rs = m_ctx.MergeRecordset.get();
     TableState table;
@@ -695,18 +702,25 @@ void frmDocument::drawDocumentOnce()
         table.absolutePosition = rs->AbsolutePosition();
     }
     const NavState nav = navState(m_ctx.DocumentState.TemplateMode, table, txtRecNum());
-    if (nav.moveFirst && rs && !m_ctx.PrintInProgress) rs->MoveFirst();
     setTxtRecNum(nav.caption);
     QPalette pal = txtRecNumLabel->palette();
     pal.setColor(QPalette::WindowText, nav.blue ? vbColor(0xFF0000) : QColor(Qt::black));
     txtRecNumLabel->setPalette(pal);
-    const QColor textBack = nav.templateBack ? TemplateTextBack : QColor(Qt::white);
     cmdMoveFirst->setEnabled(nav.first);
     cmdMovePrev->setEnabled(nav.prev);
     cmdMovePrevious5Percent->setEnabled(nav.back);
     cmdMoveLast->setEnabled(nav.last);
     cmdMoveNext->setEnabled(nav.next);
     cmdAdvance5Percent->setEnabled(nav.forward);
+    return nav;
+}
+
+void frmDocument::drawDocumentOnce()
+{
+    auto* rs = m_ctx.MergeRecordset.get();
+    const NavState nav = showNavigation();
+    if (nav.moveFirst && rs && !m_ctx.PrintInProgress) rs->MoveFirst();
+    const QColor textBack = nav.templateBack ? TemplateTextBack : QColor(Qt::white);
     printCurrentRecord->setEnabled(m_ctx.printing && m_ctx.printing->printRunAvailable());
 
     // User input waits: a click handled here would move the record under the drawing below.

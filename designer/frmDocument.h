@@ -159,6 +159,7 @@ public:
     void HideHandles() override;
     void ClearPosition() override;
     void displayDocument() override;
+    void showRunRecord() override;
     void setWindowState(int state) override;
     void doShowGrid();
     void doShowRulers();
@@ -349,6 +350,8 @@ private:
     void focusPage();
     void showNavigationError(const QString& description);
     void drawDocumentOnce();
+    // The counter, its colour and the step buttons for the table as it stands.
+    designmath::NavState showNavigation();
     int recordStepNow(const engine::Recordset& rs);
     double twips(double units) const; // design unit -> twips
     double units(double twips) const; // twips -> design unit

@@ -104,6 +104,9 @@ public:
     // Empties the LEFT and TOP fields and forgets the object they act on (nothing is selected then).
     virtual void ClearPosition() {}
     virtual void displayDocument() = 0;
+    // A print run stepped to another record. The text boxes draw the current record whenever they paint,
+    // so the counter names it and the boxes are drawn again; the rest waits for the redraw after the run.
+    virtual void showRunRecord() {}
     // The window's sub-window state: 1 minimised, 2 maximised (a print run minimises it meanwhile).
     virtual void setWindowState(int state) { (void)state; }
     virtual void set_language() = 0;

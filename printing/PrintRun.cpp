@@ -89,6 +89,13 @@ void PrintRun::showPage(const QString& prefix)
     if (m_windows.setPageText) m_windows.setPageText(prefix + QString::number(m_pageCounter));
 }
 
+void PrintRun::followRecord(const engine::Recordset& rs)
+{
+    // Past either end there is no record to name; the counter keeps the one it named last.
+    if (rs.EOF() || rs.BOF()) return;
+    if (m_state.designWindow) m_state.designWindow->showRunRecord();
+}
+
 void PrintRun::evaluatePause(PrintRunRequest& r)
 {
     if (RecordMatches(m_state)) {
@@ -110,6 +117,8 @@ bool PrintRun::pauseSequence(PrintRunRequest& r, IPrinterTarget& t, qint64 stamp
     r.PauseNow = false;
     t.EndDoc();
     if (m_windows.setTopMost) m_windows.setTopMost(true);
+    // The page in hand may be one the monitor held back from the screen; the pause shows it.
+    if (m_windows.showPageText) m_windows.showPageText();
     m_printer.PauseState = 1;
     m_printer.PrintWait(m_printer.PauseSeconds);
     if (m_windows.setTopMost) m_windows.setTopMost(false);
@@ -155,6 +164,7 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
             } else {
                 rs->Move(r.LastRecord - 1);
             }
+            followRecord(*rs);
         }
         if (design) design->setWindowState(1);
         // Variable pages draw their boxes without setting the unit themselves, so every record run
@@ -210,10 +220,12 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
                 if (!r.ReverseOrder) {
                     if (rs->EOF()) {
                         rs->MoveLast();
+                        followRecord(*rs);
                         break;
                     }
                 } else if (rs->BOF()) {
                     rs->MoveFirst();
+                    followRecord(*rs);
                     break;
                 }
                 // The monitor shows the page now in hand; a range that ends here shows no page more.
@@ -230,6 +242,7 @@ void PrintRun::setPrinterOptions(PrintRunRequest& r)
                     rs->MovePrevious();
                 else
                     rs->MoveNext();
+                followRecord(*rs);
                 if (pausing) {
                     const qint64 stamp = m_clock.nowMs();
                     evaluatePause(r);

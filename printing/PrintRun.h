@@ -19,6 +19,9 @@ class VbError;
 namespace platform {
 class Clock;
 }
+namespace engine {
+class Recordset;
+}
 
 namespace printing {
 
@@ -29,7 +32,8 @@ struct RunWindows {
     std::function<void(bool)> setMenusEnabled;        // the six menus of the main window
     std::function<void()> showMonitor;                // modeless
     std::function<void()> closeMonitor;
-    std::function<void(const QString&)> setPageText;  // lblPageNumber, repainted at once
+    std::function<void(const QString&)> setPageText;  // lblPageNumber; its paints may be held back
+    std::function<void()> showPageText;               // lblPageNumber painted now, whatever was held back
     std::function<void(bool)> setTopMost;
     // The PDF printer's file names of this run: the base and the most documents it may write.
     std::function<void(IPrinterTarget&, int)> beginDocuments;
@@ -103,6 +107,8 @@ private:
     // True when the run ends here (Cancel during the pause).
     bool pauseSequence(PrintRunRequest& request, IPrinterTarget& target, qint64 stamp);
     void evaluatePause(PrintRunRequest& request);
+    // The design window's counter follows each step of the run through the records.
+    void followRecord(const engine::Recordset& records);
     void restore(bool redraw);
 
     AppState& m_state;

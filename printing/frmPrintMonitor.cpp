@@ -11,6 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int PagePaintMs = 40; // 25 paints a second
+} // namespace
+
 frmPrintMonitor::frmPrintMonitor(AppState& state, platform::Clock& clock, QWidget* parent)
     : QDialog(parent), m_state(state), m_printer(state, clock, this)
 {
@@ -46,6 +50,8 @@ frmPrintMonitor::frmPrintMonitor(AppState& state, platform::Clock& clock, QWidge
     row->addWidget(cmdCancel);
     layout->addLayout(row);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    m_pageHeldBack.setSingleShot(true);
+    connect(&m_pageHeldBack, &QTimer::timeout, this, [this] { showPageText(); });
     Form_Load();
 }
 
@@ -91,6 +97,29 @@ void frmPrintMonitor::Form_KeyPress() { m_printer.Form_KeyPress(); }
 void frmPrintMonitor::cmdCancel_Click() { m_printer.cmdCancel_Click(); }
 
 void frmPrintMonitor::setWaitText(const QString& text) { lblWaitTime->setText(text); }
+
+void frmPrintMonitor::setPageText(const QString& text)
+{
+    const qint64 since = m_pagePainted.isValid() ? m_pagePainted.elapsed() : PagePaintMs;
+    if (since >= PagePaintMs) {
+        lblPageNumber->setText(text);
+        showPageText();
+        return;
+    }
+    // With updates off the text changes without asking for a paint; the screen keeps the page last
+    // painted until the timer or a pause paints this one.
+    lblPageNumber->setUpdatesEnabled(false);
+    lblPageNumber->setText(text);
+    if (!m_pageHeldBack.isActive()) m_pageHeldBack.start(int(PagePaintMs - since));
+}
+
+void frmPrintMonitor::showPageText()
+{
+    m_pageHeldBack.stop();
+    lblPageNumber->setUpdatesEnabled(true);
+    lblPageNumber->repaint();
+    m_pagePainted.restart();
+}
 
 void frmPrintMonitor::takeFocus()
 {

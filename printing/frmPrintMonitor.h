@@ -9,6 +9,8 @@
 #include "printing/RecordPrinter.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <memory>
 
 class QLabel;
@@ -48,6 +50,13 @@ public:
     QPushButton* cmdCancel = nullptr;
     QLineEdit* txtFocus = nullptr;
 
+    // The page line. The label always holds the page in hand, but the screen gets it at most 25 times a
+    // second: a paint for every page of a fast run piles up in the display, which then shows a page
+    // long gone while Cancel is pressed. A page held back is painted once events next flow after that
+    // 40 ms, or at once by showPageText.
+    void setPageText(const QString& text);
+    void showPageText();
+
     // IMonitorView
     void setWaitText(const QString& text) override;
     bool monitorVisible() const override { return isVisible(); }
@@ -67,4 +76,6 @@ private:
     std::unique_ptr<PrinterTarget> m_currentTarget;
     platform::PrinterDevice* m_currentDevice = nullptr;
     quint64 m_generation = 0;
+    QElapsedTimer m_pagePainted;
+    QTimer m_pageHeldBack;
 };

@@ -11,6 +11,7 @@
 #include "printing/frmPrintOptions.h"
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
+#include "render/RecordingTarget.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "TestSupport.h"
@@ -314,19 +315,23 @@ TEST_F(PrintRunFlowTest, CancelOnAQueueSendsNoPageAfterTheOneShown)
     EXPECT_EQ(pages, clickedAt);
 }
 
-// Counts the paints a widget gets.
-struct PaintCounter : QObject {
+// Counts the paints a widget gets and keeps what the last one showed, as `read` tells it.
+struct PaintLog : QObject {
+    std::function<QString()> read;
     int paints = 0;
+    QString shown;
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() != QEvent::Paint) return false;
+        ++paints;
+        if (read) shown = read();
         return false;
     }
 };
 
 // A fast run on the PDF printer: the monitor's label holds the page in hand (the last page at the end,
 // never one past it), while the screen is painted at most about 25 times a second, so the display
-// never falls behind the run.
+// never falls behind the run; the last page still reaches the screen before the monitor closes.
 TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
@@ -335,7 +340,8 @@ TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
     importNames(1500);
     insertBox({});
     frmPrintMonitor& monitor = wiring->printMonitor();
-    PaintCounter counter;
+    PaintLog counter;
+    counter.read = [&monitor] { return monitor.lblPageNumber->text(); };
     monitor.lblPageNumber->installEventFilter(&counter);
     QElapsedTimer timer;
     timer.start();
@@ -346,6 +352,7 @@ TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
     });
     const qint64 ms = timer.elapsed();
     EXPECT_EQ(monitor.lblPageNumber->text().toStdString(), "Page:1200");
+    EXPECT_EQ(counter.shown.toStdString(), "Page:1200");
     EXPECT_GE(counter.paints, 1);
     EXPECT_LE(counter.paints, ms / 40 + 5) << "in " << ms << " ms";
     const QStringList files = pdfsIn(dir.filePath("pdf"));
@@ -388,9 +395,11 @@ QStringList printedWords(const QString& folder)
 
 // A mailing of ten records that pauses for a key before "Person3", the key pressed `keyAfterMs` into the
 // pause, and, when `restoreMs` is not negative, the minimised design window restored by the user that
-// long into the pause. Each envelope prints once and in order, the design window then shows the record
-// the run left (the last one), and the keyboard is the main window's again without a click: Ctrl+O
-// reaches Open Job. The real clock runs, so a key late in the pause comes after the settling wait.
+// long into the pause. During the pause the monitor's screen shows the page in hand, the second, and the
+// restored design window's counter names the record its text box draws. Each envelope prints once and
+// in order, the design window then shows the record the run left (the last one), and the keyboard is the
+// main window's again without a click: Ctrl+O reaches Open Job. The real clock runs, so a key late in the
+// pause comes after the settling wait.
 TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
 {
     if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
@@ -409,6 +418,21 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
     insertBox({});
     frmPrintMonitor& monitor = wiring->printMonitor();
     frmDocument* design = window->document();
+    // What the screen got last: the monitor's page line, the design's counter and its text box, whose
+    // face is drawn from the record current at the paint.
+    PaintLog pageShown, counterShown, boxShown;
+    pageShown.read = [&] { return monitor.lblPageNumber->text(); };
+    counterShown.read = [&] { return design->txtRecNum().trimmed(); };
+    boxShown.read = [&] {
+        RecordingTarget face;
+        design->drawRtBoxFace(0, face);
+        QStringList words;
+        for (const RecordingTarget::Item& item : face.itemsOf(RecordingTarget::Item::Text)) words << item.text;
+        return words.join(' ').simplified();
+    };
+    monitor.lblPageNumber->installEventFilter(&pageShown);
+    design->txtRecNumLabel->installEventFilter(&counterShown);
+    design->rtBox(0)->viewport()->installEventFilter(&boxShown);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (const QString& file : pdfsIn(dir.filePath("pdf"))) QFile::remove(QDir(dir.filePath("pdf")).filePath(file));
@@ -416,6 +440,9 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         design->cmdMoveFirst_Click(); // the record view, at the first record
         QElapsedTimer paused;
         bool restored = false, keyed = false;
+        QString pageInPause, counterInPause, boxInPause, recordInPause;
+        bool pageLineLive = false;
+        for (PaintLog* log : {&pageShown, &counterShown, &boxShown}) log->shown.clear();
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -426,6 +453,11 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
                 window->documentSubWindow->showNormal(); // the restore button of the minimised window
             }
             if (!keyed && paused.elapsed() >= row.keyAfterMs) {
+                pageInPause = pageShown.shown;
+                pageLineLive = monitor.lblPageNumber->updatesEnabled();
+                counterInPause = counterShown.shown;
+                boxInPause = boxShown.shown;
+                recordInPause = design->txtRecNum().trimmed();
                 keyed = true;
                 typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
             }
@@ -444,6 +476,16 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         poll.stop();
         ASSERT_TRUE(keyed) << "the run never paused";
         EXPECT_FALSE(state.PrintInProgress);
+        // The label may hold the right text while the screen shows another page or none: what counts is
+        // what was painted, and that a repaint (an expose) would paint it again.
+        EXPECT_EQ(pageInPause.toStdString(), "Page:2");
+        EXPECT_TRUE(pageLineLive) << "the page line paints nothing";
+        // The restored window's text box draws the record the run stands on; its counter names that one.
+        if (row.restoreMs >= 0) {
+            EXPECT_EQ(boxInPause.toStdString(), "Person3");
+            EXPECT_EQ(counterInPause.toStdString(), "3 Of 10");
+            EXPECT_EQ(recordInPause.toStdString(), "3 Of 10");
+        }
 
         QStringList expected;
         for (int i = 1; i <= 10; ++i) expected << "Person" + QString::number(i);
