@@ -567,6 +567,12 @@ void frmDocument::setVisible(bool visible)
     QWidget::setVisible(visible);
     if (parentWidget() && !minimising) parentWidget()->setVisible(visible); // the MDI sub-window carries this window
     if (visible && wasHidden && m_loaded && !restoring) Form_Activate();
+    // Restored during a run that stepped on meanwhile: the barcodes catch up with the record it stands on.
+    const auto* rs = m_ctx.MergeRecordset.get();
+    if (restoring && m_barcodesBehindRun && m_ctx.PrintInProgress && rs && !rs->EOF() && !rs->BOF()) {
+        m_barcodesBehindRun = false;
+        drawBarcodes();
+    }
 }
 
 bool frmDocument::hasObjects() const
@@ -688,6 +694,20 @@ void frmDocument::showRunRecord()
     showNavigation();
     for (RichTextBox* box : m_rtBox)
         if (box->showsFace()) box->viewport()->update();
+    // Barcodes keep the bars last drawn into them. A minimised window shows none, so it draws them once,
+    // when it is restored, rather than for every page.
+    m_barcodesBehindRun = m_hiddenByMinimise || isHidden();
+    if (!m_barcodesBehindRun) drawBarcodes();
+}
+
+void frmDocument::drawBarcodes()
+{
+    for (int i = 0; i < 3; ++i) {
+        if (m_pBarcode[i]->isHidden()) continue;
+        m_pBarcode[i]->Cls();
+        if (services.doDisplay) services.doDisplay(i);
+        else if (m_ctx.objectEditors) m_ctx.objectEditors->doDisplay(i);
+    }
 }
 
 NavState frmDocument::showNavigation()
@@ -732,12 +752,8 @@ void frmDocument::drawDocumentOnce()
         pb->Cls();
         if (!m_pictures[i].isNull()) pb->PaintPicture(m_pictures[i], 0, 0, pb->ScaleWidth(), pb->ScaleHeight());
     }
-    for (int i = 0; i < 3; ++i) {
-        if (m_pBarcode[i]->isHidden()) continue;
-        m_pBarcode[i]->Cls();
-        if (services.doDisplay) services.doDisplay(i);
-        else if (m_ctx.objectEditors) m_ctx.objectEditors->doDisplay(i);
-    }
+    drawBarcodes();
+    m_barcodesBehindRun = false;
     const bool merge = !m_ctx.DocumentState.TemplateMode && rs != nullptr;
     for (int i = 0; i < 12; ++i) {
         if (m_rtBox[i]->isHidden()) continue;

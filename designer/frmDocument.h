@@ -350,6 +350,7 @@ private:
     void focusPage();
     void showNavigationError(const QString& description);
     void drawDocumentOnce();
+    void drawBarcodes(); // from the current record
     // The counter, its colour and the step buttons for the table as it stands.
     designmath::NavState showNavigation();
     int recordStepNow(const engine::Recordset& rs);
@@ -363,6 +364,7 @@ private:
     bool m_displayAgain = false; // a refresh was asked for while one was running
     bool m_loaded = false;
     bool m_hiddenByMinimise = false; // hidden by its minimised sub-window, not by a close
+    bool m_barcodesBehindRun = false; // a run stepped on while the window was minimised
     std::array<RichTextBox*, 12> m_rtBox{};
     std::array<PictureSurface*, 5> m_pbGraphic{};
     std::array<RichTextBox*, 5> m_rtGraphic{};

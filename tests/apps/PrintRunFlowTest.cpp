@@ -12,6 +12,9 @@
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
 #include "render/RecordingTarget.h"
+#include "objects/frmBarcode.h"
+#include "objects/modInstallFont.h"
+#include "BarImage.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "TestSupport.h"
@@ -24,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QProcess>
@@ -506,6 +510,85 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         EXPECT_TRUE(dialogs.lastMessage().startsWith("Are you sure you want to Open a job?"))
             << dialogs.lastMessage().toStdString();
     }
+}
+
+// A barcode below the address, made from a column, in a run that pauses before the third envelope: the
+// design window, restored by the user during the pause, shows the bars of the record its counter names
+// (the one printed next), not those of the record shown before the run.
+TEST_F(PrintRunFlowTest, ARestoredDesignShowsTheBarcodeOfTheRecordItsCounterNames)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    ASSERT_TRUE(dir.isValid());
+    startOnThePdfPrinter();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    const QString csv = dir.filePath("zips.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, "NAME,ZIP\r\nPerson1,11111-1111\r\nPerson2,22222-2222\r\n"
+                                           "Person3,33333-3333\r\nPerson4,44444-4444\r\nPerson5,55555-5555\r\n"));
+    testsupport::importCsv(*window, dialogs, csv);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    insertBox({});
+    frmDocument* design = window->document();
+    const double twip = design->Convert();
+    design->setObjectVisible(ControlKind::pBarcode, 0, true);
+    design->setGeometry(ControlKind::pBarcode, 0, ObjectRect{0.5, 0.5, 1440 * twip, 288 * twip});
+    answerModal<frmBarcode>([](frmBarcode* b) {
+        const auto items = b->lstColNames->findItems(QStringLiteral("ZIP"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        b->lstColNames->setCurrentItem(items.front());
+        emit b->lstColNames->itemClicked(items.front());
+        b->optUSPSsm->click();
+        b->chkDigit->setChecked(true);
+        b->optPosition[2]->click();
+        b->cmdTextBox->setCurrentIndex(0);
+        b->cmdSave->click();
+    });
+    frmBarcode::popUp(state, 0, window.get());
+    ASSERT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP>>"));
+    const auto bars = [design] { return barimage::decode(design->pBarcode(0)->image()).letters; };
+    const auto barsOf = [&](int record) {
+        design->cmdMoveFirst_Click();
+        for (int i = 1; i < record; ++i) design->cmdMoveNext_Click();
+        return bars();
+    };
+    const QString third = barsOf(3), first = barsOf(1);
+    ASSERT_FALSE(third.isEmpty());
+    ASSERT_NE(third, first);
+
+    frmPrintMonitor& monitor = wiring->printMonitor();
+    QElapsedTimer paused;
+    bool restored = false, keyed = false;
+    QString barsInPause, counterInPause;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!state.PrintInProgress || monitor.PauseState() != 1) return;
+        if (!paused.isValid()) paused.start();
+        if (!restored && paused.elapsed() >= 300) {
+            restored = true;
+            window->documentSubWindow->showNormal();
+        }
+        if (!keyed && paused.elapsed() >= 1000) {
+            barsInPause = bars();
+            counterInPause = design->txtRecNum().trimmed();
+            keyed = true;
+            typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
+        }
+    });
+    poll.start();
+    print(
+        [](frmPrintOptions* o) {
+            o->optCont->click();
+            o->chkPrintPause->click();
+            o->cmbColNames->setCurrentText("NAME");
+            o->txtSearch->setText("Person3");
+            o->optAnyKey->setChecked(true);
+            o->optBefore->setChecked(true);
+        },
+        [](frmShowPrinter* d) { d->optAll->click(); });
+    poll.stop();
+    ASSERT_TRUE(keyed) << "the run never paused";
+    EXPECT_EQ(counterInPause.toStdString(), "3 Of 5");
+    EXPECT_EQ(barsInPause.toStdString(), third.toStdString());
 }
 
 // After a run the design window shows the record the run left: the one after a range that ended before
