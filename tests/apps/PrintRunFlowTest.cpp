@@ -12,7 +12,6 @@
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
 #include "render/RecordingTarget.h"
-#include "objects/frmBarcode.h"
 #include "objects/modInstallFont.h"
 #include "BarImage.h"
 #include "ModalAnswer.h"
@@ -27,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QProcess>
@@ -62,6 +60,19 @@ QString newPdf(const QString& folder, const QStringList& before, int waitMs)
 }
 
 QStringList pdfsIn(const QString& folder) { return QDir(folder).entryList({"*.pdf"}, QDir::Files, QDir::Name); }
+
+// On a real display (the desktop that xvfb_desktop.sh starts) keys are typed through the X server and
+// go wherever it sends the keyboard; offscreen they go to the focus of the active window.
+bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void typeKey(const char* keys, Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget* noFocus)
+{
+    if (onRealDisplay()) {
+        QProcess::execute("xdotool", {"key", "--clearmodifiers", QString::fromLatin1(keys)});
+        return;
+    }
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : noFocus, key, modifiers);
+}
 
 struct PrintRunFlowTest : ::testing::Test {
     testsupport::ScopedRegistry registry;
@@ -125,6 +136,44 @@ struct PrintRunFlowTest : ::testing::Test {
     void print(const char* mode, std::function<void(frmShowPrinter*)> printDialog)
     {
         print([mode](frmPrintOptions* o) { o->findChild<QRadioButton*>(mode)->click(); }, std::move(printDialog));
+    }
+    // Every record, pausing for a key before each one whose NAME holds `name`. During the pause the user
+    // restores the minimised design window `restoreMs` into it (unless that is negative); `keyAfterMs`
+    // into it `atKey` looks at the screen and the key is pressed on the monitor. False when the run never
+    // paused.
+    bool printPausedBefore(const char* name, int restoreMs, int keyAfterMs, const std::function<void()>& atKey)
+    {
+        frmPrintMonitor& monitor = wiring->printMonitor();
+        QElapsedTimer paused;
+        bool restored = false, keyed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!state.PrintInProgress || monitor.PauseState() != 1) return;
+            if (!paused.isValid()) paused.start();
+            if (restoreMs >= 0 && !restored && paused.elapsed() >= restoreMs) {
+                restored = true;
+                window->documentSubWindow->showNormal(); // the restore button of the minimised window
+            }
+            if (!keyed && paused.elapsed() >= keyAfterMs) {
+                atKey();
+                keyed = true;
+                typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
+            }
+        });
+        poll.start();
+        print(
+            [name](frmPrintOptions* o) {
+                o->optCont->click();
+                o->chkPrintPause->click();
+                o->cmbColNames->setCurrentText("NAME");
+                o->txtSearch->setText(name);
+                o->optAnyKey->setChecked(true);
+                o->optBefore->setChecked(true);
+            },
+            [](frmShowPrinter* d) { d->optAll->click(); });
+        poll.stop();
+        return keyed;
     }
     // The same with the print options answered by `options` before Continue.
     void print(std::function<void(frmPrintOptions*)> options, std::function<void(frmShowPrinter*)> printDialog)
@@ -365,20 +414,6 @@ TEST_F(PrintRunFlowTest, TheMonitorShowsThePageInHandWithoutFloodingTheScreen)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
 }
 
-
-// On a real display (the desktop that xvfb_desktop.sh starts) keys are typed through the X server and
-// go wherever it sends the keyboard; offscreen they go to the focus of the active window.
-bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-void typeKey(const char* keys, Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget* noFocus)
-{
-    if (onRealDisplay()) {
-        QProcess::execute("xdotool", {"key", "--clearmodifiers", QString::fromLatin1(keys)});
-        return;
-    }
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : noFocus, key, modifiers);
-}
-
 // Turns the event loop until `done` holds or `ms` have passed; the window manager answers in its time.
 bool waitFor(const std::function<bool()>& done, int ms)
 {
@@ -442,43 +477,16 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
         for (const QString& file : pdfsIn(dir.filePath("pdf"))) QFile::remove(QDir(dir.filePath("pdf")).filePath(file));
         dialogs.messages.clear();
         design->cmdMoveFirst_Click(); // the record view, at the first record
-        QElapsedTimer paused;
-        bool restored = false, keyed = false;
         QString pageInPause, counterInPause, boxInPause, recordInPause;
         bool pageLineLive = false;
         for (PaintLog* log : {&pageShown, &counterShown, &boxShown}) log->shown.clear();
-        QTimer poll;
-        poll.setInterval(20);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!state.PrintInProgress || monitor.PauseState() != 1) return;
-            if (!paused.isValid()) paused.start();
-            if (row.restoreMs >= 0 && !restored && paused.elapsed() >= row.restoreMs) {
-                restored = true;
-                window->documentSubWindow->showNormal(); // the restore button of the minimised window
-            }
-            if (!keyed && paused.elapsed() >= row.keyAfterMs) {
-                pageInPause = pageShown.shown;
-                pageLineLive = monitor.lblPageNumber->updatesEnabled();
-                counterInPause = counterShown.shown;
-                boxInPause = boxShown.shown;
-                recordInPause = design->txtRecNum().trimmed();
-                keyed = true;
-                typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
-            }
-        });
-        poll.start();
-        print(
-            [](frmPrintOptions* o) {
-                o->optCont->click();
-                o->chkPrintPause->click();
-                o->cmbColNames->setCurrentText("NAME");
-                o->txtSearch->setText("Person3");
-                o->optAnyKey->setChecked(true);
-                o->optBefore->setChecked(true);
-            },
-            [](frmShowPrinter* d) { d->optAll->click(); });
-        poll.stop();
-        ASSERT_TRUE(keyed) << "the run never paused";
+        ASSERT_TRUE(printPausedBefore("Person3", row.restoreMs, row.keyAfterMs, [&] {
+            pageInPause = pageShown.shown;
+            pageLineLive = monitor.lblPageNumber->updatesEnabled();
+            counterInPause = counterShown.shown;
+            boxInPause = boxShown.shown;
+            recordInPause = design->txtRecNum().trimmed();
+        })) << "the run never paused";
         EXPECT_FALSE(state.PrintInProgress);
         // The label may hold the right text while the screen shows another page or none: what counts is
         // what was painted, and that a repaint (an expose) would paint it again.
@@ -531,18 +539,7 @@ TEST_F(PrintRunFlowTest, ARestoredDesignShowsTheBarcodeOfTheRecordItsCounterName
     const double twip = design->Convert();
     design->setObjectVisible(ControlKind::pBarcode, 0, true);
     design->setGeometry(ControlKind::pBarcode, 0, ObjectRect{0.5, 0.5, 1440 * twip, 288 * twip});
-    answerModal<frmBarcode>([](frmBarcode* b) {
-        const auto items = b->lstColNames->findItems(QStringLiteral("ZIP"), Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
-        b->lstColNames->setCurrentItem(items.front());
-        emit b->lstColNames->itemClicked(items.front());
-        b->optUSPSsm->click();
-        b->chkDigit->setChecked(true);
-        b->optPosition[2]->click();
-        b->cmdTextBox->setCurrentIndex(0);
-        b->cmdSave->click();
-    });
-    frmBarcode::popUp(state, 0, window.get());
+    testsupport::addZipBarcodeBelowBox(state, *window, "ZIP");
     ASSERT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP>>"));
     const auto bars = [design] { return barimage::decode(design->pBarcode(0)->image()).letters; };
     const auto barsOf = [&](int record) {
@@ -554,39 +551,11 @@ TEST_F(PrintRunFlowTest, ARestoredDesignShowsTheBarcodeOfTheRecordItsCounterName
     ASSERT_FALSE(third.isEmpty());
     ASSERT_NE(third, first);
 
-    frmPrintMonitor& monitor = wiring->printMonitor();
-    QElapsedTimer paused;
-    bool restored = false, keyed = false;
     QString barsInPause, counterInPause;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!state.PrintInProgress || monitor.PauseState() != 1) return;
-        if (!paused.isValid()) paused.start();
-        if (!restored && paused.elapsed() >= 300) {
-            restored = true;
-            window->documentSubWindow->showNormal();
-        }
-        if (!keyed && paused.elapsed() >= 1000) {
-            barsInPause = bars();
-            counterInPause = design->txtRecNum().trimmed();
-            keyed = true;
-            typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
-        }
-    });
-    poll.start();
-    print(
-        [](frmPrintOptions* o) {
-            o->optCont->click();
-            o->chkPrintPause->click();
-            o->cmbColNames->setCurrentText("NAME");
-            o->txtSearch->setText("Person3");
-            o->optAnyKey->setChecked(true);
-            o->optBefore->setChecked(true);
-        },
-        [](frmShowPrinter* d) { d->optAll->click(); });
-    poll.stop();
-    ASSERT_TRUE(keyed) << "the run never paused";
+    ASSERT_TRUE(printPausedBefore("Person3", 300, 1000, [&] {
+        barsInPause = bars();
+        counterInPause = design->txtRecNum().trimmed();
+    })) << "the run never paused";
     EXPECT_EQ(counterInPause.toStdString(), "3 Of 5");
     EXPECT_EQ(barsInPause.toStdString(), third.toStdString());
 }

@@ -6,6 +6,7 @@
 #include "designer/AppWiring.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
+#include "objects/frmBarcode.h"
 #include "platform/PrinterCatalog.h"
 #include "platform/UserDialogs.h"
 #include "services/modINet.h"
@@ -13,6 +14,8 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -59,6 +62,24 @@ struct ProgramTest : ::testing::Test {
         SetUp();
     }
 };
+
+// Barcode 0 made from a ZIP+4 column as the barcode dialog makes it: the column picked, POSTNET in the
+// small font with its check digit, below text box 0.
+inline void addZipBarcodeBelowBox(AppState& state, frmMorvelant& window, const char* column)
+{
+    answerModal<frmBarcode>([column](frmBarcode* b) {
+        const auto items = b->lstColNames->findItems(QString::fromLatin1(column), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        b->lstColNames->setCurrentItem(items.front());
+        emit b->lstColNames->itemClicked(items.front());
+        b->optUSPSsm->click();
+        b->chkDigit->setChecked(true);
+        b->optPosition[2]->click();
+        b->cmdTextBox->setCurrentIndex(0);
+        b->cmdSave->click();
+    });
+    frmBarcode::popUp(state, 0, &window);
+}
 
 // File > Import Database, a CSV file with its column names on the first line: the text-format dialog
 // answered CSV with a header row, and the record browser that follows the import closed.

@@ -758,18 +758,7 @@ TEST_F(UserFlowTest, BarcodeBelowTheAddressFollowsTheRecords)
     doc()->setObjectVisible(ControlKind::pBarcode, 0, true);
     doc()->setGeometry(ControlKind::pBarcode, 0, ObjectRect{0.5, 0.5, 1440 * twip, 288 * twip});
 
-    answerModal<frmBarcode>([](frmBarcode* b) {
-        const auto items = b->lstColNames->findItems(QStringLiteral("ZIP4"), Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1);
-        b->lstColNames->setCurrentItem(items.front());
-        emit b->lstColNames->itemClicked(items.front());
-        b->optUSPSsm->click();
-        b->chkDigit->setChecked(true);
-        b->optPosition[2]->click();
-        b->cmdTextBox->setCurrentIndex(0);
-        b->cmdSave->click();
-    });
-    frmBarcode::popUp(state, 0, window.get());
+    testsupport::addZipBarcodeBelowBox(state, *window, "ZIP4");
     EXPECT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP4>>"));
     EXPECT_EQ(state.Barcodes[0].FONTNAME, QStringLiteral("StrovixUSPSsm"));
     doc()->displayDocument();
