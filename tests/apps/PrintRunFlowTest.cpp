@@ -140,12 +140,12 @@ struct PrintRunFlowTest : ::testing::Test {
     // Every record, pausing for a key before each one whose NAME holds `name`. During the pause the user
     // restores the minimised design window `restoreMs` into it (unless that is negative); `keyAfterMs`
     // into it `atKey` looks at the screen and the key is pressed on the monitor. False when the run never
-    // paused.
+    // paused, or the key did not end the pause (the run is then cancelled rather than left waiting).
     bool printPausedBefore(const char* name, int restoreMs, int keyAfterMs, const std::function<void()>& atKey)
     {
         frmPrintMonitor& monitor = wiring->printMonitor();
         QElapsedTimer paused;
-        bool restored = false, keyed = false;
+        bool restored = false, keyed = false, stuck = false;
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -159,6 +159,9 @@ struct PrintRunFlowTest : ::testing::Test {
                 atKey();
                 keyed = true;
                 typeKey("space", Qt::Key_Space, Qt::NoModifier, &monitor);
+            } else if (keyed && !stuck && paused.elapsed() >= keyAfterMs + 10000) {
+                stuck = true;
+                monitor.cmdCancel->click();
             }
         });
         poll.start();
@@ -173,7 +176,7 @@ struct PrintRunFlowTest : ::testing::Test {
             },
             [](frmShowPrinter* d) { d->optAll->click(); });
         poll.stop();
-        return keyed;
+        return keyed && !stuck;
     }
     // The same with the print options answered by `options` before Continue.
     void print(std::function<void(frmPrintOptions*)> options, std::function<void(frmShowPrinter*)> printDialog)
@@ -486,7 +489,7 @@ TEST_F(PrintRunFlowTest, APausedRunPrintsEachEnvelopeOnceWhateverTheWindowsDo)
             counterInPause = counterShown.shown;
             boxInPause = boxShown.shown;
             recordInPause = design->txtRecNum().trimmed();
-        })) << "the run never paused";
+        })) << "the run did not pause, or the key did not end the pause";
         EXPECT_FALSE(state.PrintInProgress);
         // The label may hold the right text while the screen shows another page or none: what counts is
         // what was painted, and that a repaint (an expose) would paint it again.
@@ -552,10 +555,10 @@ TEST_F(PrintRunFlowTest, ARestoredDesignShowsTheBarcodeOfTheRecordItsCounterName
     ASSERT_NE(third, first);
 
     QString barsInPause, counterInPause;
-    ASSERT_TRUE(printPausedBefore("Person3", 300, 1000, [&] {
+    ASSERT_TRUE(printPausedBefore("Person3", 1500, 2500, [&] {
         barsInPause = bars();
         counterInPause = design->txtRecNum().trimmed();
-    })) << "the run never paused";
+    })) << "the run did not pause, or the key did not end the pause";
     EXPECT_EQ(counterInPause.toStdString(), "3 Of 5");
     EXPECT_EQ(barsInPause.toStdString(), third.toStdString());
 }
