@@ -574,6 +574,7 @@ void frmDownloadForm::onStateChanged(int state)
 void frmDownloadForm::transferError()
 {
     const int code = m_client->responseCode();
+    const QString file = QFileInfo(TargetFile).fileName();
     if (code == platform::HttpClient::TimedOut)
         AddOutputLine(QStringLiteral("The request timed out after %1 seconds.  Please try again")
                           .arg(m_client->requestTimeout()));
@@ -587,20 +588,18 @@ void frmDownloadForm::transferError()
     else if (code == platform::HttpClient::TooManyRedirects)
         AddOutputLine(res.frmDownloadForm_INet_StateChanged_TooManyRedirects());
     else if (code == platform::HttpClient::LengthInDoubt)
-        AddOutputLine(res.frmDownloadForm_INet_StateChanged_LengthInDoubt().arg(QFileInfo(TargetFile).fileName()));
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_LengthInDoubt().arg(file));
     else if (code == platform::HttpClient::EndNotSaid)
-        AddOutputLine(res.frmDownloadForm_INet_StateChanged_EndNotSaid().arg(QFileInfo(TargetFile).fileName()));
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_EndNotSaid().arg(file));
     else if (code == platform::HttpClient::BodyEncoded)
-        AddOutputLine(res.frmDownloadForm_INet_StateChanged_Encoded().arg(QFileInfo(TargetFile).fileName(),
-                                                                          m_client->refusedCoding()));
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_Encoded().arg(file, m_client->refusedCoding()));
     else if (code == platform::HttpClient::PartialContent)
-        AddOutputLine(res.frmDownloadForm_INet_StateChanged_Partial().arg(QFileInfo(TargetFile).fileName()));
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_Partial().arg(file));
     else if (code == platform::HttpClient::NotTheBody)
-        AddOutputLine(res.frmDownloadForm_INet_StateChanged_NotTheFile().arg(QFileInfo(TargetFile).fileName(),
-                                                                             QString::number(m_client->statusCode())));
+        AddOutputLine(res.frmDownloadForm_INet_StateChanged_NotTheFile().arg(file, QString::number(m_client->statusCode())));
     else if (code == platform::HttpClient::BodyTooLarge)
         AddOutputLine(QStringLiteral("The file %1 is larger than announced or than %2 bytes")
-                          .arg(QFileInfo(TargetFile).fileName())
+                          .arg(file)
                           .arg(m_client->maxBodySize()));
     else // the client's description names no address, so the login in the query
          // is never shown

@@ -476,21 +476,23 @@ bool HttpClient::onHeadersDone()
         text += QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second) + QStringLiteral("\r\n");
     m_headerText = text;
 
+    // Transfer-Encoding, when there is one, frames the body and any Content-Length beside it means
+    // nothing: chunks when the last coding is chunked, else the body runs to the end of the connection.
+    // The other codings are not undone (none was offered), so the body is handed on as it came.
+    QList<QByteArray> codings;
+    const bool transferCoded = listElements(m_headers, "Transfer-Encoding", codings);
+    const bool lengthClear = transferCoded || announcedLength(m_headers, m_announced);
     if (m_wholeBodyOnly && status >= 200 && status <= 299) {
-        const AbortReason fault = wholeBodyFault(status);
+        const AbortReason fault = wholeBodyFault(status, transferCoded, codings, lengthClear);
         if (fault != AbortReason::None) {
             refuse(fault);
             return false;
         }
     }
     if (status == 204 || status == 304) return finishAnswer();
-    // Transfer-Encoding, when there is one, frames the body and any Content-Length beside it means
-    // nothing: chunks when the last coding is chunked, else the body runs to the end of the connection.
-    // The other codings are not undone (none was offered), so the body is handed on as it came.
-    QList<QByteArray> codings;
-    if (listElements(m_headers, "Transfer-Encoding", codings)) {
+    if (transferCoded) {
         m_framing = endsChunked(codings) ? Framing::Chunked : Framing::Close;
-    } else if (!announcedLength(m_headers, m_announced)) {
+    } else if (!lengthClear) {
         refuse(AbortReason::LengthInDoubt);
         return false;
     } else if (m_announced >= 0) {
@@ -510,7 +512,8 @@ bool HttpClient::onHeadersDone()
     return true;
 }
 
-HttpClient::AbortReason HttpClient::wholeBodyFault(int status)
+HttpClient::AbortReason HttpClient::wholeBodyFault(int status, bool transferCoded,
+                                                   const QList<QByteArray>& transferCodings, bool lengthClear)
 {
     if (status == 206) return AbortReason::Partial;
     if (status != 200) return AbortReason::NotTheBody;
@@ -523,11 +526,9 @@ HttpClient::AbortReason HttpClient::wholeBodyFault(int status)
             m_refusedCoding = QString::fromLatin1(codingName(coding));
             return AbortReason::Encoded;
         }
-    QList<QByteArray> transferCodings;
-    if (!listElements(m_headers, "Transfer-Encoding", transferCodings)) {
-        qint64 length = -1;
-        if (!announcedLength(m_headers, length)) return AbortReason::LengthInDoubt;
-        return length >= 0 ? AbortReason::None : AbortReason::EndNotSaid;
+    if (!transferCoded) {
+        if (!lengthClear) return AbortReason::LengthInDoubt;
+        return m_announced >= 0 ? AbortReason::None : AbortReason::EndNotSaid;
     }
     // An HTTP/1.0 server knows no Transfer-Encoding: whatever put it there, the framing cannot be trusted.
     if (m_answerBefore11) return AbortReason::LengthInDoubt;

@@ -124,8 +124,11 @@ private:
     bool consume(const QByteArray& data); // false once the answer has ended or the request is over
     bool onLine(const QByteArray& line);
     bool onHeadersDone();
-    // Why a successful answer's head does not promise the whole body as asked for; None when it does.
-    AbortReason wholeBodyFault(int status);
+    // Why a successful answer's head does not promise the whole body as asked for; None when it does. The
+    // framing as the head gives it: its transfer codings, and whether its Content-Length is clear (read
+    // into m_announced).
+    AbortReason wholeBodyFault(int status, bool transferCoded, const QList<QByteArray>& transferCodings,
+                               bool lengthClear);
     bool take(const QByteArray& data);
     bool finishAnswer();
     void fail(QNetworkReply::NetworkError error);
