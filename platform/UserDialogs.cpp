@@ -1,11 +1,14 @@
 #include "platform/UserDialogs.h"
 
+#include "platform/FontDialogFonts.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace platform {
 
@@ -120,23 +123,27 @@ std::optional<FileChoice> QtUserDialogs::saveFile(const FileDialogRequest& reque
 
 std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
 {
-    QFont f(initial.name.isEmpty() ? QStringLiteral("Arial") : initial.name);
-    if (initial.size > 0) f.setPointSizeF(initial.size);
-    f.setBold(initial.bold);
-    f.setItalic(initial.italic);
-    f.setStrikeOut(initial.strikethru);
-    f.setUnderline(initial.underline);
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent);
-    if (!ok) return std::nullopt;
-    FontChoice c;
-    c.name = chosen.family();
-    c.size = chosen.pointSizeF();
-    c.bold = chosen.bold();
-    c.italic = chosen.italic();
-    c.strikethru = chosen.strikeOut();
-    c.underline = chosen.underline();
-    return c;
+    QFont settled; // the dialog's font once the user's last click has been handled
+    bool checkQueued = false;
+    QFontDialog dlg(m_parent);
+    dlg.setCurrentFont(fontDialogStart(initial));
+    const QFont opened = dlg.currentFont();
+    settled = opened;
+    // A click on another family may leave the dialog on another weight or slant (see fontDialogKeepStyle);
+    // once the click has been handled, the new family's style of the old weight and slant is put back.
+    QObject::connect(&dlg, &QFontDialog::currentFontChanged, &dlg, [&] {
+        if (checkQueued) return;
+        checkQueued = true;
+        QTimer::singleShot(0, &dlg, [&] {
+            checkQueued = false;
+            const QFont now = dlg.currentFont();
+            const std::optional<QFont> kept = fontDialogKeepStyle(settled, now);
+            settled = kept ? *kept : now;
+            if (kept) dlg.setCurrentFont(*kept);
+        });
+    });
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    return fontDialogResult(initial, opened, dlg.selectedFont());
 }
 
 std::optional<QColor> QtUserDialogs::chooseColor(const QColor& initial)

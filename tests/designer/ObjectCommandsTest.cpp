@@ -22,12 +22,23 @@ public:
     void showIndicia() override { calls << QStringLiteral("showIndicia()"); }
 };
 
+// Scripted dialogs that also record the font the font dialog was opened on.
+class FontRequestDialogs : public platform::FakeUserDialogs {
+public:
+    std::vector<platform::FontChoice> fontRequests;
+    std::optional<platform::FontChoice> chooseFont(const platform::FontChoice& initial) override
+    {
+        fontRequests.push_back(initial);
+        return FakeUserDialogs::chooseFont(initial);
+    }
+};
+
 class ObjectCommandsTest : public ::testing::Test {
 protected:
     testsupport::ScopedRegistry registry;
     AppState state;
     fakes::FakeDesignWindow window;
-    platform::FakeUserDialogs dialogs;
+    FontRequestDialogs dialogs;
     RecordingEditors editors;
     qint16 graphicIndex = 0, rotateIndex = 0, barcodeIndex = 0;
     float selectedKind = 0;
@@ -237,13 +248,23 @@ TEST_F(ObjectCommandsTest, PictureDeleteLeavesAOneUnitHiddenBoxWithoutFile)
     EXPECT_EQ(window.hideHandlesCount, 1);
 }
 
-TEST_F(ObjectCommandsTest, GraphicTextFontIsNotPresetAndCancelIsSilent)
+TEST_F(ObjectCommandsTest, GraphicTextFontOpensOnItsFontAndCancelIsSilent)
 {
     graphicIndex = 3;
+    window.graphicTexts[3] = GraphicTextProps{QStringLiteral("Acme"), {QStringLiteral("Times New Roman"), 9, false, true, true, false}};
     dialogs.fontAnswers.push_back(std::nullopt);
     oc::mnuGraphicTextFont_Click(state, host);
+    ASSERT_EQ(dialogs.fontRequests.size(), 1u);
+    const platform::FontChoice& opened = dialogs.fontRequests[0];
+    EXPECT_EQ(opened.name, QStringLiteral("Times New Roman"));
+    EXPECT_EQ(opened.size, 9);
+    EXPECT_FALSE(opened.bold);
+    EXPECT_TRUE(opened.italic);
+    EXPECT_TRUE(opened.strikethru);
+    EXPECT_FALSE(opened.underline);
     EXPECT_TRUE(window.calls.isEmpty());
     EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.graphicText(3).Font.FontName, QStringLiteral("Times New Roman"));
 
     platform::FontChoice f;
     f.name = QStringLiteral("Liberation Serif");

@@ -6,6 +6,7 @@
 #include "designer/DrawingSurface.h"
 #include "document/TextUnits.h"
 #include "objects/TextBoxTestSupport.h"
+#include "FontDialogAnswer.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -437,6 +438,50 @@ TEST_F(CommandsTest, FontGoesToTheSelectedUnitsAndBecomesTheCurrentFont)
     ASSERT_TRUE(currentFont.has_value());
     EXPECT_EQ(currentFont->FontName, QStringLiteral("Courier"));
     EXPECT_EQ(w.window.displayCount, 1);
+}
+
+// Set Font through the program's real font dialog: OK alone leaves the units as they were, and a new size
+// alone keeps "Arial", the family a job names, which this system draws with another one.
+TEST_F(CommandsTest, FontDialogLeftAloneOrGivenOnlyASizeKeepsTheUnitsFamily)
+{
+    testsupport::RealFontDialog realDialog;
+    w.state.dialogs = &realDialog;
+    fillBlock();
+    TextUnit& field = (*w.state.TextBoxes[0].Units)[1];
+    field.FONTBOLD = true;
+    field.FONTUNDERLINE = true;
+    w.caret(0, 7); // in the field
+
+    bool answered = false;
+    testsupport::answerModal<QFontDialog>([&](QFontDialog* d) {
+        answered = true;
+        testsupport::pressFontDialogOk(d);
+    });
+    tbc::mnuTextFont_Click(w.state, host);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(field.FONTNAME, QStringLiteral("Arial"));
+    EXPECT_EQ(field.FONTSIZE, 8);
+    EXPECT_TRUE(field.FONTBOLD);
+    EXPECT_FALSE(field.FONTITALIC);
+    EXPECT_TRUE(field.FONTUNDERLINE);
+    EXPECT_FALSE(field.FONTSTRIKETHRU);
+
+    bool sized = false;
+    w.caret(0, 7); // the font command left the caret after the field
+    testsupport::answerModal<QFontDialog>([&](QFontDialog* d) {
+        sized = testsupport::clickListRow(testsupport::fontDialogLists(d).size, QStringLiteral("12"));
+        testsupport::pressFontDialogOk(d);
+    });
+    tbc::mnuTextFont_Click(w.state, host);
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(field.FONTNAME, QStringLiteral("Arial"));
+    EXPECT_EQ(field.FONTSIZE, 12);
+    EXPECT_TRUE(field.FONTBOLD);
+    EXPECT_FALSE(field.FONTITALIC);
+    EXPECT_TRUE(field.FONTUNDERLINE);
+    const TextUnit& before = (*w.state.TextBoxes[0].Units)[0];
+    EXPECT_EQ(before.FONTNAME, QStringLiteral("Arial"));
+    EXPECT_EQ(before.FONTSIZE, 8);
 }
 
 TEST_F(CommandsTest, FontCancelAndBoxesWithoutUnits)
