@@ -317,6 +317,7 @@ bool frmDownloadForm::runDownload(const QString& listName)
 {
     FilesDownloaded = 0;
     m_typedLogin = false;
+    m_fetchingFiles = false;
     const auto cancelledLine = [this] { AddOutputLine(QStringLiteral("Cancelled")); };
     if (login.user.isEmpty() || login.password.isEmpty()) {
         if (!askLogin()) {
@@ -401,6 +402,7 @@ bool frmDownloadForm::runDownload(const QString& listName)
     }
     CheckServerList(rows, listName, folders);
     m_client->setMaxBodySize(m_services.maxFileBytes);
+    m_fetchingFiles = true;
     std::vector<handoff::Entry> downloaded;
     for (const ServerListRow& row : rows) {
         const QString& fileName = row.fileName;
@@ -433,14 +435,15 @@ bool frmDownloadForm::runDownload(const QString& listName)
                 AddOutputLine(res.frmDownloadForm_DownloadUpdates_Error2());
                 return false;
             }
-            if (TransferFailed) {
+            if (TransferFailed && !m_fileCutShort) {
                 TransferFailed = false;
                 discardTemporary();
                 return false;
             }
+            TransferFailed = false;
             // The whole body and nothing else: an announced length must match, and an
             // empty file is never an update.
-            if ((ContentLength >= 0 && savedBytes != ContentLength) || savedBytes == 0) {
+            if (m_fileCutShort || (ContentLength >= 0 && savedBytes != ContentLength) || savedBytes == 0) {
                 discardTemporary();
                 clearFigures();
                 m_services.dialogs.messageBox(res.frmDownloadForm_DownloadUpdates_msgbox_FileNotComplete(), icon,
@@ -513,6 +516,7 @@ bool frmDownloadForm::requestFile(const QString& name)
     TransferFailed = false;
     ContentLength = -1;
     savedBytes = 0;
+    m_fileCutShort = false;
     discardTemporary();
     if (QFileInfo::exists(TargetFile) && !QFile::remove(TargetFile))
         throw VbError(VbErr::PermissionDenied, QStringLiteral("Could not remove the old file %1").arg(TargetFile));
@@ -575,6 +579,14 @@ void frmDownloadForm::transferError()
 {
     const int code = m_client->responseCode();
     const QString file = QFileInfo(TargetFile).fileName();
+    if (m_fetchingFiles && m_client->bodyCutShort()) {
+        // The run names the file as incomplete, as it does one whose size falls short of its length.
+        m_fileCutShort = true;
+        TransferFailed = true;
+        discardTemporary();
+        clearFigures();
+        return;
+    }
     if (code == platform::HttpClient::TimedOut)
         AddOutputLine(QStringLiteral("The request timed out after %1 seconds.  Please try again")
                           .arg(m_client->requestTimeout()));

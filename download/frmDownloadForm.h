@@ -137,6 +137,10 @@ private:
     QString m_temporary; // where the current body is written
     bool m_typedLogin = false;
     bool m_exiting = false;
+    // While the listed files are fetched: a file cut short is then named as incomplete (the list is
+    // asked for on the other server instead).
+    bool m_fetchingFiles = false;
+    bool m_fileCutShort = false; // the last file's connection ended before its body did
     QElapsedTimer m_rateClock;
     QElapsedTimer m_transferClock;
     QElapsedTimer m_labelClock;

@@ -483,8 +483,13 @@ bool HelpViewer::open(const QString& chmPath, QString* why)
     if (busy) QApplication::restoreOverrideCursor();
     if (!opened) return false;
     setWindowTitle(m_file->title().isEmpty() ? QFileInfo(chmPath).fileName() : m_file->title());
+    // The page of the file before goes with it. Every help file starts on a topic of the same name, and
+    // the browser takes a topic it already shows for the one asked for: emptied, it loads the topic
+    // (and its pictures) again from this file.
+    m_browser->clear();
     m_browser->clearHistory();
     m_browser->missing.clear();
+    m_pageShown = false;
     fillNavigation();
     return true;
 }
@@ -561,6 +566,9 @@ bool HelpViewer::showTopic(const QString& topic)
     const int hash = topic.indexOf(QLatin1Char('#'));
     if (hash >= 0) url.setFragment(topic.mid(hash + 1));
     m_browser->setSource(url, QTextDocument::HtmlResource);
+    // The first topic of a file starts its history: Back never leads to a topic of the file before.
+    if (!m_pageShown) m_browser->clearHistory();
+    m_pageShown = true;
     present();
     return true;
 }
@@ -595,7 +603,7 @@ void HelpViewer::showDefaultTopic()
 void HelpViewer::showContents()
 {
     m_tabs->setCurrentIndex(0);
-    if (m_browser->source().isEmpty()) showDefaultTopic();
+    if (!m_pageShown) showDefaultTopic();
     present();
 }
 
@@ -603,7 +611,7 @@ void HelpViewer::showIndex(const QString& keyword)
 {
     m_tabs->setCurrentIndex(1);
     m_indexBox->setText(keyword);
-    if (m_browser->source().isEmpty()) showDefaultTopic();
+    if (!m_pageShown) showDefaultTopic();
     present();
     m_indexBox->setFocus();
 }
@@ -613,7 +621,7 @@ void HelpViewer::showSearch(const QString& query)
     m_tabs->setCurrentIndex(2);
     m_searchBox->setText(query);
     if (!query.isEmpty()) runSearch();
-    if (m_browser->source().isEmpty()) showDefaultTopic();
+    if (!m_pageShown) showDefaultTopic();
     present();
     m_searchBox->setFocus();
 }

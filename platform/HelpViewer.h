@@ -183,6 +183,7 @@ private:
     QPushButton* m_listTopics = nullptr;
     QPointer<QWidget> m_anchor;
     bool m_placed = false;
+    bool m_pageShown = false; // a topic of the open file is in view
 };
 
 } // namespace platform

@@ -166,6 +166,7 @@ bool HttpClient::get(const QUrl& url, const QString& saveTo)
     m_headers.clear();
     m_writeError.clear();
     m_refusedCoding.clear();
+    m_bodyCutShort = false;
     m_announced = -1;
     m_origin = originOf(url);
     m_redirects = 0;
@@ -321,8 +322,13 @@ void HttpClient::onPeerClosed()
     onReadyRead(); // what arrived before the close
     if (!m_active) return;
     // Only a body that runs to the end of the connection ends with it; anything else was cut short.
-    if (m_parse == Parse::Body && m_framing == Framing::Close) finishAnswer();
-    else fail(QNetworkReply::RemoteHostClosedError);
+    if (m_parse == Parse::Body && m_framing == Framing::Close) {
+        finishAnswer();
+        return;
+    }
+    // The head of the answer arrived (its status is set only then), so what is missing is part of its body.
+    m_bodyCutShort = m_status >= 200 && m_status <= 299 && m_parse != Parse::StatusLine && m_parse != Parse::Headers;
+    fail(QNetworkReply::RemoteHostClosedError);
 }
 
 bool HttpClient::consume(const QByteArray& data)

@@ -93,6 +93,10 @@ public:
     QString writeError() const { return m_writeError; }
     // For BodyEncoded: the coding that was not asked for, as the server named it ("gzip").
     QString refusedCoding() const { return m_refusedCoding; }
+    // The connection ended inside the body of a successful answer, before the end its Content-Length or
+    // its chunks promised: a file that arrived shorter than it is. The error is then the closed
+    // connection (RemoteHostClosedError).
+    bool bodyCutShort() const { return m_bodyCutShort; }
     int statusCode() const { return m_status; }            // HTTP status, 0 when none arrived
     // "HTTP/1.1 404 Not Found" CR LF, then one "Name: value" CR LF per header line.
     QString headerText() const { return m_headerText; }
@@ -154,6 +158,7 @@ private:
     QString m_user, m_password;
     bool m_wholeBodyOnly = false;
     QString m_refusedCoding;
+    bool m_bodyCutShort = false;
     bool m_authTried = false;
     QFile m_file;
     QByteArray m_body;

@@ -2,14 +2,18 @@
 
 #include "document/AppState.h"
 #include "foundation/VbCompat.h"
+#include "foundation/modCustom.h"
 #include "foundation/modMorvelantSettings.h"
+#include "platform/AppInfo.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +29,8 @@ frmPrintOptions::frmPrintOptions(AppState& state, std::function<void()> purge, Q
 {
     setObjectName(QStringLiteral("frmPrintOptions"));
     setModal(true);
+    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
+    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
     auto named = [this](auto* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;

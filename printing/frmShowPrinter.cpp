@@ -3,15 +3,19 @@
 #include "document/AppState.h"
 #include "foundation/Errors.h"
 #include "foundation/VbCompat.h"
+#include "foundation/modCustom.h"
 #include "foundation/modUtils.h"
+#include "platform/AppInfo.h"
 #include "platform/PrinterCatalog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -70,6 +74,8 @@ frmShowPrinter::frmShowPrinter(AppState& state, platform::PrinterCatalog& catalo
 {
     setObjectName(QStringLiteral("frmShowPrinter"));
     setModal(true);
+    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
+    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
     auto named = [](auto* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;

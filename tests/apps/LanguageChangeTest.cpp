@@ -5,6 +5,7 @@
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
 #include "platform/PrinterCatalog.h"
+#include "platform/HelpViewer.h"
 #include "printing/frmPrintMonitor.h"
 #include "services/frmPreferences.h"
 #include "ModalAnswer.h"
@@ -13,12 +14,17 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,15 +35,34 @@ struct LanguageChange : testsupport::ProgramTest {
     // Qt's catalogue is the application's: the next test starts in English.
     void TearDown() override { platform::useQtTranslations(0); }
 
-    // File > Preferences, the language picked and OK.
-    void chooseLanguage(int language)
+    // File > Preferences, the language (and, when given, the country) picked and OK.
+    void chooseLanguage(int language, const QString& country = {})
     {
-        answerModal<frmPreferences>([language](frmPreferences* d) {
+        answerModal<frmPreferences>([language, country](frmPreferences* d) {
             (language == 1 ? d->optFrench : language == 2 ? d->optGerman : d->optEnglish)->click();
+            if (!country.isEmpty()) {
+                const int index = d->cmbCountry->findText(country);
+                ASSERT_GE(index, 0);
+                d->cmbCountry->setCurrentIndex(index);
+                emit d->cmbCountry->activated(index);
+            }
             d->cmdOK->click();
         });
         window->action("mnuPreferences")->trigger();
         ASSERT_EQ(state.Language, language);
+    }
+
+    // Help > Help with the program's own help files beside the program; the help window it shows.
+    platform::HelpViewer* showHelp()
+    {
+        const QByteArray before = qgetenv("MORVELANT_PROGRAM_DIR");
+        qputenv("MORVELANT_PROGRAM_DIR", MORVELANT_APP_BUILD_DIR);
+        window->action("mnuHelpHelp")->trigger();
+        if (before.isEmpty()) qunsetenv("MORVELANT_PROGRAM_DIR");
+        else qputenv("MORVELANT_PROGRAM_DIR", before);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* viewer = qobject_cast<platform::HelpViewer*>(w); viewer && viewer->isVisible()) return viewer;
+        return nullptr;
     }
 };
 
@@ -126,5 +151,58 @@ TEST_F(LanguageChange, TheLeftAndTopCaptionsHaveRoomInEveryLanguage)
             else
                 EXPECT_LE(w->geometry().right(), d->Picture2->width()) << "the unit runs out of its panel";
         }
+    }
+}
+
+// Help after a change of language or country opens the help file now in force on its own first page: the
+// page, the contents and the window's captions all come from that file and language, and Back leads
+// nowhere into the file before. Before each change the help window shows either the first page, which
+// every help file has under the same name, or a topic picked from its contents.
+TEST_F(LanguageChange, HelpOpensTheFileNowInForceOnItsFirstPage)
+{
+    if (!QFile::exists(MORVELANT_APP_BUILD_DIR "/HelpDE.chm")) GTEST_SKIP() << "SKIPPED: the help files were not built";
+    platform::HelpViewer* viewer = showHelp();
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(viewer->browser()->toPlainText().startsWith("The main window"));
+    struct Case {
+        const char* topicBefore; // picked from the contents before the change; empty: the first page stays
+        int language;
+        const char* country;
+        const char *title, *heading, *firstEntry;
+        QStringList buttons; // Back, Forward, Home, then the three tabs
+        bool usTopics;
+    };
+    const Case cases[] = {
+        {"", 2, "Canada", "Morvelant-Hilfe", "Das Hauptfenster", "Das Hauptfenster",
+         {"&Zurück", "&Vorwärts", "Start&seite", "&Inhalt", "In&dex", "S&uchen"}, true},
+        {"Drucken", 1, "Europe", "Aide de Morvelant", "La fenêtre principale", "La fenêtre principale",
+         {"&Précédent", "&Suivant", "&Accueil", "S&ommaire", "In&dex", "&Rechercher"}, false},
+        {"", 0, "United States", "Morvelant Help", "The main window", "The main window",
+         {"&Back", "&Forward", "&Home", "&Contents", "In&dex", "&Search"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        if (*c.topicBefore) {
+            const QList<QTreeWidgetItem*> items = viewer->contentsTree()->findItems(QString::fromUtf8(c.topicBefore), Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTreeWidget* tree = viewer->contentsTree();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items.front()).center());
+            ASSERT_TRUE(viewer->browser()->toPlainText().startsWith(QString::fromUtf8(c.topicBefore)));
+        }
+        chooseLanguage(c.language, QString::fromUtf8(c.country));
+        viewer = showHelp();
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(viewer->browser()->toPlainText().startsWith(QString::fromUtf8(c.heading)))
+            << viewer->browser()->toPlainText().left(60).toStdString();
+        EXPECT_TRUE(viewer->browser()->missing.isEmpty()) << viewer->browser()->missing.join(' ').toStdString();
+        ASSERT_GT(viewer->contentsTree()->topLevelItemCount(), 0);
+        EXPECT_EQ(viewer->contentsTree()->topLevelItem(0)->text(0), QString::fromUtf8(c.firstEntry));
+        EXPECT_EQ(viewer->file().exists("/permit.html"), c.usTopics);
+        const QStringList buttons{viewer->backAction()->text(), viewer->forwardAction()->text(),
+                                  viewer->homeAction()->text(),  viewer->tabs()->tabText(0),
+                                  viewer->tabs()->tabText(1),    viewer->tabs()->tabText(2)};
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_FALSE(viewer->backAction()->isEnabled());
     }
 }

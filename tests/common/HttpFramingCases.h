@@ -15,10 +15,13 @@
 namespace testsupport {
 
 // Under the whole-body rule (the download program): the client's refusal and the line the download
-// program shows for it, "%1" standing for the file's name; code 0 when the body is kept.
+// program shows for it, "%1" standing for the file's name; code 0 when the body is kept. A body cut
+// short is `incomplete`: the download program names such a file as incomplete instead of showing the
+// line, which the server list, asked for again on the other server, still shows.
 struct WholeBodyOutcome {
     int code = 0;
     const char* line = "";
+    bool incomplete = false;
 };
 
 struct FramingCase {
@@ -122,7 +125,7 @@ inline QList<WholeBodyCase> wholeBodyCases()
     resetAfterHalf.resetAfterBytes = 1000;
     cases.append({"no length: half the file, then a reset", resetAfterHalf, {}, endNotSaid()});
     const WholeBodyOutcome closed{int(QNetworkReply::RemoteHostClosedError),
-                                  "Error: 2\r\nDescription: The server closed the connection"};
+                                  "Error: 2\r\nDescription: The server closed the connection", true};
     HttpRoute lengthThenReset = route({}, date + QByteArray(1990, 'x'));
     lengthThenReset.resetAfterBytes = 1000;
     cases.append({"a length: half the file, then a reset", lengthThenReset, {}, closed});

@@ -503,8 +503,16 @@ TEST(DownloadRun, FileRequestFailures)
          {},
          "File could not be downloaded, aborting download",
          "ERROR: Could not download file"},
-        {"short body", shortBody, {}, "", "An error occurred"},
-        {"announced length longer than the body", lyingLength, {}, "", "An error occurred"},
+        {"short body",
+         shortBody,
+         {},
+         "File is not complete, aborting download process",
+         "ERROR: Download did not complete successfully"},
+        {"announced length longer than the body",
+         lyingLength,
+         {},
+         "File is not complete, aborting download process",
+         "ERROR: Download did not complete successfully"},
         {"empty body",
          answer(200, "", "OK"),
          {},
@@ -612,9 +620,15 @@ TEST(DownloadRun, AFileIsKeptOnlyWholeAndAsItWasAskedFor)
             EXPECT_TRUE(t.partFiles().isEmpty()) << s(t.partFiles().join(' '));
             continue;
         }
-        EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({refusalLine(c, "b.bin"), "An error occurred"}))
-            << s(lines.join(" | "));
-        EXPECT_TRUE(t.dialogs.messages.empty()) << s(t.dialogs.lastMessage());
+        if (c.whole.incomplete) {
+            EXPECT_EQ(s(lines.value(lines.size() - 1)), "ERROR: Download did not complete successfully")
+                << s(lines.join(" | "));
+            EXPECT_EQ(t.messageTexts(), QStringList({"File is not complete, aborting download process"}));
+        } else {
+            EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({refusalLine(c, "b.bin"), "An error occurred"}))
+                << s(lines.join(" | "));
+            EXPECT_TRUE(t.dialogs.messages.empty()) << s(t.dialogs.lastMessage());
+        }
         EXPECT_TRUE(t.form->cmdDownload->isEnabled());
         EXPECT_TRUE(t.launcher.calls.empty());
         // The file before it stays; no b.bin, no part of it, no hand-off list.
@@ -673,6 +687,60 @@ TEST(DownloadRun, ARefusedAnswerIsDescribedInTheUsersLanguage)
         EXPECT_TRUE(t.form->outputLines().contains(QString::fromUtf8(c.line))) << s(t.form->outputLines().join(" | "));
         EXPECT_FALSE(QFileInfo::exists(t.updates + "b.bin"));
     }
+}
+
+// A file whose connection ends before its body does (short of its Content-Length, or inside a chunk)
+// is named as incomplete in the user's language, in a critical box titled with the window's caption
+// and in the run's last line; the run stops there, keeping nothing of it and starting nothing.
+TEST(DownloadRun, AFileCutShortIsSaidToBeIncompleteInTheUsersLanguage)
+{
+    const struct {
+        const char* language;
+        const char* message;
+        const char* line;
+    } languages[] = {
+        {"0", "File is not complete, aborting download process", "ERROR: Download did not complete successfully"},
+        {"1", "Le fichier n'est pas complet, arrêter le téléchargement",
+         "ERREUR: Le téléchargement n'a pas fini avec succès"},
+        {"2", "Datei ist nicht komplett, Herunterladen wird abgebrochen",
+         "FEHLER: Herunterladen konnte nicht fertig gestellt werden"},
+    };
+    HttpRoute beforeItsLength = answer(200, QByteArray(5000, 'b'), "OK");
+    beforeItsLength.closeAfterBytes = 1000;
+    HttpRoute insideAChunk = answer(200, {}, "OK");
+    insideAChunk.chunked = true;
+    insideAChunk.pieces = {QByteArray(600, 'b'), QByteArray(1500, 'c')};
+    insideAChunk.closeAfterBytes = 1400; // 600 bytes and their framing, then half the second chunk
+    const struct {
+        const char* name;
+        HttpRoute route;
+    } cuts[] = {{"cut before its length", beforeItsLength}, {"cut inside a chunk", insideAChunk}};
+    for (const auto& l : languages)
+        for (const auto& cut : cuts) {
+            SCOPED_TRACE(std::string(l.language) + ", " + cut.name);
+            START_RIG(t);
+            ardentil::SetLanguage(t.registry, l.language);
+            t.saveLogin("ann", "pw");
+            t.serveList(t.second, {{"a.txt", "$(AppPath)", "2024-05-01", "", "", ""},
+                                   {"b.bin", "$(AppPath)", "2024-05-01", "", "", ""}});
+            t.serve(t.second, "a.txt", answer(200, "aaa", "OK"));
+            t.serve(t.second, "b.bin", cut.route);
+            testsupport::writeAll(t.updates + "update", "#!/bin/sh\n");
+            t.make();
+            t.form->cmdDownload_Click();
+            ASSERT_EQ(t.dialogs.messages.size(), 1u) << s(t.messageTexts().join(" | "));
+            const platform::FakeUserDialogs::Shown& box = t.dialogs.messages.front();
+            EXPECT_EQ(s(box.text), l.message);
+            EXPECT_EQ(box.buttonsAndIcon, platform::Msg::OKOnly | platform::Msg::Critical);
+            EXPECT_EQ(box.title, t.form->windowTitle());
+            const QStringList lines = t.form->outputLines();
+            EXPECT_EQ(s(lines.value(lines.size() - 1)), l.line) << s(lines.join(" | "));
+            EXPECT_FALSE(lines.contains("An error occurred")) << s(lines.join(" | "));
+            EXPECT_TRUE(t.form->cmdDownload->isEnabled());
+            EXPECT_TRUE(t.launcher.calls.empty());
+            EXPECT_EQ(QDir(t.updates).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                      QStringList({"a.txt", "schema.ini", "update", "updates.tab"}));
+        }
 }
 
 TEST(DownloadRun, ALoginAskedForByAFileIsUsedButNotSaved)

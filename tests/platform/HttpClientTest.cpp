@@ -155,6 +155,7 @@ TEST(HttpClient, UnderTheWholeBodyRuleOnlyAWholeBodyAsAskedForIsTaken)
         }
         EXPECT_EQ(out.states.value(out.states.size() - 1), HttpClient::Error);
         EXPECT_EQ(client.responseCode(), c.whole.code) << client.responseInfo().toStdString();
+        EXPECT_EQ(client.bodyCutShort(), c.whole.incomplete);
         if (c.whole.code != int(QNetworkReply::RemoteHostClosedError)) EXPECT_EQ(client.bytesReceived(), 0);
     }
     // Answers that are not successful are read as always: the callers go by their status.

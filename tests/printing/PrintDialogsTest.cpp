@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -320,6 +322,23 @@ TEST(PrintDialog, CaptionIsThePrintCommandsText)
         w.dialog.set_language();
         EXPECT_EQ(w.dialog.windowTitle(), caption);
     }
+}
+
+// Both windows carry the program's icon in their title bars, as its other windows do.
+TEST(PrintDialogs, BothWindowsCarryTheProgramsIcon)
+{
+    QTemporaryDir folder;
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(folder.filePath("Morvelant.ico"), "ICO"));
+    const QByteArray before = qgetenv("MORVELANT_PROGRAM_DIR");
+    qputenv("MORVELANT_PROGRAM_DIR", QFile::encodeName(folder.path()));
+    PrinterWorld w;
+    frmPrintOptions options(w.state, {});
+    if (before.isEmpty()) qunsetenv("MORVELANT_PROGRAM_DIR");
+    else qputenv("MORVELANT_PROGRAM_DIR", before);
+    EXPECT_EQ(options.windowIcon().pixmap(16).toImage().pixelColor(8, 8).name(), "#ff0000");
+    EXPECT_EQ(w.dialog.windowIcon().pixmap(16).toImage().pixelColor(8, 8).name(), "#ff0000");
 }
 
 } // namespace
