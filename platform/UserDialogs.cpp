@@ -1,5 +1,6 @@
 #include "platform/UserDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -27,13 +28,37 @@ QStringList UserDialogs::toQtFilters(const QString& windowsFilter)
 
 namespace {
 QString programTitle() { return QStringLiteral("Morvelant"); }
+
+bool belongsTo(const QWidget* window, const QWidget* ownerWindow)
+{
+    for (const QWidget* p = window->parentWidget(); p; p = p->parentWidget())
+        if (p->window() == ownerWindow) return true;
+    return false;
+}
 } // namespace
+
+QWidget* dialogOwner(QWidget* owner)
+{
+    if (!owner) return owner;
+    QWidget* ownerWindow = owner->window();
+    QWidget* onTop = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == ownerWindow || !w->isVisible() || w->isMinimized()) continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+        if (!belongsTo(w, ownerWindow)) continue;
+        if (w->isActiveWindow()) return w;
+        if (!onTop) onTop = w;
+    }
+    return onTop ? onTop : owner;
+}
 
 int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QString& title)
 {
     const int buttons = buttonsAndIcon & 0x0F;
     const int icon = buttonsAndIcon & 0x70;
-    QMessageBox box(m_parent);
+    QMessageBox box(dialogOwner(m_parent));
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     // Shown as the classic box shows it: plain text (names and paths in messages may hold "<" and "&"),
     // CR LF as one line break.
@@ -76,8 +101,8 @@ int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QSt
 std::optional<QString> QtUserDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, title.isEmpty() ? programTitle() : title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(dialogOwner(m_parent), title.isEmpty() ? programTitle() : title,
+                                               prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
@@ -110,12 +135,12 @@ std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogRequest
 
 std::optional<FileChoice> QtUserDialogs::openFile(const FileDialogRequest& request)
 {
-    return runFileDialog(m_parent, request, false);
+    return runFileDialog(dialogOwner(m_parent), request, false);
 }
 
 std::optional<FileChoice> QtUserDialogs::saveFile(const FileDialogRequest& request)
 {
-    return runFileDialog(m_parent, request, true);
+    return runFileDialog(dialogOwner(m_parent), request, true);
 }
 
 std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
@@ -127,7 +152,7 @@ std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
     f.setStrikeOut(initial.strikethru);
     f.setUnderline(initial.underline);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, m_parent);
+    const QFont chosen = QFontDialog::getFont(&ok, f, dialogOwner(m_parent));
     if (!ok) return std::nullopt;
     FontChoice c;
     c.name = chosen.family();
@@ -141,7 +166,7 @@ std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
 
 std::optional<QColor> QtUserDialogs::chooseColor(const QColor& initial)
 {
-    const QColor c = QColorDialog::getColor(initial, m_parent);
+    const QColor c = QColorDialog::getColor(initial, dialogOwner(m_parent));
     if (!c.isValid()) return std::nullopt;
     return c;
 }
