@@ -13,6 +13,7 @@
 #include "objects/frmJustification.h"
 #include "objects/frmVariableData.h"
 #include "platform/ScreenFit.h"
+#include "platform/UserDialogs.h"
 
 #include <QFont>
 #include <QCoreApplication>
@@ -40,11 +41,15 @@ int boxInUse(const AppState& state, const Host& host)
     return textbox::BoxInUse(state, box) ? box : -1;
 }
 
+// The value dialogs come up over the formatter window while it is shown: it is kept on top of the main
+// window and would cover them.
+QWidget* dialogOwner(const Host& host) { return platform::dialogOwner(host.dialogParent); }
+
 std::optional<QString> askFixedText(AppState& state, Host& host, const QString& current)
 {
     if (host.dialogs.fixedText) return host.dialogs.fixedText(current);
     bool cancelled = true;
-    const QString text = fixedText(state, current, host.dialogParent, &cancelled);
+    const QString text = fixedText(state, current, dialogOwner(host), &cancelled);
     if (cancelled) return std::nullopt;
     return text;
 }
@@ -52,8 +57,11 @@ std::optional<QString> askFixedText(AppState& state, Host& host, const QString& 
 QString askVariableData(AppState& state, Host& host)
 {
     if (host.dialogs.variableData) return host.dialogs.variableData(state.MergeRecordset.get());
-    // The window stays loaded after its first use.
-    if (!host.variableDataWindow) host.variableDataWindow = new frmVariableData(state, host.dialogParent);
+    // The window stays loaded after its first use; it goes with the window it is asked over.
+    QWidget* owner = dialogOwner(host);
+    if (!host.variableDataWindow) host.variableDataWindow = new frmVariableData(state, owner);
+    else if (host.variableDataWindow->parentWidget() != owner)
+        host.variableDataWindow->setParent(owner, host.variableDataWindow->windowFlags());
     return host.variableDataWindow->variableData(state.MergeRecordset.get());
 }
 
@@ -61,7 +69,7 @@ std::optional<int> askCase(AppState& state, Host& host, int current)
 {
     if (host.dialogs.setCase) return host.dialogs.setCase(current);
     bool cancelled = true;
-    const int value = setCase(state, current, host.dialogParent, &cancelled);
+    const int value = setCase(state, current, dialogOwner(host), &cancelled);
     if (cancelled) return std::nullopt;
     return value;
 }
@@ -70,7 +78,7 @@ std::optional<int> askJustification(AppState& state, Host& host, int current)
 {
     if (host.dialogs.setJustification) return host.dialogs.setJustification(current);
     bool cancelled = true;
-    const int value = setJustification(state, current, host.dialogParent, &cancelled);
+    const int value = setJustification(state, current, dialogOwner(host), &cancelled);
     if (cancelled) return std::nullopt;
     return value;
 }

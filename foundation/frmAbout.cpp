@@ -121,7 +121,10 @@ void frmAbout::handOver()
     if (m_handedOver) return;
     m_handedOver = true;
     Timer1->stop();
-    // The main window is shown (and loads) before the splash's modal loop ends, as callers expect.
+    // The splash is kept on top: it goes before the main window is made, or it would cover whatever the
+    // main window's load asks (the update check's question) until that is answered. Hidden is not yet
+    // finished: the modal wait ends only once the main window has loaded and shown.
+    hide();
     if (m_showMainWindow) m_showMainWindow();
     accept();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FontDialogFonts.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -30,13 +31,37 @@ QStringList UserDialogs::toQtFilters(const QString& windowsFilter)
 
 namespace {
 QString programTitle() { return QStringLiteral("Morvelant"); }
+
+bool belongsTo(const QWidget* window, const QWidget* ownerWindow)
+{
+    for (const QWidget* p = window->parentWidget(); p; p = p->parentWidget())
+        if (p->window() == ownerWindow) return true;
+    return false;
+}
 } // namespace
+
+QWidget* dialogOwner(QWidget* owner)
+{
+    if (!owner) return owner;
+    QWidget* ownerWindow = owner->window();
+    QWidget* onTop = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == ownerWindow || !w->isVisible() || w->isMinimized()) continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+        if (!belongsTo(w, ownerWindow)) continue;
+        if (w->isActiveWindow()) return w;
+        if (!onTop) onTop = w;
+    }
+    return onTop ? onTop : owner;
+}
 
 int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QString& title)
 {
     const int buttons = buttonsAndIcon & 0x0F;
     const int icon = buttonsAndIcon & 0x70;
-    QMessageBox box(m_parent);
+    QMessageBox box(dialogOwner(m_parent));
     box.setWindowTitle(title.isEmpty() ? programTitle() : title);
     // Shown as the classic box shows it: plain text (names and paths in messages may hold "<" and "&"),
     // CR LF as one line break.
@@ -79,8 +104,8 @@ int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QSt
 std::optional<QString> QtUserDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, title.isEmpty() ? programTitle() : title, prompt,
-                                               QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(dialogOwner(m_parent), title.isEmpty() ? programTitle() : title,
+                                               prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
@@ -113,19 +138,19 @@ std::optional<FileChoice> runFileDialog(QWidget* parent, const FileDialogRequest
 
 std::optional<FileChoice> QtUserDialogs::openFile(const FileDialogRequest& request)
 {
-    return runFileDialog(m_parent, request, false);
+    return runFileDialog(dialogOwner(m_parent), request, false);
 }
 
 std::optional<FileChoice> QtUserDialogs::saveFile(const FileDialogRequest& request)
 {
-    return runFileDialog(m_parent, request, true);
+    return runFileDialog(dialogOwner(m_parent), request, true);
 }
 
 std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
 {
     QFont settled; // the dialog's font once the user's last click has been handled
     bool checkQueued = false;
-    QFontDialog dlg(m_parent);
+    QFontDialog dlg(dialogOwner(m_parent));
     dlg.setCurrentFont(fontDialogStart(initial));
     const QFont opened = dlg.currentFont();
     settled = opened;
@@ -148,7 +173,7 @@ std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
 
 std::optional<QColor> QtUserDialogs::chooseColor(const QColor& initial)
 {
-    const QColor c = QColorDialog::getColor(initial, m_parent);
+    const QColor c = QColorDialog::getColor(initial, dialogOwner(m_parent));
     if (!c.isValid()) return std::nullopt;
     return c;
 }

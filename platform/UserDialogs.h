@@ -60,6 +60,12 @@ public:
     static QStringList toQtFilters(const QString& windowsFilter);
 };
 
+// The window that a dialog asked for on behalf of `owner` is to belong to, so that it comes up in sight
+// and answerable: a shown window of the program that is kept on top of `owner` (the text box window, the
+// print monitor) would cover any dialog that belongs to `owner` itself, so the dialog goes to that window
+// (the active one when there are several) and is stacked above it. Else `owner`.
+QWidget* dialogOwner(QWidget* owner);
+
 class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}

@@ -5,6 +5,7 @@
 #include "platform/AppInfo.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -168,7 +169,8 @@ TEST(StartUp, CompileDateLabel)
 }
 
 // However the splash goes away, the main window comes, once, before the job on the command line is
-// opened: a click, the timer, Escape, or the window's close button.
+// opened: a click, the timer, Escape, or the window's close button. The splash, kept on top, is gone
+// before the main window is made, so nothing the main window's load shows lies under it.
 TEST_F(StartUpFixture, EveryWayTheSplashClosesShowsTheMainWindow)
 {
     const std::pair<const char*, std::function<void(frmAbout&)>> ways[] = {
@@ -182,8 +184,14 @@ TEST_F(StartUpFixture, EveryWayTheSplashClosesShowsTheMainWindow)
         mainWindowShown = 0;
         opened.clear();
         int shownBeforeOpen = -1;
+        int splashesUpAtLoad = -1;
         StartUpHooks hooks;
-        hooks.showMainWindow = [&] { ++mainWindowShown; };
+        hooks.showMainWindow = [&] {
+            ++mainWindowShown;
+            splashesUpAtLoad = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<frmAbout*>(w) && w->isVisible()) ++splashesUpAtLoad;
+        };
         hooks.openFromCommandLine = [&](QString& path) {
             shownBeforeOpen = mainWindowShown;
             opened.push_back(path);
@@ -191,6 +199,7 @@ TEST_F(StartUpFixture, EveryWayTheSplashClosesShowsTheMainWindow)
         hooks.splashShown = closeIt;
         Main(ctx, {"/tmp/job.mvl"}, hooks);
         EXPECT_EQ(mainWindowShown, 1);
+        EXPECT_EQ(splashesUpAtLoad, 0);
         EXPECT_EQ(shownBeforeOpen, 1);
         EXPECT_EQ(opened, std::vector<QString>{"/tmp/job.mvl"});
     }

@@ -1,0 +1,281 @@
+// What the user must answer comes up in sight: the program started as a user starts it (the splash
+// first, then the main window, whose load runs the daily update check against a loopback server), and
+// the dialogs of the text box commands while the formatter window is kept on top of the design. On the
+// private desktop that xvfb_desktop.sh starts (Xvfb with openbox) the window manager stacks the windows,
+// the X server's stacking order says which one is on top, and the buttons are pressed with real clicks
+// at their place on the screen, so a window lying over them takes the click instead.
+#include "designer/AppWiring.h"
+#include "designer/frmMorvelant.h"
+#include "document/AppState.h"
+#include "foundation/frmAbout.h"
+#include "foundation/modMorvelantSettings.h"
+#include "foundation/modStartUp.h"
+#include "objects/frmCasing.h"
+#include "objects/frmJustification.h"
+#include "objects/frmTextBox.h"
+#include "platform/Launcher.h"
+#include "platform/UserDialogs.h"
+#include "platform/WindowList.h"
+#include "services/frmCheckUpdates.h"
+#include "services/modINet.h"
+#include "LoopbackHttpServer.h"
+#include "ModalAnswer.h"
+#include "ProgramFlows.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The program's shown top-level windows, bottom to top, as the X server stacks them.
+std::vector<QWidget*> ourStacking()
+{
+    std::vector<QWidget*> out;
+    platform::X11WindowList list;
+    for (const platform::TopLevelWindow& x : list.windows())
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->internalWinId() && quint64(w->internalWinId()) == x.id) out.push_back(w);
+    return out;
+}
+
+// Offscreen there is no stacking to ask: every window counts as on top.
+bool isOnTop(QWidget* window)
+{
+    if (!onRealDisplay()) return true;
+    const std::vector<QWidget*> stack = ourStacking();
+    return !stack.empty() && stack.back() == window;
+}
+
+bool isAbove(QWidget* upper, QWidget* lower)
+{
+    if (!onRealDisplay()) return true;
+    const std::vector<QWidget*> stack = ourStacking();
+    const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u > l;
+}
+
+// A press of the left button at the middle of `button` where it is on the screen: through the X server
+// on the desktop, so it lands on whatever window lies there; offscreen on the button.
+void realClick(QWidget* button)
+{
+    if (onRealDisplay()) {
+        const QPoint at = button->mapToGlobal(button->rect().center());
+        QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()),
+                                      "click", "1"});
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Once `window` is on the screen (and, on the desktop, the window manager has stacked it), whether it
+// is the top window of the program.
+bool shownOnTop(QWidget* window)
+{
+    QTest::qWaitFor([window] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 3000);
+    return QTest::qWaitFor([window] { return isOnTop(window); }, 3000);
+}
+
+// Clicks `button` of the dialog really; true when that ended the dialog. A dialog the click did not
+// reach is ended by pressing the button directly, so the program goes on.
+bool clickEnds(QWidget* dialog, QAbstractButton* button)
+{
+    realClick(button);
+    if (QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 3000)) return true;
+    button->click();
+    return false;
+}
+
+} // namespace
+
+// The program starts with the splash; the main window's load finds newer updates on the server and
+// asks. The splash, kept on top, has gone before: the question is the top window and its No takes a
+// click at its place.
+TEST(WindowsInSight, TheUpdateQuestionAtStartIsNotCoveredByTheSplash)
+{
+    testsupport::LoopbackHttpServer server;
+    if (!server.start()) GTEST_SKIP() << "SKIPPED: loopback server cannot listen: " << server.error().toStdString();
+    testsupport::HttpRoute newer;
+    newer.body = "2099-1-1";
+    server.setRoute("/version.jsp", newer);
+
+    testsupport::ScopedRegistry registry;
+    testsupport::ScopedPrinters printers{true};
+    AppState state;
+    Settings(state.registry).SetFirstTime("False"); // no file association written from a test
+    platform::QtUserDialogs dialogs;
+    platform::FakeLauncher launcher;
+    state.dialogs = &dialogs;
+    state.launcher = &launcher;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    // As the program's main() puts it together, the update server being the loopback one.
+    StartUpHooks hooks;
+    hooks.showMainWindow = [&] {
+        window = std::make_unique<frmMorvelant>(state);
+        dialogs.setParent(window.get());
+        wiring = std::make_unique<AppWiring>(state, *window, &printers.catalog());
+        frmMorvelant* w = window.get();
+        window->services.showCheckUpdates = [&state, &server, w] {
+            frmCheckUpdates check(state, server.url("/"), w);
+            check.mnuDownload_Click = [w] { w->mnuDownload_Click(); };
+            check.exec();
+        };
+        window->MDIForm_Load();
+        window->resize(1000, 750);
+        window->show();
+    };
+    // The splash's own timer, shortened.
+    hooks.splashShown = [](frmAbout& splash) {
+        splash.Timer1->setInterval(300);
+        splash.Timer1->start();
+    };
+
+    bool asked = false, questionOnTop = false, splashShown = true, noTookTheClick = false;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible() && b->text().startsWith("New updates are available"))
+                box = b;
+        if (!box || asked) return;
+        asked = true;
+        look.stop();
+        questionOnTop = shownOnTop(box);
+        splashShown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmAbout*>(w) && w->isVisible()) splashShown = true;
+        noTookTheClick = clickEnds(box, box->button(QMessageBox::No));
+    });
+    look.start();
+    Main(state, {}, hooks);
+    look.stop();
+
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(splashShown);
+    EXPECT_TRUE(questionOnTop);
+    EXPECT_TRUE(noTookTheClick);
+    EXPECT_TRUE(launcher.calls.empty()); // No: the download program is not started
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(modINet::GetLastUpdateCheck(state.registry).isEmpty());
+    wiring.reset();
+    window.reset();
+}
+
+// While the formatter window is up, kept on top of the design, every dialog and message of the text box
+// commands comes up above it, wherever the user has put it, and takes a real click on its own button;
+// the formatter is on top of the design again afterwards.
+TEST(WindowsInSight, TheTextBoxCommandsDialogsComeUpAboveTheFormatter)
+{
+    if (!onRealDisplay())
+        GTEST_SKIP() << "SKIPPED: needs the private desktop that xvfb_desktop.sh starts (ctest runs this test through it)";
+    testsupport::ScopedRegistry registry;
+    testsupport::ScopedPrinters printers{true};
+    platform::QtUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+    testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
+    dialogs.setParent(window.get());
+    auto command = [&](const char* name) { window->services.commands.value(QString::fromLatin1(name))(); };
+
+    // One box holding "Hello", the caret inside it, and the formatter open beside the design.
+    command("mnuAddRichTextBox");
+    wiring->textBoxHost().dialogs.fixedText = [](const QString&) { return std::optional<QString>("Hello"); };
+    command("mnuTextAddFixedText");
+    wiring->textBoxHost().dialogs.fixedText = nullptr;
+    state.designWindow->setRtBoxSelection(0, 1, 0);
+    command("mnuTextFormatter");
+    QPointer<frmTextBox> formatter = wiring->textBoxHost().formatter;
+    ASSERT_TRUE(formatter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
+    // The user has put it over the middle of the design, where the dialogs of the main window come up.
+    const QPoint middle = window->frameGeometry().center() - formatter->rect().center();
+    formatter->move(middle);
+    QTest::qWaitFor([&] { return formatter->pos() == middle; }, 3000);
+
+    struct Case {
+        const char* what;
+        std::function<void()> ask;                          // the command, as the user gives it
+        std::function<QAbstractButton*(QWidget*)> answer;   // the choice made in the dialog; its button
+        std::function<bool()> done;                         // what the click brought about
+    };
+    auto firstUnit = [&]() -> const TextUnit& { return state.TextBoxes[0].Units->front(); };
+    const Case cases[] = {
+        {"Set Font", [&] { command("mnuTextFont"); },
+         [](QWidget* d) -> QAbstractButton* {
+             auto* font = qobject_cast<QFontDialog*>(d);
+             if (!font) return nullptr;
+             QFont f = font->currentFont();
+             f.setPointSize(20);
+             font->setCurrentFont(f);
+             return font->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+         },
+         [&] { return firstUnit().FONTSIZE == 20; }},
+        {"Set Alignment", [&] { command("mnuTextAlignment"); },
+         [](QWidget* d) -> QAbstractButton* {
+             auto* j = qobject_cast<frmJustification*>(d);
+             if (!j) return nullptr;
+             j->optJustification(2)->setChecked(true);
+             return j->cmdOK();
+         },
+         [&] { return firstUnit().JUSTIFICATION == 2; }},
+        {"Set Case", [&] { command("mnuTextCase"); },
+         [](QWidget* d) -> QAbstractButton* {
+             auto* c = qobject_cast<frmCasing*>(d);
+             if (!c) return nullptr;
+             c->optCase(1)->setChecked(true);
+             return c->cmdSave();
+         },
+         [&] { return state.TextBoxes[0].UPPERCASE == 1; }},
+        // Eleven more boxes fill the design; the thirteenth is refused with a message.
+        {"text box limit",
+         [&] {
+             for (int i = 1; i < 12; ++i) command("mnuAddRichTextBox");
+             command("mnuAddRichTextBox");
+         },
+         [](QWidget* d) -> QAbstractButton* {
+             auto* box = qobject_cast<QMessageBox*>(d);
+             return box && box->text() == "You have reached the limit of text boxes." ? box->button(QMessageBox::Ok)
+                                                                                       : nullptr;
+         },
+         [] { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool came = false, onTop = false, clicked = false;
+        testsupport::answerModal<QDialog>([&](QDialog* d) {
+            QAbstractButton* button = c.answer(d);
+            if (!button) return;
+            came = true;
+            onTop = shownOnTop(d);
+            clicked = clickEnds(d, button);
+        });
+        c.ask();
+        ASSERT_TRUE(came);
+        EXPECT_TRUE(onTop);
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(c.done());
+        ASSERT_TRUE(formatter && formatter->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
+    }
+    wiring.reset();
+    window.reset();
+}
