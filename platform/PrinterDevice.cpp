@@ -181,16 +181,25 @@ void PrinterDevice::applyLayout()
     } else {
         size = pageSizeFor(m_paperSize);
     }
-    QPageLayout layout(size, m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(),
-                       QPageLayout::Point);
-    if (!m_desc.pdf) {
-        // A queue draws only inside its hardware margins; the drawing origin is the corner of that area.
-        QPageLayout probe = m_printer->pageLayout();
-        probe.setPageSize(size);
-        layout.setMinimumMargins(probe.minimumMargins());
-        layout.setMargins(probe.minimumMargins());
+    if (!size.isValid()) invalidValue();
+    const QPageLayout::Orientation orientation = m_orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (m_desc.pdf) {
+        if (!m_printer->setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point))) invalidValue();
+        return;
     }
-    if (!size.isValid() || !m_printer->setPageLayout(layout)) invalidValue();
+    // A queue draws only inside its hardware margins, and one without user sizes takes a layout only
+    // with at least those margins; the drawing origin is the corner of that area. Only the queue knows
+    // the margins of a paper: setting the paper alone (which it never refuses) makes them the layout's
+    // minimum, then the whole layout is set with them.
+    const QPageLayout before = m_printer->pageLayout();
+    m_printer->setPageOrientation(orientation);
+    m_printer->setPageSize(size);
+    const QPageLayout margins = m_printer->pageLayout();
+    const QPageLayout layout(size, orientation, margins.minimumMargins(), margins.units(), margins.minimumMargins());
+    if (!m_printer->setPageLayout(layout)) {
+        m_printer->setPageLayout(before);
+        invalidValue();
+    }
 }
 
 void PrinterDevice::setPaperSize(int code)

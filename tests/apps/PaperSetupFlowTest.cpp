@@ -10,6 +10,8 @@
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/frmCustomPaperSize.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "StandInPrinters.h"
@@ -20,14 +22,21 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -202,4 +211,252 @@ TEST_F(PaperSetupFlowTest, SelectSizeOnAUserPaperLaysTheAddressBlocksOutInMillim
     EXPECT_NEAR(reopened.width(), 230, 0.1);
     EXPECT_NEAR(reopened.height(), 120, 0.1);
     EXPECT_NEAR(doc()->picCluster(1)->topTwips(), 1620, 1);
+}
+
+// A default printer that offers no user-defined size: the private cupsd of cups_queue.sh --pcl-default
+// holds a cups-pdf queue and, as the default, a queue on the HP LaserJet PCL driver ppdc makes from
+// CUPS's sample drivers (13 papers from Monarch envelopes to A3, no custom size), printing into a file.
+// The program starts on fresh settings as a new user's does.
+namespace {
+
+constexpr int kA3 = 8, kEnv10 = 20;
+
+QString lpstat(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("lpstat"), args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct PclQueueFlowTest : ::testing::Test {
+    QString queue = qEnvironmentVariable("MORVELANT_CUPS_PCL_QUEUE");
+    QString pclOut = qEnvironmentVariable("MORVELANT_CUPS_PCL_OUT");
+    QString pdfQueue = qEnvironmentVariable("MORVELANT_CUPS_QUEUE");
+    testsupport::ScopedRegistry registry;
+    platform::FakeUserDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<platform::PrinterCatalog> catalog;
+    std::optional<AppState> state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+
+    void SetUp() override
+    {
+        if (queue.isEmpty() || pclOut.isEmpty() || pdfQueue.isEmpty())
+            GTEST_SKIP() << "SKIPPED: needs the queues that cups_queue.sh --pcl-default starts "
+                            "(ctest runs this test through it as CupsQueue.PrinterWithoutUserSizes)";
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { stop(); }
+
+    // The program started as a user starts it, on the system's printers and the settings as they are.
+    void start()
+    {
+        state.emplace();
+        catalog = std::make_unique<platform::PrinterCatalog>(dir.filePath("pdf"));
+        EXPECT_EQ(catalog->systemDefault(), queue) << catalog->names().join(", ").toStdString();
+        testsupport::startProgram(*state, dialogs, catalog.get(), window, wiring);
+    }
+    void stop()
+    {
+        wiring.reset();
+        window.reset();
+        catalog.reset();
+        state.reset();
+    }
+    platform::PrinterDevice& current() { return *catalog->current(); }
+    std::string messages() const
+    {
+        std::string all;
+        for (const auto& m : dialogs.messages) all += "[" + m.text.toStdString() + "] ";
+        return all;
+    }
+
+    // Envelope Size > Create Custom Size: `inDialog` sees the dialog as it opened and answers it.
+    void paperSetup(std::function<void(frmCustomPaperSize*)> inDialog)
+    {
+        bool shown = false;
+        answerModal<frmCustomPaperSize>([&](frmCustomPaperSize* paper) {
+            shown = true;
+            // An error let out of the dialog (or of reaching the printer) would leave it open and the
+            // test waiting on it: it fails the test, and the answer then closes the dialog.
+            try {
+                inDialog(paper);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "Paper Setup raised: " << e.what();
+            }
+        });
+        window->action("mnuCustomSize")->trigger();
+        ASSERT_TRUE(shown) << "Paper Setup never opened";
+    }
+    static void enterEnvelope(frmCustomPaperSize* paper, const QString& printer)
+    {
+        paper->cmbPrinters->setCurrentIndex(paper->cmbPrinters->findText(printer));
+        paper->txtWidth->setText("9.5");
+        paper->txtHeight->setText("4.125");
+        paper->optLandscape->click();
+        paper->cmdOK->click();
+    }
+};
+
+} // namespace
+
+// Whatever the last session stored, the start is quiet and the printer keeps a paper of its own: a
+// stored user size is refused by this printer, and its width and height are then not forced on it
+// (the design keeps them as its envelope).
+struct StoredPaper {
+    const char* name;
+    const char* printer;   // nullptr: nothing stored (a new user); "": the queue
+    const char* paperSize;
+    const char* width;
+    const char* height;
+    int printerPaper; // what the queue has after the start; 0: any paper of its own
+};
+
+struct PclQueueStartTest : PclQueueFlowTest, ::testing::WithParamInterface<StoredPaper> {};
+
+TEST_P(PclQueueStartTest, TheProgramStartsWithoutAMessage)
+{
+    const StoredPaper& c = GetParam();
+    if (c.printer) {
+        AppState before;
+        Settings settings(before.registry);
+        settings.SavePrinterName(*c.printer ? QString::fromLatin1(c.printer) : queue);
+        settings.SavePaperSize(c.paperSize);
+        settings.SaveOrientation("2");
+        settings.SavePaperWidth(c.width);
+        settings.SavePaperHeight(c.height);
+    }
+    start();
+    EXPECT_TRUE(dialogs.messages.empty()) << messages();
+    ASSERT_EQ(catalog->currentName(), queue);
+    QList<int> own;
+    for (const platform::PrinterPaper& p : catalog->papers(queue)) own << p.code;
+    EXPECT_EQ(own.size(), 13);
+    EXPECT_TRUE(own.contains(current().PaperSize())) << current().PaperSize();
+    if (c.printerPaper) EXPECT_EQ(current().PaperSize(), c.printerPaper);
+    // The design keeps the stored envelope; a new user's is the printer's page.
+    const double width = c.width ? QString(c.width).toDouble() : current().Width();
+    const double height = c.height ? QString(c.height).toDouble() : current().Height();
+    EXPECT_NEAR(window->document()->Picture1->widthTwips(), width, 1);
+    EXPECT_NEAR(window->document()->Picture1->heightTwips(), height, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, PclQueueStartTest,
+                         ::testing::Values(StoredPaper{"Fresh", nullptr, nullptr, nullptr, nullptr, 0},
+                                           StoredPaper{"AUserSizeOfAnotherPrinter", "Envelopes", "256", "13041", "6804", 0},
+                                           StoredPaper{"ItsOwnEnvelope", "", "20", "13680", "5940", kEnv10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Paper Setup lists the printers, opens on the queue's largest paper (A3), and a #10 envelope typed in
+// takes the queue's Env10 paper; the design has the typed size, the settings the paper, and the next
+// start is quiet on it.
+TEST_F(PclQueueFlowTest, PaperSetupOpensOnTheLargestPaperAndOkTakesTheBestFittingOne)
+{
+    start();
+    dialogs.messages.clear();
+    QStringList listed;
+    QString selected, width, height;
+    int openedOn = 0;
+    paperSetup([&](frmCustomPaperSize* paper) {
+        for (int i = 0; i < paper->cmbPrinters->count(); ++i) listed << paper->cmbPrinters->itemText(i);
+        selected = paper->cmbPrinters->currentText();
+        width = paper->txtWidth->text();
+        height = paper->txtHeight->text();
+        openedOn = current().PaperSize();
+        enterEnvelope(paper, queue);
+    });
+    EXPECT_TRUE(dialogs.messages.empty()) << messages();
+    EXPECT_EQ(listed, catalog->names());
+    EXPECT_TRUE(listed.contains(queue) && listed.contains(pdfQueue)
+                && listed.contains(platform::PrinterCatalog::pdfPrinterName()))
+        << listed.join(", ").toStdString();
+    EXPECT_EQ(selected, queue);
+    EXPECT_EQ(openedOn, kA3);
+    EXPECT_EQ(width.toStdString(), "11.69"); // A3, 842 x 1191 points
+    EXPECT_EQ(height.toStdString(), "16.54");
+
+    EXPECT_EQ(current().PaperSize(), kEnv10);
+    EXPECT_EQ(current().Orientation(), 2);
+    EXPECT_NEAR(current().Width(), 9.5 * 1440, 1);
+    EXPECT_NEAR(current().Height(), 4.125 * 1440, 1);
+    EXPECT_EQ(state->DocumentState.PaperSize, kEnv10);
+    EXPECT_DOUBLE_EQ(state->EnvelopeWidth, 9.5);
+    EXPECT_DOUBLE_EQ(state->EnvelopeHeight, 4.125);
+    EXPECT_NEAR(window->document()->Picture1->widthTwips(), 9.5 * 1440, 1);
+    EXPECT_NEAR(window->document()->Picture1->heightTwips(), 4.125 * 1440, 1);
+    {
+        Settings settings(state->registry);
+        EXPECT_EQ(settings.GetPrinterName(), queue);
+        EXPECT_EQ(settings.GetPaperSize(), "20");
+        EXPECT_EQ(settings.GetOrientation(), "2");
+    }
+
+    stop();
+    start();
+    EXPECT_TRUE(dialogs.messages.empty()) << messages();
+    EXPECT_EQ(current().PaperSize(), kEnv10);
+    EXPECT_EQ(current().Orientation(), 2);
+    EXPECT_DOUBLE_EQ(state->EnvelopeWidth, 9.5);
+    EXPECT_DOUBLE_EQ(state->EnvelopeHeight, 4.125);
+}
+
+// Opened on a printer that takes any size, the queue picked in the list gets the best fit of its own
+// papers, not a user size.
+TEST_F(PclQueueFlowTest, PickingTheQueueInPaperSetupTakesItsOwnPaper)
+{
+    start();
+    ASSERT_TRUE(catalog->select(pdfQueue));
+    dialogs.messages.clear();
+    int openedOn = 0;
+    paperSetup([&](frmCustomPaperSize* paper) {
+        openedOn = current().PaperSize();
+        enterEnvelope(paper, queue);
+    });
+    EXPECT_EQ(openedOn, 256) << "the cups-pdf queue takes user sizes";
+    EXPECT_TRUE(dialogs.messages.empty()) << messages();
+    EXPECT_EQ(catalog->currentName(), queue);
+    EXPECT_EQ(current().PaperSize(), kEnv10);
+    EXPECT_EQ(state->DocumentState.PaperSize, kEnv10);
+    EXPECT_DOUBLE_EQ(state->EnvelopeWidth, 9.5);
+}
+
+// The template printed on the queue: one page of the #10 envelope reaches the driver, whose PCL selects
+// the envelope (paper size command 81, COM-10).
+TEST_F(PclQueueFlowTest, ARunPrintsOnTheQueue)
+{
+    {
+        AppState before;
+        Settings settings(before.registry);
+        settings.SavePrinterName(queue);
+        settings.SavePaperSize("20");
+        settings.SaveOrientation("2");
+    }
+    start();
+    QFile::remove(pclOut);
+    const int completedBefore = int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
+    window->services.commands.value("mnuAddRichTextBox")();
+    wiring->textBoxHost().dialogs.fixedText = [](const QString&) { return std::optional<QString>("Envelope"); };
+    window->services.commands.value("mnuTextAddFixedText")();
+    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+        answerModal<frmShowPrinter>([](frmShowPrinter* d) { d->cmdOK->click(); });
+        o->optTemplate->click();
+        o->cmdContinue->click();
+    });
+    window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    ASSERT_TRUE(dialogs.messages.empty()) << messages();
+
+    QElapsedTimer timer;
+    timer.start();
+    int completed = completedBefore;
+    while (timer.elapsed() < 60000) {
+        completed = int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
+        if (completed > completedBefore && QFileInfo(pclOut).size() > 0) break;
+        QThread::msleep(250);
+    }
+    ASSERT_EQ(completed, completedBefore + 1) << "the queue finished no job within 60 s";
+    const QByteArray pcl = testsupport::readAll(pclOut);
+    ASSERT_TRUE(pcl.startsWith("\x1b" "E")) << "no PCL from the driver";
+    EXPECT_EQ(pcl.count("\x1b&l81A"), 1) << "one page on the #10 envelope";
 }

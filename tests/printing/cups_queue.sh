@@ -3,8 +3,19 @@
 #   cups_queue.sh TEST_PROGRAM            runs TEST_PROGRAM QUEUE OUT_FOLDER
 #   cups_queue.sh TEST_PROGRAM ARGS...    runs TEST_PROGRAM ARGS... with MORVELANT_CUPS_QUEUE and
 #                                         MORVELANT_CUPS_OUT naming the queue and its output folder
+#   cups_queue.sh --pcl-default TEST_PROGRAM ARGS...
+#                                         the same with a second queue as the default printer: an HP
+#                                         LaserJet PCL driver made with ppdc from CUPS's sample drivers,
+#                                         which offers its 13 papers and no user-defined size, writing
+#                                         its PCL into a file; MORVELANT_CUPS_PCL_QUEUE and
+#                                         MORVELANT_CUPS_PCL_OUT name the queue and that file
 # Exits 77 (skipped) with "SKIPPED:" and the reason when cupsd cannot run here.
 set -u
+pcl=0
+if [ "${1:-}" = "--pcl-default" ]; then
+    pcl=1
+    shift
+fi
 program="$1"
 shift
 skip() { echo "SKIPPED: $*"; exit 77; }
@@ -61,6 +72,8 @@ AccessLog $dir/log/access_log
 PageLog $dir/log/page_log
 Printcap $dir/printcap
 CONF
+# The PCL queue prints into a file of ours.
+[ $pcl = 1 ] && echo "FileDevice Yes" >> "$dir/root/cups-files.conf"
 
 cupsd -f -c "$dir/root/cupsd.conf" -s "$dir/root/cups-files.conf" &
 pid=$!
@@ -79,6 +92,24 @@ printf 'Out %s\nLabel 0\nTitlePref 0\n' "$dir/out" > "$conf"
 if ! lpadmin -p "$name" -E -v "cups-pdf:/$name" -P "$ppd" 2>"$dir/lpadmin.err"; then
     echo "FAILED: lpadmin: $(cat "$dir/lpadmin.err")"
     exit 1
+fi
+
+if [ $pcl = 1 ]; then
+    pclname="mvpcl$$"
+    mkdir -p "$dir/pcl"
+    # The driver as CUPS ships its source; ppdc names the file after the model.
+    if ! ppdc -d "$dir/pcl" /usr/share/cups/drv/sample.drv >"$dir/ppdc.err" 2>&1 || [ ! -f "$dir/pcl/laserjet.ppd" ]; then
+        echo "FAILED: ppdc made no laserjet.ppd from sample.drv: $(cat "$dir/ppdc.err")"
+        exit 1
+    fi
+    if ! lpadmin -p "$pclname" -E -v "file://$dir/pcl/out.pcl" -P "$dir/pcl/laserjet.ppd" 2>"$dir/lpadmin.err" \
+        || ! lpadmin -d "$pclname" 2>>"$dir/lpadmin.err"; then
+        echo "FAILED: lpadmin: $(cat "$dir/lpadmin.err")"
+        exit 1
+    fi
+    # Nothing of the caller's may name another default.
+    unset LPDEST PRINTER
+    export MORVELANT_CUPS_PCL_QUEUE="$pclname" MORVELANT_CUPS_PCL_OUT="$dir/pcl/out.pcl"
 fi
 
 if [ $# -gt 0 ]; then
