@@ -1,6 +1,7 @@
 // Print runs through the program as it is put together, modal windows answered from timers as a user
 // answers them, the pages read back with the poppler tools: the print dialog's Properties on a #10
-// envelope design, and Cancel on the monitor of a long mailing printing to a real CUPS queue.
+// envelope design, Cancel on the monitor of a long mailing printing to a real CUPS queue, and a barcode
+// not yet set up beside one that is.
 #include "designer/AppWiring.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
@@ -12,11 +13,13 @@
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
 #include "render/RecordingTarget.h"
+#include "render/RenderUnits.h"
 #include "objects/modInstallFont.h"
 #include "BarImage.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "TestSupport.h"
+#include "ZintSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -618,6 +621,113 @@ TEST_F(PrintRunFlowTest, MinimisingAndRestoringTheDesignWindowKeepsTheRecord)
         EXPECT_EQ(design->txtRecNum().trimmed().toStdString(), "7 Of 10");
         EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), 6);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The bars printed inside `box` (inches) on page `page` of `pdf`, read at 600 dpi with a margin around
+// the box.
+QString barsOnPage(const QString& pdf, int page, const QRectF& box, const QString& scratch)
+{
+    constexpr double dpi = 600, margin = 0.1;
+    const QString n = QString::number(page);
+    pdfread::run("pdftoppm", {"-r", "600", "-gray", "-f", n, "-l", n, "-x", QString::number(int((box.left() - margin) * dpi)),
+                              "-y", QString::number(int((box.top() - margin) * dpi)), "-W",
+                              QString::number(int((box.width() + 2 * margin) * dpi)), "-H",
+                              QString::number(int((box.height() + 2 * margin) * dpi)), "-singlefile", pdf, scratch});
+    const QImage image(scratch + ".pgm");
+    QFile::remove(scratch + ".pgm");
+    return image.isNull() ? QStringLiteral("no page %1").arg(page) : barimage::decode(image).letters;
+}
+
+// Insert > Barcode twice: the first set up in its dialog as POSTNET from the ZIP column below the name
+// box, the second left as the insert makes it, white, with no barcode font and no text. A mailing of
+// both records prints two envelopes with their bars, and Print Current on the second record one; the
+// empty barcode prints nothing and stops nothing. A set-up barcode whose font is missing still stops
+// the mailing.
+TEST_F(PrintRunFlowTest, ABarcodeNotYetSetUpPrintsNothingAndTheMailingGoesOn)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    REQUIRE_ZINT();
+    ASSERT_TRUE(dir.isValid());
+    startOnThePdfPrinter();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    const QString csv = dir.filePath("zips.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, "NAME,ZIP\r\nPerson1,55555-1237\r\nPerson2,12345-6789\r\n"));
+    testsupport::importCsv(*window, dialogs, csv);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    insertBox({});
+    frmDocument* design = window->document();
+    window->services.commands.value("mnuBarcodes")();
+    testsupport::addZipBarcodeBelowBox(state, *window, "ZIP");
+    window->services.commands.value("mnuBarcodes")();
+    ASSERT_TRUE(design->isObjectVisible(ControlKind::pBarcode, 1));
+    ASSERT_EQ(state.Barcodes[1].FONTNAME, QString());
+    ASSERT_EQ(state.Barcodes[1].TEXT, QString());
+    // The empty one dragged clear of the name box; the first record shown, which sizes the other to its
+    // bars.
+    const double inches = render::twipsPerUnit(design->ScaleMode()) / 1440.0;
+    ObjectRect moved = design->geometry(ControlKind::pBarcode, 1);
+    moved.Left = 4 / inches;
+    moved.Top = 2 / inches;
+    design->setGeometry(ControlKind::pBarcode, 1, moved);
+    design->cmdMoveFirst_Click();
+
+    auto boxOf = [&](int i) {
+        const ObjectRect g = design->geometry(ControlKind::pBarcode, i);
+        return QRectF(g.Left * inches, g.Top * inches, g.Width * inches, g.Height * inches);
+    };
+    const QRectF setUp = boxOf(0), empty = boxOf(1);
+    ASSERT_FALSE(setUp.intersects(empty));
+    const QStringList zips = {"555551237", "123456789"};
+
+    const QString folder = dir.filePath("pdf");
+    const QString scratch = dir.filePath("band");
+    struct Run {
+        const char* name;
+        std::function<void()> print;
+        QStringList records; // the ZIP of each page
+    };
+    const Run runs[] = {
+        {"mailing", [this] { print([](frmPrintOptions* o) { o->optCont->click(); }, [](frmShowPrinter* d) { d->optAll->click(); }); },
+         zips},
+        {"print current",
+         [design] {
+             design->cmdMoveFirst_Click();
+             design->cmdMoveNext_Click();
+             design->printCurrentRecord->click();
+         },
+         {zips[1]}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        dialogs.messages.clear();
+        const QStringList before = pdfsIn(folder);
+        run.print();
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+        const QString pdf = newPdf(folder, before, 5000);
+        ASSERT_FALSE(pdf.isEmpty()) << "nothing printed";
+        ASSERT_EQ(pdfread::pageSizes(pdf).size(), size_t(run.records.size()));
+        for (int page = 1; page <= run.records.size(); ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(barsOnPage(pdf, page, setUp, scratch), zint::encodeOne(zint::Postnet, run.records[page - 1]));
+            EXPECT_EQ(barsOnPage(pdf, page, empty, scratch), QString());
+        }
+    }
+
+    // A set-up barcode whose font this machine does not have, as a job made elsewhere brings it: the
+    // mailing is refused at its first envelope, the message naming the font, and nothing is printed.
+    state.Barcodes[0].FONTNAME = QStringLiteral("StrovixUSPSxl");
+    design->displayDocument();
+    dialogs.messages.clear();
+    const QStringList before = pdfsIn(folder);
+    runs[0].print();
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              "Error: Unable to locate installed Barcode fonts: StrovixUSPSxl\r\nError Number:53");
+    EXPECT_EQ(pdfsIn(folder), before);
 }
 
 } // namespace
