@@ -1,7 +1,7 @@
 // Print runs through the program as it is put together, modal windows answered from timers as a user
 // answers them, the pages read back with the poppler tools: the print dialog's Properties on a #10
-// envelope design, Cancel on the monitor of a long mailing printing to a real CUPS queue, and a barcode
-// not yet set up beside one that is.
+// envelope design, Cancel on the monitor of a long mailing printing to a real CUPS queue, a barcode not
+// yet set up beside one that is, and lines that mix justifications, on paper as on the screen.
 #include "designer/AppWiring.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
@@ -20,6 +20,7 @@
 #include "ProgramFlows.h"
 #include "TestSupport.h"
 #include "ZintSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -729,5 +732,103 @@ TEST_F(PrintRunFlowTest, ABarcodeNotYetSetUpPrintsNothingAndTheMailingGoesOn)
               "Error: Unable to locate installed Barcode fonts: StrovixUSPSxl\r\nError Number:53");
     EXPECT_EQ(pdfsIn(folder), before);
 }
+
+// Lines whose later units follow the part an earlier unit turned to: right then centre is one
+// right-aligned run, centre then left one centred run, a left unit after a right one joins the right;
+// left, centre and right in that order stay apart. The template view, the record view and the printed
+// record show the same runs at the same places: the PDF's words against the box's edges and centre,
+// the screen's ink against the PDF's words.
+struct JustifiedLine {
+    const char* name;
+    std::vector<std::pair<QString, int>> units; // text, justification
+    std::vector<std::pair<QString, char>> runs; // each run's text and where it stands: 'L', 'R' or 'C'
+};
+
+void PrintTo(const JustifiedLine& c, std::ostream* os) { *os << c.name; }
+
+// Columns of ink in `image` grouped into runs: columns closer than `gap` pixels belong to one run.
+std::vector<std::pair<int, int>> inkRuns(const QImage& image, int gap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y) ink = qGray(image.pixel(x, y)) < 128;
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second <= gap) runs.back().second = x;
+        else runs.push_back({x, x});
+    }
+    return runs;
+}
+
+struct JustifiedLineFlow : PrintRunFlowTest, ::testing::WithParamInterface<JustifiedLine> {};
+
+TEST_P(JustifiedLineFlow, TheTemplateTheRecordAndThePaperShowOneLayout)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const JustifiedLine& c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    startOnThePdfPrinter();
+    importNames(1);
+    insertBox("x");
+    frmDocument* design = window->document();
+    std::vector<TextUnit> units;
+    for (const auto& [text, justification] : c.units) units.push_back(doctest::unit(text, 0, justification, "DejaVu Sans", 12));
+    units.push_back(doctest::unit("\r\n", 2, 0, "DejaVu Sans", 12));
+    state.TextBoxes[0].Units = units;
+    // The box from 1 in to 5 in across, its centre at 3 in.
+    const double inches = render::twipsPerUnit(design->ScaleMode()) / 1440.0;
+    design->setGeometry(ControlKind::rtBox, 0, ObjectRect{1 / inches, 1 / inches, 4 / inches, 0.5 / inches});
+    const double left = 72, right = 5 * 72, centre = 3 * 72; // points
+
+    // The record on paper: one word per run, at the box's left, right or centre.
+    design->cmdMoveFirst_Click();
+    const QStringList before = pdfsIn(dir.filePath("pdf"));
+    design->printCurrentRecord->click();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    const QString pdf = newPdf(dir.filePath("pdf"), before, 5000);
+    ASSERT_FALSE(pdf.isEmpty());
+    std::vector<pdfread::Word> words = pdfread::words(pdf);
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    QStringList texts;
+    for (const auto& word : words) texts << word.text;
+    QStringList expected;
+    for (const auto& run : c.runs) expected << run.first;
+    ASSERT_EQ(texts, expected);
+    for (size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i].text.toStdString());
+        const double at = c.runs[i].second == 'L' ? words[i].xMin
+                          : c.runs[i].second == 'R' ? words[i].xMax
+                                                    : (words[i].xMin + words[i].xMax) / 2;
+        EXPECT_NEAR(at, c.runs[i].second == 'L' ? left : c.runs[i].second == 'R' ? right : centre, 1.0);
+    }
+
+    // The same runs on the screen, where the paper has them: the record view draws the paper's layout
+    // (to a pixel or two of ink bearing), the template view places the runs with blanks (to a blank).
+    const double pixelsPerPoint = design->dpi() / 72.0;
+    const auto screenRuns = [&](const char* view, double tolerance) {
+        SCOPED_TRACE(view);
+        const QImage box = design->rtBox(0)->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto runs = inkRuns(box, int(std::ceil(pixelsPerPoint * 3)));
+        ASSERT_EQ(runs.size(), words.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(words[i].text.toStdString());
+            EXPECT_NEAR(runs[i].first, (words[i].xMin - left) * pixelsPerPoint, tolerance);
+            EXPECT_NEAR(runs[i].second + 1, (words[i].xMax - left) * pixelsPerPoint, tolerance);
+        }
+    };
+    ASSERT_TRUE(design->rtBox(0)->showsFace());
+    screenRuns("record view", 3);
+    design->templateSelected();
+    ASSERT_FALSE(design->rtBox(0)->showsFace());
+    screenRuns("template view", 3 + 4 * pixelsPerPoint); // a blank of 12-point DejaVu Sans is about 4 points
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, JustifiedLineFlow,
+    ::testing::Values(JustifiedLine{"RightThenCentre", {{"Ra", 1}, {"Cb", 2}}, {{"RaCb", 'R'}}},
+                      JustifiedLine{"CentreThenLeft", {{"Ca", 2}, {"Lb", 0}}, {{"CaLb", 'C'}}},
+                      JustifiedLine{"LeftRightLeft", {{"La", 0}, {"Rb", 1}, {"Lc", 0}}, {{"La", 'L'}, {"RbLc", 'R'}}},
+                      JustifiedLine{"LeftCentreRight", {{"La", 0}, {"Cb", 2}, {"Rc", 1}}, {{"La", 'L'}, {"Cb", 'C'}, {"Rc", 'R'}}}),
+    [](const ::testing::TestParamInfo<JustifiedLine>& info) { return std::string(info.param.name); });
 
 } // namespace
