@@ -45,6 +45,7 @@ int main(int argc, char** argv)
     printbench::setAddressBoxes(state);
     state.Barcodes[0].TEXT = QStringLiteral("<<Zip>>");
     state.Barcodes[0].CALCHECKDIGIT = true;
+    state.Barcodes[0].FONTNAME = QStringLiteral("StrovixUSPSsm");
     // The program's own POSTNET face, loaded as the program's start does: the barcode prints as bars.
     modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
     canvas.barcodeFonts[0] = {QStringLiteral("StrovixUSPSsm"), 12};

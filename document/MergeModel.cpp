@@ -60,7 +60,7 @@ Line buildLine(const AppState& state, const TextBoxRecord& box, int first, int l
                const SizeScale& scale)
 {
     Line line;
-    int current = design::JustifyLeft;
+    Align reached = Align::Left;
     const std::vector<TextUnit>& units = *box.Units;
     for (int i = first; i <= last; ++i) {
         const TextUnit& u = units[i];
@@ -68,18 +68,14 @@ Line buildLine(const AppState& state, const TextBoxRecord& box, int first, int l
             line.newLine = true;
             continue;
         }
-        std::vector<Run>* part;
-        if (current == design::JustifyRight || u.JUSTIFICATION == design::JustifyRight) {
+        reached = JoinPart(reached, u.JUSTIFICATION);
+        std::vector<Run>* part = &line.left;
+        if (reached == Align::Right) {
             part = &line.right;
-            current = design::JustifyRight;
             line.hasRight = true;
-        } else if (current == design::JustifyCenter || u.JUSTIFICATION == design::JustifyCenter) {
+        } else if (reached == Align::Center) {
             part = &line.centre;
-            current = design::JustifyCenter;
             line.hasCentre = true;
-        } else {
-            part = &line.left;
-            current = design::JustifyLeft;
         }
         const QString text = unitText(state, u, mergeFlag, box.UPPERCASE, line.blank);
         if (!text.isEmpty()) part->push_back(Run{text, fontOf(u, scale), false});
@@ -160,6 +156,13 @@ std::vector<Line> splitAtBreaks(Line line)
 }
 
 } // namespace
+
+Align JoinPart(Align reached, int16_t justification)
+{
+    if (reached == Align::Right || justification == design::JustifyRight) return Align::Right;
+    if (reached == Align::Center || justification == design::JustifyCenter) return Align::Center;
+    return Align::Left;
+}
 
 QFont toQFont(const RunFont& f)
 {

@@ -3,8 +3,7 @@
 // the canvas renders it into a QTextDocument and the print run draws it on the page.
 //
 // Building: the box's units are grouped into lines (a line closes at a new-line unit or the last unit);
-// each line splits into a left, a centre and a right part (right wins over centre, centre over left, and
-// once a line has turned right or centre its later units follow); field units take the record's value
+// each line splits into a left, a centre and a right part by JoinPart; field units take the record's value
 // (trimmed, upper-cased when the box asks for it) or show their marker in template view; lines that come
 // out blank while merging are dropped, moved down or kept by the box's BLANKLINE.
 //
@@ -39,6 +38,16 @@ struct Run {
 };
 
 enum class Align { Left, Right, Center };
+
+// The part of its line a unit joins, given the part the units before it on the line reached (Left for
+// a line's first unit) and the unit's JUSTIFICATION. Right wins over centre and centre over left, and a
+// line never turns back: once a right unit has appeared every later unit of the line is right-aligned
+// with it, and once a centre unit has appeared later left units join the centre. Any other
+// justification counts as left. New-line units join no part: the line stays where it was.
+//
+// This is the one place that decides it: the template view, the record view and the printer all place
+// a line's units by it, so a line reads the same on the screen and on paper, its units in their order.
+Align JoinPart(Align reached, int16_t justification);
 
 struct Line {
     std::vector<Run> left, centre, right; // the parts; units without text leave no run

@@ -171,6 +171,10 @@ void RecordPrinter::DoPrint(qint16& mode)
     for (int i = 0; i < design::BarcodeCount; ++i) {
         if (!w.isObjectVisible(ControlKind::pBarcode, i)) continue;
         if ((mode == 203 && !StaticBarcode[i]) || (mode == 204 && StaticBarcode[i])) continue;
+        // A barcode given no barcode font yet (Insert > Barcode leaves it so until its properties are
+        // set) has no text to print: the design window shows it empty, and the envelope carries nothing
+        // for it.
+        if (m_state.Barcodes[i].FONTNAME.isEmpty()) continue;
         const ObjectRect g = w.geometry(ControlKind::pBarcode, i);
         p.setScaleMode(unit);
         CopyFontAttributes(p, w.barcodeFont(i));
@@ -180,8 +184,8 @@ void RecordPrinter::DoPrint(qint16& mode)
         if (!design::HasCurrentRecord(m_state.MergeRecordset.get())) continue;
         const QString text = p.FontName() == QLatin1String("USPSIMBStandard") ? GetIMBarcodeText(m_state, i, true)
                                                                                : GetBarcodeText(m_state, i, true);
-        // A barcode face that is not loaded raises the renderer's error: a mailing without its bars
-        // must not go out with digits in their place.
+        // A set-up barcode whose face is not loaded raises the renderer's error, naming the face: a
+        // mailing without its bars must not go out with digits in their place.
         RenderBarcode(p, p.FontName(), p.FontSize(), text, m_state.Language);
     }
 }

@@ -52,9 +52,9 @@ public:
     // ---- One record on the printer ----
     // Every visible object of the design for the current record, in design units: pictures with their
     // graphic text, indicia, permit and rotated text (all but mode 204), then text boxes and barcodes
-    // filtered by the overlay flags in modes 203 and 204. Mode 202 prints the template. Starts and
-    // ends no page; failures of the printer or a renderer reach the caller, a barcode whose face is not
-    // loaded among them.
+    // filtered by the overlay flags in modes 203 and 204 (a barcode with no barcode font chosen prints
+    // nothing). Mode 202 prints the template. Starts and ends no page; failures of the printer or a
+    // renderer reach the caller, a set-up barcode whose face is not loaded among them.
     void DoPrint(qint16& mode);
     // Stacks the visible address-cluster blocks from the top of the printable area, in order of their
     // Tops (the lower index first on equal Tops), and records how far each block's objects move up.

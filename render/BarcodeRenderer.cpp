@@ -23,7 +23,10 @@ void RenderBarcode(IDrawingTarget& target, const QString& fontName, double fontS
     if (!BarcodeFontAvailable(fontName)) {
         // Not 380: the print run's report reads that number as page settings the printer refuses.
         const qint16 lang = qint16(language);
-        throw VbError(VbErr::FileNotFound, clsResources(lang).MSGBARCODEUNABLE());
+        // Named, so the user knows which font to install.
+        QString message = clsResources(lang).MSGBARCODEUNABLE();
+        if (!fontName.trimmed().isEmpty()) message += QStringLiteral(": ") + fontName;
+        throw VbError(VbErr::FileNotFound, message);
     }
 
     // The target draws its barcode faces unhinted and from the face alone (setFontName).

@@ -17,7 +17,8 @@ bool BarcodeFontAvailable(const QString& fontName);
 // Sets the face and size on the target and prints BarcodeGlyphText(fontName, text) at the current
 // position; afterwards the position is at the start of the next line, as Print leaves it. Raises
 // VbError 53 (its font file is missing) with the "Unable to locate installed Barcode fonts" message of
-// `language` (0 English, 1 French, 2 German) when the font is not loaded, before drawing anything.
+// `language` (0 English, 1 French, 2 German), followed by ": " and the font's name when it has one,
+// when the font is not loaded, before drawing anything.
 void RenderBarcode(IDrawingTarget& target, const QString& fontName, double fontSize, const QString& text,
                    int language = 0);
 

@@ -120,18 +120,32 @@ void TextBoxLayout::printRight(qint16 n, int lineEnd, float& rightEdge, double& 
 {
     IDrawingTarget& p = m_target;
     const std::vector<TextUnit>& units = unitsOf(n);
-    const int from = lineEnd == 0 ? 0 : lineEnd - 1;
-    bool started = false;
-    for (int i = from; i >= firstUnit && i >= 0; --i) {
-        if (units.at(i).JUSTIFICATION != design::JustifyRight) continue;
+    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
+    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
+    // The right part is measured first and then drawn from its left end in unit order, so that it reads
+    // as one run ending at the edge. Blank units after its last printed one take no room there.
+    struct Piece {
+        int unit;
+        QString text;
+        double width;
+    };
+    std::vector<Piece> pieces;
+    size_t printed = 0;
+    for (int i = firstUnit; i <= to; ++i) {
+        if (parts[size_t(i - firstUnit)] != merge::Align::Right) continue;
+        CopyFontToPrinter(p, n, i);
         QString text;
         SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        // Blank right units after the last printed one take no room at the edge.
-        if (!started && blankText(text)) continue;
-        started = true;
-        CopyFontToPrinter(p, n, i);
-        rightEdge -= float(measure(text).widest);
-        const Printed r = printAt(text, rightEdge, y);
+        pieces.push_back({i, text, measure(text).widest});
+        if (!blankText(text)) printed = pieces.size();
+    }
+    pieces.resize(printed);
+    for (const Piece& piece : pieces) rightEdge -= float(piece.width);
+    double x = rightEdge;
+    for (const Piece& piece : pieces) {
+        CopyFontToPrinter(p, n, piece.unit);
+        const Printed r = printAt(piece.text, x, y);
+        x += piece.width;
         if (r.height > lineHeight) lineHeight = float(r.height);
     }
 }
@@ -142,9 +156,10 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
     IDrawingTarget& p = m_target;
     const std::vector<TextUnit>& units = unitsOf(n);
     const int to = lineEnd == 0 ? 0 : lineEnd - 1;
+    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
     double total = 0;
     for (int i = firstUnit; i <= to; ++i) {
-        if (units.at(i).JUSTIFICATION != design::JustifyCenter) continue;
+        if (parts[size_t(i - firstUnit)] != merge::Align::Center) continue;
         CopyFontToPrinter(p, n, i);
         QString text;
         SubstituteFields(units[i], templateMode, lineBlank, upper, text);
@@ -153,7 +168,7 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
     if (total <= 0) return;
     x = boxLeft + float((boxWidth - total) / 2);
     for (int i = firstUnit; i <= to; ++i) {
-        if (units[i].JUSTIFICATION != design::JustifyCenter) continue;
+        if (parts[size_t(i - firstUnit)] != merge::Align::Center) continue;
         CopyFontToPrinter(p, n, i);
         QString text;
         SubstituteFields(units[i], templateMode, lineBlank, upper, text);
@@ -163,19 +178,27 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
     }
 }
 
+std::vector<merge::Align> TextBoxLayout::lineParts(qint16 n, int firstUnit, int last) const
+{
+    const std::vector<TextUnit>& units = unitsOf(n);
+    std::vector<merge::Align> parts;
+    merge::Align reached = merge::Align::Left;
+    for (int i = firstUnit; i <= last; ++i) {
+        if (units.at(i).TYPE != design::UnitNewLine) reached = merge::JoinPart(reached, units[i].JUSTIFICATION);
+        parts.push_back(reached);
+    }
+    return parts;
+}
+
 // Whether the line prints nothing, by the rule the printing pass itself applies: the units it prints
-// (left, right and centred) are all blank.
+// are all blank.
 bool TextBoxLayout::lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode)
 {
     const std::vector<TextUnit>& units = unitsOf(n);
     const bool upper = m_state.TextBoxes[n].UPPERCASE != 0;
     bool blank = true;
     QString text;
-    for (int i = firstUnit; i < lineEnd; ++i) {
-        const qint16 j = units[i].JUSTIFICATION;
-        if (j == design::JustifyLeft || j == design::JustifyRight || j == design::JustifyCenter)
-            SubstituteFields(units[i], templateMode, blank, upper, text);
-    }
+    for (int i = firstUnit; i < lineEnd; ++i) SubstituteFields(units[i], templateMode, blank, upper, text);
     return blank;
 }
 
@@ -240,20 +263,20 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         }
 
         bool lineBlank = true;
+        merge::Align reached = merge::Align::Left;
         for (int i = 0; i <= last; ++i) {
             const bool endsLine = units[i].TYPE == design::UnitNewLine || i == last;
             if (!endsLine) {
-                switch (units[i].JUSTIFICATION) {
-                case design::JustifyLeft:
+                reached = merge::JoinPart(reached, units[i].JUSTIFICATION);
+                switch (reached) {
+                case merge::Align::Left:
                     printLeft(n, i, x, y, lineHeight, templateMode, lineBlank, upper);
                     break;
-                case design::JustifyRight:
+                case merge::Align::Right:
                     hasRight = true;
                     break;
-                case design::JustifyCenter:
+                case merge::Align::Center:
                     hasCenter = true;
-                    break;
-                default:
                     break;
                 }
                 continue;
@@ -268,6 +291,7 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
             hasRight = false; // the centred mark stays for the lines after
             firstUnit = i + 1;
             lineBlank = true;
+            reached = merge::Align::Left;
         }
     } catch (const std::exception& e) {
         const auto* vb = dynamic_cast<const VbError*>(&e);

@@ -1,13 +1,15 @@
 #pragma once
-// A text box of the design laid out from its units, line by line, onto a drawing target: left units
-// where they fall, right units ending at the box's right edge in their order, centred units as one
-// group centred on the box; merged values untrimmed and never wrapped; blank lines moved up, moved
+// A text box of the design laid out from its units, line by line, onto a drawing target: each unit
+// joins the left, centre or right part of its line by merge::JoinPart, as in the template view; left
+// units where they fall, right units ending at the box's right edge in their order, centred units as
+// one group centred on the box; merged values untrimmed and never wrapped; blank lines moved up, moved
 // down or kept by the box's choice. The printer and the design window both draw a record's text box
 // through it, so the screen carries the lines the paper will.
 //
 // Positions are in the target's ScaleMode; widths and heights are the target's own measures in the
 // font of each unit.
 #include "document/AppState.h"
+#include "document/MergeModel.h"
 
 #include <QString>
 
@@ -46,6 +48,8 @@ private:
     Printed printAt(const QString& text, double x, double y);
     Printed measure(const QString& text) const;
     bool lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode);
+    // The part each unit of box n from firstUnit to `last` joins, in unit order.
+    std::vector<merge::Align> lineParts(qint16 n, int firstUnit, int last) const;
     const std::vector<TextUnit>& unitsOf(qint16 n) const;
 
     AppState& m_state;

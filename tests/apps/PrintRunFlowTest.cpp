@@ -1,6 +1,7 @@
 // Print runs through the program as it is put together, modal windows answered from timers as a user
 // answers them, the pages read back with the poppler tools: the print dialog's Properties on a #10
-// envelope design, and Cancel on the monitor of a long mailing printing to a real CUPS queue.
+// envelope design, Cancel on the monitor of a long mailing printing to a real CUPS queue, a barcode not
+// yet set up beside one that is, and lines that mix justifications, on paper as on the screen.
 #include "designer/AppWiring.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
@@ -12,11 +13,14 @@
 #include "printing/frmShowPrinter.h"
 #include "render/PdfReadBack.h"
 #include "render/RecordingTarget.h"
+#include "render/RenderUnits.h"
 #include "objects/modInstallFont.h"
 #include "BarImage.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "TestSupport.h"
+#include "ZintSupport.h"
+#include "document/DocumentTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +39,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -619,5 +625,210 @@ TEST_F(PrintRunFlowTest, MinimisingAndRestoringTheDesignWindowKeepsTheRecord)
         EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), 6);
     }
 }
+
+} // namespace
+
+namespace {
+
+// The bars printed inside `box` (inches) on page `page` of `pdf`, read at 600 dpi with a margin around
+// the box.
+QString barsOnPage(const QString& pdf, int page, const QRectF& box, const QString& scratch)
+{
+    constexpr double dpi = 600, margin = 0.1;
+    const QString n = QString::number(page);
+    pdfread::run("pdftoppm", {"-r", "600", "-gray", "-f", n, "-l", n, "-x", QString::number(int((box.left() - margin) * dpi)),
+                              "-y", QString::number(int((box.top() - margin) * dpi)), "-W",
+                              QString::number(int((box.width() + 2 * margin) * dpi)), "-H",
+                              QString::number(int((box.height() + 2 * margin) * dpi)), "-singlefile", pdf, scratch});
+    const QImage image(scratch + ".pgm");
+    QFile::remove(scratch + ".pgm");
+    return image.isNull() ? QStringLiteral("no page %1").arg(page) : barimage::decode(image).letters;
+}
+
+// Insert > Barcode twice: the first set up in its dialog as POSTNET from the ZIP column below the name
+// box, the second left as the insert makes it, white, with no barcode font and no text. A mailing of
+// both records prints two envelopes with their bars, and Print Current on the second record one; the
+// empty barcode prints nothing and stops nothing. A set-up barcode whose font is missing still stops
+// the mailing.
+TEST_F(PrintRunFlowTest, ABarcodeNotYetSetUpPrintsNothingAndTheMailingGoesOn)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    REQUIRE_ZINT();
+    ASSERT_TRUE(dir.isValid());
+    startOnThePdfPrinter();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    const QString csv = dir.filePath("zips.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, "NAME,ZIP\r\nPerson1,55555-1237\r\nPerson2,12345-6789\r\n"));
+    testsupport::importCsv(*window, dialogs, csv);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    insertBox({});
+    frmDocument* design = window->document();
+    window->services.commands.value("mnuBarcodes")();
+    testsupport::addZipBarcodeBelowBox(state, *window, "ZIP");
+    window->services.commands.value("mnuBarcodes")();
+    ASSERT_TRUE(design->isObjectVisible(ControlKind::pBarcode, 1));
+    ASSERT_EQ(state.Barcodes[1].FONTNAME, QString());
+    ASSERT_EQ(state.Barcodes[1].TEXT, QString());
+    // The empty one dragged clear of the name box; the first record shown, which sizes the other to its
+    // bars.
+    const double inches = render::twipsPerUnit(design->ScaleMode()) / 1440.0;
+    ObjectRect moved = design->geometry(ControlKind::pBarcode, 1);
+    moved.Left = 4 / inches;
+    moved.Top = 2 / inches;
+    design->setGeometry(ControlKind::pBarcode, 1, moved);
+    design->cmdMoveFirst_Click();
+
+    auto boxOf = [&](int i) {
+        const ObjectRect g = design->geometry(ControlKind::pBarcode, i);
+        return QRectF(g.Left * inches, g.Top * inches, g.Width * inches, g.Height * inches);
+    };
+    const QRectF setUp = boxOf(0), empty = boxOf(1);
+    ASSERT_FALSE(setUp.intersects(empty));
+    const QStringList zips = {"555551237", "123456789"};
+
+    const QString folder = dir.filePath("pdf");
+    const QString scratch = dir.filePath("band");
+    struct Run {
+        const char* name;
+        std::function<void()> print;
+        QStringList records; // the ZIP of each page
+    };
+    const Run runs[] = {
+        {"mailing", [this] { print([](frmPrintOptions* o) { o->optCont->click(); }, [](frmShowPrinter* d) { d->optAll->click(); }); },
+         zips},
+        {"print current",
+         [design] {
+             design->cmdMoveFirst_Click();
+             design->cmdMoveNext_Click();
+             design->printCurrentRecord->click();
+         },
+         {zips[1]}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        dialogs.messages.clear();
+        const QStringList before = pdfsIn(folder);
+        run.print();
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+        const QString pdf = newPdf(folder, before, 5000);
+        ASSERT_FALSE(pdf.isEmpty()) << "nothing printed";
+        ASSERT_EQ(pdfread::pageSizes(pdf).size(), size_t(run.records.size()));
+        for (int page = 1; page <= run.records.size(); ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(barsOnPage(pdf, page, setUp, scratch), zint::encodeOne(zint::Postnet, run.records[page - 1]));
+            EXPECT_EQ(barsOnPage(pdf, page, empty, scratch), QString());
+        }
+    }
+
+    // A set-up barcode whose font this machine does not have, as a job made elsewhere brings it: the
+    // mailing is refused at its first envelope, the message naming the font, and nothing is printed.
+    state.Barcodes[0].FONTNAME = QStringLiteral("StrovixUSPSxl");
+    design->displayDocument();
+    dialogs.messages.clear();
+    const QStringList before = pdfsIn(folder);
+    runs[0].print();
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(),
+              "Error: Unable to locate installed Barcode fonts: StrovixUSPSxl\r\nError Number:53");
+    EXPECT_EQ(pdfsIn(folder), before);
+}
+
+// Lines whose later units follow the part an earlier unit turned to: right then centre is one
+// right-aligned run, centre then left one centred run, a left unit after a right one joins the right;
+// left, centre and right in that order stay apart. The template view, the record view and the printed
+// record show the same runs at the same places: the PDF's words against the box's edges and centre,
+// the screen's ink against the PDF's words.
+struct JustifiedLine {
+    const char* name;
+    std::vector<std::pair<QString, int>> units; // text, justification
+    std::vector<std::pair<QString, char>> runs; // each run's text and where it stands: 'L', 'R' or 'C'
+};
+
+void PrintTo(const JustifiedLine& c, std::ostream* os) { *os << c.name; }
+
+// Columns of ink in `image` grouped into runs: columns closer than `gap` pixels belong to one run.
+std::vector<std::pair<int, int>> inkRuns(const QImage& image, int gap)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < image.height() && !ink; ++y) ink = qGray(image.pixel(x, y)) < 128;
+        if (!ink) continue;
+        if (!runs.empty() && x - runs.back().second <= gap) runs.back().second = x;
+        else runs.push_back({x, x});
+    }
+    return runs;
+}
+
+struct JustifiedLineFlow : PrintRunFlowTest, ::testing::WithParamInterface<JustifiedLine> {};
+
+TEST_P(JustifiedLineFlow, TheTemplateTheRecordAndThePaperShowOneLayout)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const JustifiedLine& c = GetParam();
+    ASSERT_TRUE(dir.isValid());
+    startOnThePdfPrinter();
+    importNames(1);
+    insertBox("x");
+    frmDocument* design = window->document();
+    std::vector<TextUnit> units;
+    for (const auto& [text, justification] : c.units) units.push_back(doctest::unit(text, 0, justification, "DejaVu Sans", 12));
+    units.push_back(doctest::unit("\r\n", 2, 0, "DejaVu Sans", 12));
+    state.TextBoxes[0].Units = units;
+    // The box from 1 in to 5 in across, its centre at 3 in.
+    const double inches = render::twipsPerUnit(design->ScaleMode()) / 1440.0;
+    design->setGeometry(ControlKind::rtBox, 0, ObjectRect{1 / inches, 1 / inches, 4 / inches, 0.5 / inches});
+    const double left = 72, right = 5 * 72, centre = 3 * 72; // points
+
+    // The record on paper: one word per run, at the box's left, right or centre.
+    design->cmdMoveFirst_Click();
+    const QStringList before = pdfsIn(dir.filePath("pdf"));
+    design->printCurrentRecord->click();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    const QString pdf = newPdf(dir.filePath("pdf"), before, 5000);
+    ASSERT_FALSE(pdf.isEmpty());
+    std::vector<pdfread::Word> words = pdfread::words(pdf);
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.xMin < b.xMin; });
+    QStringList texts;
+    for (const auto& word : words) texts << word.text;
+    QStringList expected;
+    for (const auto& run : c.runs) expected << run.first;
+    ASSERT_EQ(texts, expected);
+    for (size_t i = 0; i < words.size(); ++i) {
+        SCOPED_TRACE(words[i].text.toStdString());
+        const double at = c.runs[i].second == 'L' ? words[i].xMin
+                          : c.runs[i].second == 'R' ? words[i].xMax
+                                                    : (words[i].xMin + words[i].xMax) / 2;
+        EXPECT_NEAR(at, c.runs[i].second == 'L' ? left : c.runs[i].second == 'R' ? right : centre, 1.0);
+    }
+
+    // The same runs on the screen, where the paper has them: the record view draws the paper's layout
+    // (to a pixel or two of ink bearing), the template view places the runs with blanks (to a blank).
+    const double pixelsPerPoint = design->dpi() / 72.0;
+    const auto screenRuns = [&](const char* view, double tolerance) {
+        SCOPED_TRACE(view);
+        const QImage box = design->rtBox(0)->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto runs = inkRuns(box, int(std::ceil(pixelsPerPoint * 3)));
+        ASSERT_EQ(runs.size(), words.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(words[i].text.toStdString());
+            EXPECT_NEAR(runs[i].first, (words[i].xMin - left) * pixelsPerPoint, tolerance);
+            EXPECT_NEAR(runs[i].second + 1, (words[i].xMax - left) * pixelsPerPoint, tolerance);
+        }
+    };
+    ASSERT_TRUE(design->rtBox(0)->showsFace());
+    screenRuns("record view", 3);
+    design->templateSelected();
+    ASSERT_FALSE(design->rtBox(0)->showsFace());
+    screenRuns("template view", 3 + 4 * pixelsPerPoint); // a blank of 12-point DejaVu Sans is about 4 points
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, JustifiedLineFlow,
+    ::testing::Values(JustifiedLine{"RightThenCentre", {{"Ra", 1}, {"Cb", 2}}, {{"RaCb", 'R'}}},
+                      JustifiedLine{"CentreThenLeft", {{"Ca", 2}, {"Lb", 0}}, {{"CaLb", 'C'}}},
+                      JustifiedLine{"LeftRightLeft", {{"La", 0}, {"Rb", 1}, {"Lc", 0}}, {{"La", 'L'}, {"RbLc", 'R'}}},
+                      JustifiedLine{"LeftCentreRight", {{"La", 0}, {"Cb", 2}, {"Rc", 1}}, {{"La", 'L'}, {"Cb", 'C'}, {"Rc", 'R'}}}),
+    [](const ::testing::TestParamInfo<JustifiedLine>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -121,12 +121,17 @@ TEST(BarcodeRender, IntelligentMailSizes)
 TEST(BarcodeRender, AFontThatIsNotLoadedDrawsNothingAndSaysSo)
 {
     barimage::ImageTarget target(5 * 1440, 720, 150);
-    for (const char* font : {"StrovixUSPSxl", ""}) {
+    // The message names the font that is missing, when there is a name to give.
+    const std::pair<const char*, QString> cases[] = {
+        {"StrovixUSPSxl", QStringLiteral("Les polices du code à barres n'existent pas: StrovixUSPSxl")},
+        {"", QStringLiteral("Les polices du code à barres n'existent pas")},
+    };
+    for (const auto& [font, message] : cases) {
         try {
             RenderBarcode(target, QLatin1String(font), 12, QStringLiteral("!5555512372|"), 1);
             ADD_FAILURE() << "no error for " << font;
         } catch (const VbError& e) {
-            EXPECT_EQ(e.Description, QStringLiteral("Les polices du code à barres n'existent pas"));
+            EXPECT_EQ(e.Description, message);
         }
     }
     EXPECT_TRUE(barimage::decode(target.image()).bars.empty());

@@ -70,6 +70,7 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
     w.place(ControlKind::pBarcode, 0, 3.5, 3.25, 4, 0.3);
     w.state.Barcodes[0].TEXT = "<<Zip>>";
     w.state.Barcodes[0].CALCHECKDIGIT = true;
+    w.state.Barcodes[0].FONTNAME = "StrovixUSPSmed";
     w.design.barcodeFonts[0] = {"StrovixUSPSmed", 12};
 
     platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));

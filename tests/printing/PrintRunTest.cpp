@@ -303,6 +303,7 @@ TEST(EngineRun, BarcodeFaceThatIsNotLoadedIsReportedAndEndsTheRun)
     w.run.doPrint = [&w](qint16& mode) { w.printer.DoPrint(mode); };
     w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
     w.state.Barcodes[0].TEXT = "<<NAME>>";
+    w.state.Barcodes[0].FONTNAME = "NoSuchBarcodeFace";
     w.design.barcodeFonts[0] = {"NoSuchBarcodeFace", 12};
     PrintRunRequest r;
     r.FirstRecord = 1;
@@ -311,7 +312,7 @@ TEST(EngineRun, BarcodeFaceThatIsNotLoadedIsReportedAndEndsTheRun)
     EXPECT_TRUE(w.target.endedDocuments().empty());
     EXPECT_TRUE(w.target.itemsOf(RecordingTarget::Item::Text).empty());
     ASSERT_EQ(w.dialogs.messages.size(), 1u);
-    EXPECT_EQ(w.dialogs.messages[0].text, "Error: Unable to locate installed Barcode fonts\r\nError Number:53");
+    EXPECT_EQ(w.dialogs.messages[0].text, "Error: Unable to locate installed Barcode fonts: NoSuchBarcodeFace\r\nError Number:53");
     EXPECT_FALSE(w.state.PrintInProgress);
 }
 
@@ -577,6 +578,7 @@ TEST_P(VariableRunUnits, FirstTextOfEveryPageSitsAtTheBoxPosition)
     p.w.state.MergeRecordset = doctest::makeRecordset({"NAME", "ZIP"}, {{"Ann", "12345"}, {"Bob", "54321"}, {"Cal", "11111"}});
     p.w.state.TextBoxes[0].Units = std::vector<TextUnit>{doctest::field("NAME"), doctest::newLine()};
     p.w.state.Barcodes[0].TEXT = "<<ZIP>>";
+    p.w.state.Barcodes[0].FONTNAME = "StrovixUSPSsm";
     p.w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
     p.w.state.TextBoxes[1].Units = std::vector<TextUnit>{doctest::unit("Fixed"), doctest::newLine()};
     // The name box at 2 in, 1.5 in; the barcode below it; a fixed text for the overlay page.

@@ -170,9 +170,11 @@ void fullDesign(RecordWorld& w)
     w.place(ControlKind::pBarcode, 0, 4, 1.7, 3, 0.3);
     w.state.Barcodes[0].TEXT = "<<Zip>>";
     w.state.Barcodes[0].CALCHECKDIGIT = true;
+    w.state.Barcodes[0].FONTNAME = "StrovixUSPSsm";
     w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
     w.place(ControlKind::pBarcode, 1, 4, 3.7, 3, 0.3);
     w.state.Barcodes[1].TEXT = "12345";
+    w.state.Barcodes[1].FONTNAME = "StrovixUSPSsm";
     w.design.barcodeFonts[1] = {"StrovixUSPSsm", 12};
 }
 
@@ -296,6 +298,7 @@ TEST(RecordPrinting, BarcodeTextByItsFont)
         w.place(ControlKind::pBarcode, 2, 1, 2, 3, 0.3);
         w.state.Barcodes[2].TEXT = "<<Zip>>";
         w.state.Barcodes[2].CALCHECKDIGIT = true;
+        w.state.Barcodes[2].FONTNAME = c.font;
         w.design.barcodeFonts[2] = {c.font, 16};
         w.design.recNum = "Template"; // the canvas in template view does not matter to printing
         w.doPrint();
@@ -322,12 +325,13 @@ TEST(RecordPrinting, BarcodeInAFaceThatIsNotLoadedStopsThePrint)
         w.textBox(0, 1, 1, {unit("Before"), newLine()});
         w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
         w.state.Barcodes[0].TEXT = "<<Zip>>";
+        w.state.Barcodes[0].FONTNAME = "NoSuchBarcodeFace";
         w.design.barcodeFonts[0] = {"NoSuchBarcodeFace", 12};
         try {
             w.doPrint();
             ADD_FAILURE() << "no error for a face that is not loaded";
         } catch (const VbError& e) {
-            EXPECT_EQ(e.Description, clsResources(language).MSGBARCODEUNABLE()) << language;
+            EXPECT_EQ(e.Description, clsResources(language).MSGBARCODEUNABLE() + ": NoSuchBarcodeFace") << language;
         }
         EXPECT_EQ(w.sequence(), QStringList{"Before"});
     }
@@ -343,9 +347,32 @@ TEST(RecordPrinting, BarcodeWithoutARecordPrintsNothing)
             w.state.MergeRecordset->MoveLast(), w.state.MergeRecordset->MoveNext();
         w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
         w.state.Barcodes[0].TEXT = "<<Zip>>";
+        w.state.Barcodes[0].FONTNAME = "StrovixUSPSsm";
+        w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
         w.textBox(0, 1, 1, {unit("Still printed"), newLine()});
         EXPECT_NO_THROW(w.doPrint());
         EXPECT_EQ(w.sequence(), QStringList{"Still printed"});
+    }
+}
+
+// A barcode given no barcode font, as Insert > Barcode leaves it (its box keeps the window's text font),
+// has nothing to print, whatever text a job gave it: the record prints on, without an error.
+TEST(RecordPrinting, BarcodeWithNoFontChosenPrintsNothing)
+{
+    for (const QString& text : {QString(), QStringLiteral("<<Zip>>")}) {
+        SCOPED_TRACE(text.toStdString());
+        RecordWorld w;
+        w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
+        w.state.Barcodes[0].TEXT = text;
+        w.design.barcodeFonts[0] = {"Arial", 8};
+        w.place(ControlKind::pBarcode, 1, 1, 3, 3, 0.3);
+        w.state.Barcodes[1].TEXT = "<<Zip>>";
+        w.state.Barcodes[1].CALCHECKDIGIT = true;
+        w.state.Barcodes[1].FONTNAME = "StrovixUSPSsm";
+        w.design.barcodeFonts[1] = {"StrovixUSPSsm", 12};
+        w.textBox(0, 1, 1, {unit("Before"), newLine()});
+        EXPECT_NO_THROW(w.doPrint());
+        EXPECT_EQ(w.sequence(), (QStringList{"Before", "!1234567895|"}));
     }
 }
 
@@ -354,6 +381,8 @@ TEST(RecordPrinting, BarcodeNamingAMissingColumnFails)
     RecordWorld w;
     w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
     w.state.Barcodes[0].TEXT = "<<Nope>>";
+    w.state.Barcodes[0].FONTNAME = "StrovixUSPSsm";
+    w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
     qint16 mode = 201;
     EXPECT_THROW(w.printer.DoPrint(mode), VbError);
 }
