@@ -129,15 +129,7 @@ void mnuGraphicTextFont_Click(AppState& state, Host& host)
     if (!state.dialogs) return;
     try {
         // Opened on the graphic text's own font, so that OK alone leaves it as it is.
-        const FontAttributes current = w.graphicText(i).Font;
-        platform::FontChoice initial;
-        initial.name = current.FontName;
-        initial.size = current.FontSize;
-        initial.bold = current.FontBold;
-        initial.italic = current.FontItalic;
-        initial.strikethru = current.FontStrikethru;
-        initial.underline = current.FontUnderline;
-        const std::optional<platform::FontChoice> font = state.dialogs->chooseFont(initial);
+        const std::optional<platform::FontChoice> font = state.dialogs->chooseFont(toFontChoice(w.graphicText(i).Font));
         if (!font) return;
         const FontAttributes chosen = toFontAttributes(*font);
         if (host.setCurrentFont) host.setCurrentFont(chosen);

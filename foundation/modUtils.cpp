@@ -254,3 +254,15 @@ FontAttributes toFontAttributes(const platform::FontChoice& font)
     f.FontUnderline = font.underline;
     return f;
 }
+
+platform::FontChoice toFontChoice(const FontAttributes& font)
+{
+    platform::FontChoice c;
+    c.name = font.FontName;
+    c.size = font.FontSize;
+    c.bold = font.FontBold;
+    c.italic = font.FontItalic;
+    c.strikethru = font.FontStrikethru;
+    c.underline = font.FontUnderline;
+    return c;
+}

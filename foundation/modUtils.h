@@ -83,5 +83,6 @@ QString TrimAtNull(const QString& text);
 bool LaunchProgram(const QString& folder, const QString& fileName, const QString& parameters,
                    platform::Launcher& launcher, platform::UserDialogs& dialogs);
 
-// The font dialog's choice as the font attributes the windows keep.
+// The font dialog's choice as the font attributes the windows keep, and back: what the dialog opens on.
 FontAttributes toFontAttributes(const platform::FontChoice& font);
+platform::FontChoice toFontChoice(const FontAttributes& font);

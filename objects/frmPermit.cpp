@@ -252,14 +252,7 @@ void frmPermit::cmdFont_Click()
 {
     if (!m_state.dialogs) return;
     try {
-        platform::FontChoice initial;
-        initial.name = m_font.FontName;
-        initial.size = m_font.FontSize;
-        initial.bold = m_font.FontBold;
-        initial.italic = m_font.FontItalic;
-        initial.strikethru = m_font.FontStrikethru;
-        initial.underline = m_font.FontUnderline;
-        const std::optional<platform::FontChoice> chosen = m_state.dialogs->chooseFont(initial);
+        const std::optional<platform::FontChoice> chosen = m_state.dialogs->chooseFont(toFontChoice(m_font));
         if (!chosen) return; // cancelled: the font stays
         m_font.FontName = chosen->name;
         m_font.FontSize = chosen->size;
