@@ -1,7 +1,8 @@
 #pragma once
-// The real font dialog answered as a user answers it: its lists clicked, then OK, from a timer once it is
-// up (see ModalAnswer.h).
+// The font dialog in tests: a scripted one that records what it was opened on, and the real one answered
+// as a user answers it, its lists clicked, then OK, from a timer once it is up (see ModalAnswer.h).
 #include "ModalAnswer.h"
+#include "platform/UserDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -9,7 +10,20 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 namespace testsupport {
+
+// Scripted dialogs that also record the font each font dialog was opened on.
+class FontRequestDialogs : public platform::FakeUserDialogs {
+public:
+    std::vector<platform::FontChoice> fontRequests;
+    std::optional<platform::FontChoice> chooseFont(const platform::FontChoice& initial) override
+    {
+        fontRequests.push_back(initial);
+        return FakeUserDialogs::chooseFont(initial);
+    }
+};
 
 // Scripted dialogs whose font dialog is the program's real one, over the active window.
 class RealFontDialog : public platform::FakeUserDialogs {

@@ -4,6 +4,7 @@
 #include "designer/ObjectCommands.h"
 
 #include "common/FakeWindows.h"
+#include "common/FontDialogAnswer.h"
 #include "common/TestSupport.h"
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
@@ -22,23 +23,12 @@ public:
     void showIndicia() override { calls << QStringLiteral("showIndicia()"); }
 };
 
-// Scripted dialogs that also record the font the font dialog was opened on.
-class FontRequestDialogs : public platform::FakeUserDialogs {
-public:
-    std::vector<platform::FontChoice> fontRequests;
-    std::optional<platform::FontChoice> chooseFont(const platform::FontChoice& initial) override
-    {
-        fontRequests.push_back(initial);
-        return FakeUserDialogs::chooseFont(initial);
-    }
-};
-
 class ObjectCommandsTest : public ::testing::Test {
 protected:
     testsupport::ScopedRegistry registry;
     AppState state;
     fakes::FakeDesignWindow window;
-    FontRequestDialogs dialogs;
+    testsupport::FontRequestDialogs dialogs;
     RecordingEditors editors;
     qint16 graphicIndex = 0, rotateIndex = 0, barcodeIndex = 0;
     float selectedKind = 0;

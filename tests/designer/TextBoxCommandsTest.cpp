@@ -42,21 +42,10 @@ struct ScriptedDialogs {
     }
 };
 
-// Font dialog that also records the font it was opened on.
-class RecordingDialogs : public platform::FakeUserDialogs {
-public:
-    std::vector<platform::FontChoice> fontRequests;
-    std::optional<platform::FontChoice> chooseFont(const platform::FontChoice& initial) override
-    {
-        fontRequests.push_back(initial);
-        return FakeUserDialogs::chooseFont(initial);
-    }
-};
-
 class CommandsTest : public ::testing::Test {
 protected:
     textboxtest::World w;
-    RecordingDialogs fontDialogs;
+    testsupport::FontRequestDialogs fontDialogs;
     ScriptedDialogs answers;
     tbc::Host host;
     float selectedKind = 0;
