@@ -1,5 +1,6 @@
 #include "datasources/frmFixedLength.h"
 
+#include "foundation/modUtils.h"
 #include "datasources/MergeReport.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
@@ -28,8 +29,7 @@ frmFixedLength::frmFixedLength(DataContext& ctx, QWidget* parent) : QDialog(pare
     setModal(true);
     auto& res = ctx.res();
     setWindowTitle(res.FRMFIXEDLENGTH_CAPTION());
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
 
     Label5 = new QLabel(res.FRMFIXEDLENGTH_LABEL5(), this);
     Label5->setWordWrap(true);

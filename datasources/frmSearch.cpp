@@ -1,5 +1,6 @@
 #include "datasources/frmSearch.h"
 
+#include "foundation/modUtils.h"
 #include "datasources/MergeReport.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
@@ -42,8 +43,7 @@ frmSearch::frmSearch(DataContext& ctx, QWidget* parent) : QDialog(parent), m_ctx
 {
     setModal(false);
     setWindowTitle(ctx.res().FRMSEARCH_CAPTION());
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
 
     Label2 = new QLabel(ctx.res().FRMSEARCH_LABEL2(), this);
     Label3 = new QLabel(ctx.res().FRMSEARCH_LABEL3(), this);

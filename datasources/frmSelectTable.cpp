@@ -1,5 +1,6 @@
 #include "datasources/frmSelectTable.h"
 
+#include "foundation/modUtils.h"
 #include "datasources/MergeReport.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
@@ -17,8 +18,7 @@ frmSelectTable::frmSelectTable(DataContext& ctx, QWidget* parent) : QDialog(pare
 {
     setModal(true);
     setWindowTitle(ctx.res().FRMSELECTTABLE_CAPTION());
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
 
     lstTableNames = new QListWidget(this);
     cmdOK = new QPushButton(ctx.res().cmdOK(), this);

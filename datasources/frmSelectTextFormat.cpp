@@ -40,8 +40,7 @@ frmSelectTextFormat::frmSelectTextFormat(DataContext& ctx, QWidget* parent) : QD
     isFolderWritable = [](const QString& f) { return IsFolderWritable(f); };
     auto& res = ctx.res();
     setWindowTitle(res.FRMSELECTTEXTFORMAT_CAPTION());
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
 
     Label1 = new QLabel(res.FRMSELECTTEXTFORMAT_LABEL1(), this);
     optTabDelimited = new QRadioButton(res.FRMSELECTTEXTFORMAT_OPTTABDELIMITED(), this);

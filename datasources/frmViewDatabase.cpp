@@ -1,5 +1,6 @@
 #include "datasources/frmViewDatabase.h"
 
+#include "foundation/modUtils.h"
 #include "datasources/MergeReport.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
@@ -49,8 +50,7 @@ frmViewDatabase::frmViewDatabase(DataContext& ctx, bool& TemplateMode, QWidget* 
 {
     setModal(true);
     setWindowTitle(ctx.res().FRMVIEWDATABASE_CAPTION());
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
     grdDataGrid = new QTableView(this);
     grdDataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdDataGrid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,4 +1,5 @@
 #include "designer/frmDocument.h"
+#include "foundation/modUtils.h"
 #include "document/PositionAdapter.h"
 
 #include "designer/DesignerCommon.h"
@@ -486,8 +487,7 @@ void frmDocument::Form_Load()
     set_language();
     const bool trap = !designer::debugSwitch();
     auto run = [this] {
-        const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-        if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+        applyProgramIcon(this);
         SetScaleMode(m_ctx.UnitScaleMode);
         Settings settings(m_ctx.registry);
         auto whole = [](const QString& text) {

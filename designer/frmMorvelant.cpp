@@ -546,8 +546,7 @@ void frmMorvelant::MDIForm_Load()
     updateCommandStates();
     try {
         setCaption(AppName());
-        const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-        if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+        applyProgramIcon(this);
         Settings settings(m_ctx.registry);
         if (!settings.GetShowToolbar()) Toolbar1->hide();
         if (m_ctx.printing) {

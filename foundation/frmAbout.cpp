@@ -1,5 +1,6 @@
 #include "foundation/frmAbout.h"
 
+#include "foundation/modUtils.h"
 #include "foundation/AppContext.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
@@ -89,8 +90,7 @@ void frmAbout::Form_Load()
     m_ctx.Language = settings.GetLanguageNumber();
     m_ctx.objResources = std::make_unique<clsResources>(m_ctx.Language);
 
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
     Label1->setVisible(platform::AppInfo::programBaseName() != QLatin1String("MORVEL~1"));
     lblProductName->setText(AppName());
     const platform::AppVersion v = platform::AppInfo::version();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -94,6 +95,12 @@ float ConvertToTenthMM(AppContext& ctx, qint16 scaleMode)
 {
     platform::FakeUserDialogs none; // no dialog service (a batch caller): the factor is still 0
     return ConvertToTenthMM(scaleMode, ctx.dialogs ? *ctx.dialogs : none, ctx.res().MODUTILS_CONVERTTOTWIPS_MSGBOX());
+}
+
+void applyProgramIcon(QWidget* window)
+{
+    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
+    if (QFileInfo::exists(icon)) window->setWindowIcon(QIcon(icon));
 }
 
 void SetTopMost(QWidget* window, bool topMost)

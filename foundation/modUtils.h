@@ -42,6 +42,9 @@ float ConvertToTwips(AppContext& ctx, qint16 scaleMode);
 float ConvertTwipsTo(AppContext& ctx, qint16 scaleMode);
 float ConvertToTenthMM(AppContext& ctx, qint16 scaleMode);
 
+// A window's icon: the program's icon file, when it exists.
+void applyProgramIcon(QWidget* window);
+
 // Puts a window above the windows that are not top-most (or back among them) without moving it.
 void SetTopMost(QWidget* window, bool topMost);
 

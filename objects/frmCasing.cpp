@@ -1,6 +1,7 @@
 #include "objects/frmCasing.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/modUtils.h"
 
 frmCasing::frmCasing(AppContext& ctx, QWidget* parent) : OptionValueDialog(parent, 2), m_ctx(ctx)
 {

@@ -1,6 +1,7 @@
 #include "objects/frmFixedText.h"
 
 #include "foundation/AppContext.h"
+#include "foundation/modUtils.h"
 #include "objects/frmJustification.h"
 
 #include <QCloseEvent>

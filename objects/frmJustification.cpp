@@ -1,21 +1,12 @@
 #include "objects/frmJustification.h"
 
 #include "foundation/AppContext.h"
-#include "foundation/modCustom.h"
-#include "platform/AppInfo.h"
+#include "foundation/modUtils.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-
-void applyProgramIcon(QWidget* window)
-{
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFileInfo::exists(icon)) window->setWindowIcon(QIcon(icon));
-}
 
 OptionValueDialog::OptionValueDialog(QWidget* parent, int options) : QDialog(parent)
 {

@@ -61,5 +61,3 @@ private:
 // `cancelled`, when given, tells the two apart.
 int setJustification(AppContext& ctx, int current, QWidget* parent = nullptr, bool* cancelled = nullptr);
 
-// Window icon of the object dialogs: the program's icon file when it exists.
-void applyProgramIcon(QWidget* window);

@@ -2,6 +2,7 @@
 
 #include "datasources/engine/Engine.h"
 #include "foundation/AppContext.h"
+#include "foundation/modUtils.h"
 #include "objects/frmJustification.h"
 
 #include <QHBoxLayout>

@@ -230,8 +230,7 @@ void frmCustomPaperSize::Form_Load()
 {
     try {
         set_language();
-        const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-        if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+        applyProgramIcon(this);
         platform::PrinterDevice* printer = m_catalog.current();
         if (!printer) throw VbError(VbErr::PrinterDriverError, QStringLiteral("No printers are installed"));
         if (printer->Orientation() == 1) {

@@ -1,19 +1,16 @@
 #include "printing/frmPrintOptions.h"
 
+#include "foundation/modUtils.h"
 #include "document/AppState.h"
 #include "foundation/VbCompat.h"
-#include "foundation/modCustom.h"
 #include "foundation/modMorvelantSettings.h"
-#include "platform/AppInfo.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,8 +26,7 @@ frmPrintOptions::frmPrintOptions(AppState& state, std::function<void()> purge, Q
 {
     setObjectName(QStringLiteral("frmPrintOptions"));
     setModal(true);
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
     auto named = [this](auto* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;

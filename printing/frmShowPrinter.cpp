@@ -3,19 +3,15 @@
 #include "document/AppState.h"
 #include "foundation/Errors.h"
 #include "foundation/VbCompat.h"
-#include "foundation/modCustom.h"
 #include "foundation/modUtils.h"
-#include "platform/AppInfo.h"
 #include "platform/PrinterCatalog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -74,8 +70,7 @@ frmShowPrinter::frmShowPrinter(AppState& state, platform::PrinterCatalog& catalo
 {
     setObjectName(QStringLiteral("frmShowPrinter"));
     setModal(true);
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
     auto named = [](auto* w, const char* name) {
         w->setObjectName(QString::fromLatin1(name));
         return w;

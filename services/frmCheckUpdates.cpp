@@ -1,5 +1,6 @@
 #include "services/frmCheckUpdates.h"
 
+#include "foundation/modUtils.h"
 #include "foundation/AppContext.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
@@ -22,8 +23,7 @@ frmCheckUpdates::frmCheckUpdates(AppContext& ctx, const QString& baseUrl, QWidge
     setObjectName(QStringLiteral("frmCheckUpdates"));
     setWindowTitle(QStringLiteral("Checking for Updates"));
     setModal(true);
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
     WindowOutput = new QListWidget(this);
     WindowOutput->setObjectName(QStringLiteral("WindowOutput"));
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);

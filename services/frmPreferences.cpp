@@ -253,8 +253,7 @@ bool frmPreferences::eventFilter(QObject* watched, QEvent* event)
 void frmPreferences::Form_Load()
 {
     set_language();
-    const QString icon = platform::AppInfo::programFolder() + AppIconFile();
-    if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
+    applyProgramIcon(this);
     Settings settings(m_ctx.registry);
     chkShowGrid->setChecked(settings.GetShowGrid());
     chkShowGrid_Click();
