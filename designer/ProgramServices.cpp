@@ -43,6 +43,9 @@ PreferencesHost preferencesHost(frmMorvelant& window, AppState& state)
     };
     h.clearGrid = [doc] {
         if (frmDocument* d = doc()) {
+            // Snapping is never in force over a hidden grid; the arrow keys nudge again at once, not only
+            // after the next drop.
+            d->SnapEnabled = false;
             d->Picture1->Cls();
             for (int i = 0; i < controlSlots(ControlKind::picCluster); ++i) d->picCluster(i)->Cls();
         }

@@ -596,7 +596,9 @@ void frmDocument::Picture1_DragDrop(double X, double Y)
 {
     try {
         Settings settings(m_ctx.registry);
-        SnapEnabled = settings.GetSnapToGrid();
+        // Snapping left on in the preferences must not pull objects onto a grid the user has hidden, and
+        // the arrow keys, which wait while snapping is in force, must keep nudging.
+        SnapEnabled = settings.GetShowGrid() && settings.GetSnapToGrid();
         GridStep = settings.GetGridSize();
         const int mode = Picture1->ScaleMode();
         const double left = dropCorner(X, GrabX, SnapEnabled, GridStep, mode);

@@ -911,6 +911,63 @@ TEST_F(UserFlowTest, PreferencesApplyToTheOpenWindows)
     EXPECT_TRUE(layoutLabel.contains(QStringLiteral("Fixed Head"))) << layoutLabel.toStdString();
 }
 
+// "Snap to grid" left on while the grid is hidden in the Preferences: a dragged picture stays where it
+// is dropped, not on the hidden 5 mm grid, and the arrow keys nudge it before the drop and after it.
+TEST_F(UserFlowTest, AGridHiddenInThePreferencesNeverSnaps)
+{
+    {
+        Settings s(state.registry);
+        s.SaveUnits(QStringLiteral("MILLIMETERS"));
+        s.SaveGridSize(0.5f); // counted in centimetres while the unit is millimetres
+    }
+    restart();
+    QImage art(60, 40, QImage::Format_RGB32);
+    art.fill(Qt::darkGreen);
+    const QString png = dir.filePath("mark.png");
+    ASSERT_TRUE(art.save(png));
+    dialogs.fileAnswers.push_back(platform::FileChoice{png, 1});
+    window->action(QStringLiteral("mnuGraphic"))->trigger();
+    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+
+    answerModal<frmPreferences>([](frmPreferences* d) {
+        ASSERT_TRUE(d->chkShowGrid->isChecked());
+        ASSERT_TRUE(d->chkSnapToGrid->isChecked());
+        d->chkShowGrid->click();
+        d->cmdOK->click();
+    });
+    window->action("mnuPreferences")->trigger();
+    ASSERT_FALSE(Settings(state.registry).GetShowGrid());
+    ASSERT_TRUE(Settings(state.registry).GetSnapToGrid());
+
+    PictureSurface* picture = doc()->surface(ControlKind::pbGraphic, 0);
+    auto at = [this] { return doc()->geometry(ControlKind::pbGraphic, 0); };
+    auto mouse = [picture](QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(pos), QPointF(picture->mapToGlobal(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(picture, &e);
+    };
+    const ObjectRect placed = at();
+    QTest::keyClick(picture, Qt::Key_Right);
+    EXPECT_NEAR(at().Left, placed.Left + 0.01, 1e-9) << "an arrow key before any drop";
+
+    // Pressed 5 px inside and released 29 px right and down: 7.7 mm, where the hidden grid would give 10.
+    // The pointer counts in whole pixels, so the drop is exact to one pixel.
+    const ObjectRect before = at();
+    mouse(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {6, 5}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {34, 34}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {34, 34}, Qt::NoButton);
+    const double mmPerPixel = 25.4 / picture->dpi();
+    const ObjectRect dropped = at();
+    EXPECT_NEAR(dropped.Left, before.Left + 29 * mmPerPixel, mmPerPixel);
+    EXPECT_NEAR(dropped.Top, before.Top + 29 * mmPerPixel, mmPerPixel);
+
+    QTest::keyClick(picture, Qt::Key_Right);
+    QTest::keyClick(picture, Qt::Key_Down);
+    EXPECT_NEAR(at().Left, dropped.Left + 0.01, 1e-6);
+    EXPECT_NEAR(at().Top, dropped.Top + 0.01, 1e-6);
+}
+
 // ---- Printing a mailing -------------------------------------------------------------------------------
 
 namespace {

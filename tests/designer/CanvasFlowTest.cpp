@@ -284,6 +284,25 @@ TEST_F(CanvasFlow, RightAndDoublePressesOpenTheirPopUpsAndSetTheirIndex)
     EXPECT_FALSE(d().drag().active);
 }
 
+// Snapping left on with the grid hidden: the drop keeps the object where it was dropped, and the arrow
+// keys, which wait while snapping is in force, still nudge after it.
+TEST_F(CanvasFlow, AHiddenGridNeverSnapsAndLeavesTheArrowKeysNudging)
+{
+    snap(true);
+    w.settings().SaveShowGrid(false);
+    d().doShowGrid();
+    QWidget* pic = widget(ControlKind::pbGraphic, 1);
+    const ObjectRect before = at(ControlKind::pbGraphic, 1);
+    dragBy(pic, {10, 10}, {29, 19}); // 0.302 in across: 0.25 in on the hidden grid
+    const double left = before.Left + 29 / Dpi, top = before.Top + 19 / Dpi;
+    EXPECT_NEAR(at(ControlKind::pbGraphic, 1).Left, left, 1e-9);
+    EXPECT_NEAR(at(ControlKind::pbGraphic, 1).Top, top, 1e-9);
+    key(pic, Qt::Key_Right);
+    key(pic, Qt::Key_Down);
+    EXPECT_NEAR(at(ControlKind::pbGraphic, 1).Left, left + 0.01, 1e-9);
+    EXPECT_NEAR(at(ControlKind::pbGraphic, 1).Top, top + 0.01, 1e-9);
+}
+
 TEST_F(CanvasFlow, DeleteAndArrowKeysPerKind)
 {
     struct Case { ControlKind kind; int index; };
