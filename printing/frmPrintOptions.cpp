@@ -248,7 +248,6 @@ void frmPrintOptions::cmdContinue_Click()
             settings.SavePauseTime(PauseSeconds);
         }
         PurgeAfterPause = chkPurgeAfterPause->isChecked();
-        settings.SavePurgeAfterPause(PurgeAfterPause);
     }
     settings.SavePauseAfter(PauseAfterMatch);
     PurgePrint = chkPurgePrint->isChecked();
@@ -303,5 +302,8 @@ void frmPrintOptions::getPrinterOptions(AppState& state, printing::PrinterOption
     o.PauseAfterMatch = dialog.PauseAfterMatch;
     o.PurgePrint = dialog.PurgePrint;
     o.PurgeAfterPause = dialog.PurgeAfterPause;
+    // Stored on every close, so a box ticked once does not come back ticked after a Cancel or a run that
+    // did not pause with it.
+    Settings(state.registry).SavePurgeAfterPause(dialog.PurgeAfterPause);
     o.PrintMode = dialog.PrintMode;
 }

@@ -968,6 +968,30 @@ TEST_F(UserFlowTest, AGridHiddenInThePreferencesNeverSnaps)
     EXPECT_NEAR(at().Top, dropped.Top + 0.01, 1e-6);
 }
 
+// "Purge after pause" ticked on an earlier pausing run, then Printing Options cancelled: the setting is
+// "0" and the box opens unticked on the next Print.
+TEST_F(UserFlowTest, PurgeAfterPauseComesBackUntickedAfterACancel)
+{
+    importPeople();
+    Settings(state.registry).SavePurgeAfterPause(true);
+    auto printAndCancel = [this] {
+        bool ticked = false;
+        answerModal<frmPrintOptions>([&ticked](frmPrintOptions* o) {
+            o->optCont->click();
+            o->chkPrintPause->click();
+            ticked = o->chkPurgeAfterPause->isChecked();
+            o->cmdCancel->click();
+        });
+        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+        return ticked;
+    };
+    EXPECT_TRUE(printAndCancel());
+    EXPECT_EQ(Settings(state.registry).GetRegValue(platform::RegRoot::LocalMachine, Settings::PreferencesKey(),
+                                                   QStringLiteral("PurgeAfterPause")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(printAndCancel());
+}
+
 // ---- Printing a mailing -------------------------------------------------------------------------------
 
 namespace {

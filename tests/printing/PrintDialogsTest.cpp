@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -151,22 +152,84 @@ INSTANTIATE_TEST_SUITE_P(
                      "You must choose which column contains bag/bundle information", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrintOptions, CancelStoresNothing)
+// "PurgeAfterPause" is stored on every close, with what the run gets back: a box ticked once must not
+// come back ticked after a Cancel or a run that did not pause with it. "PauseAfter" moves only with a
+// pausing Continue.
+TEST(PrintOptions, PurgeAfterPauseIsStoredOnEveryClose)
 {
-    DialogWorld w;
-    w.openRecords();
-    printing::PrinterOptions o;
-    frmPrintOptions::getPrinterOptions(w.state, o, {}, [](frmPrintOptions& d) {
+    struct Case {
+        const char* name;
+        std::function<void(frmPrintOptions&)> answer;
+        const char* stored;
+    };
+    auto pausing = [](frmPrintOptions& d) {
         d.optCont->click();
         d.chkPrintPause->click();
-        d.optBefore->setChecked(true);
-        d.chkPurgeAfterPause->setChecked(false);
-        d.close();
-    });
-    EXPECT_EQ(o.PrintMode, 200);
-    Settings s(w.state.registry);
-    EXPECT_TRUE(s.GetPurgeAfterPause());
-    EXPECT_TRUE(s.GetPauseAfter());
+        d.cmbColNames->setEditText("BAG");
+        d.txtSearch->setText("x");
+    };
+    const Case cases[] = {
+        {"Cancel",
+         [&](frmPrintOptions& d) {
+             pausing(d);
+             d.optBefore->setChecked(true);
+             d.cmdCancel->click();
+         },
+         "0"},
+        {"closed by its window",
+         [&](frmPrintOptions& d) {
+             pausing(d);
+             d.close();
+         },
+         "0"},
+        {"Continue without pausing",
+         [](frmPrintOptions& d) {
+             d.optCont->click();
+             d.cmdContinue->click();
+         },
+         "0"},
+        {"Continue pausing without the box",
+         [&](frmPrintOptions& d) {
+             pausing(d);
+             d.chkPurgeAfterPause->setChecked(false);
+             d.cmdContinue->click();
+         },
+         "0"},
+        {"Continue refused, then Cancel",
+         [&](frmPrintOptions& d) {
+             pausing(d);
+             d.txtSearch->clear();
+             d.cmdContinue->click();
+             d.cmdCancel->click();
+         },
+         "0"},
+        {"Continue pausing with the box",
+         [&](frmPrintOptions& d) {
+             pausing(d);
+             d.cmdContinue->click();
+         },
+         "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogWorld w; // the box opens ticked
+        w.openRecords();
+        printing::PrinterOptions o; // as the print run passes them
+        o.PauseAfterMatch = true;
+        bool openedTicked = false;
+        frmPrintOptions::getPrinterOptions(w.state, o, {}, [&](frmPrintOptions& d) {
+            openedTicked = d.chkPurgeAfterPause->isChecked();
+            c.answer(d);
+        });
+        EXPECT_TRUE(openedTicked);
+        Settings s(w.state.registry);
+        EXPECT_EQ(s.GetRegValue(platform::RegRoot::LocalMachine, Settings::PreferencesKey(), "PurgeAfterPause"),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(o.PurgeAfterPause, *c.stored == '1');
+        EXPECT_TRUE(s.GetPauseAfter());
+        frmPrintOptions next(w.state, {});
+        EXPECT_EQ(next.chkPurgeAfterPause->isChecked(), *c.stored == '1');
+    }
 }
 
 // ---- Print dialog --------------------------------------------------------------------------------------
