@@ -249,7 +249,6 @@ void frmPrintOptions::cmdContinue_Click()
         }
         PurgeAfterPause = chkPurgeAfterPause->isChecked();
     }
-    settings.SavePauseAfter(PauseAfterMatch);
     PurgePrint = chkPurgePrint->isChecked();
     const std::pair<QRadioButton*, qint16> modes[] = {
         {optCont, 201}, {optTemplate, 202}, {optOverlay, 203}, {optVariable, 204}, {optFirstOverlay, 205}};
@@ -302,8 +301,10 @@ void frmPrintOptions::getPrinterOptions(AppState& state, printing::PrinterOption
     o.PauseAfterMatch = dialog.PauseAfterMatch;
     o.PurgePrint = dialog.PurgePrint;
     o.PurgeAfterPause = dialog.PurgeAfterPause;
-    // Stored on every close, so a box ticked once does not come back ticked after a Cancel or a run that
-    // did not pause with it.
-    Settings(state.registry).SavePurgeAfterPause(dialog.PurgeAfterPause);
+    // Both stored on every close, so a box ticked once does not come back ticked after a Cancel or a run
+    // that did not pause with it.
+    Settings settings(state.registry);
+    settings.SavePauseAfter(dialog.PauseAfterMatch);
+    settings.SavePurgeAfterPause(dialog.PurgeAfterPause);
     o.PrintMode = dialog.PrintMode;
 }

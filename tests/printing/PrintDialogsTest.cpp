@@ -153,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // "PurgeAfterPause" is stored on every close, with what the run gets back: a box ticked once must not
-// come back ticked after a Cancel or a run that did not pause with it. "PauseAfter" moves only with a
-// pausing Continue.
+// come back ticked after a Cancel or a run that did not pause with it. "PauseAfter" is written too, but
+// changes only with a pausing Continue.
 TEST(PrintOptions, PurgeAfterPauseIsStoredOnEveryClose)
 {
     struct Case {
