@@ -613,6 +613,14 @@ void LoadGlobalRows(JobReader& r)
             state.DocumentState.PaperSize = jobPaperSize;
             if (printer) attempt([&] { printer->setOrientation(jobOrientation); });
             state.DocumentState.Orientation = jobOrientation;
+            // A user size is the job's envelope as it lies, so the printer's page is the design's.
+            if (printer && jobPaperSize == 256)
+                attempt([&] {
+                    const auto& ds = state.DocumentState;
+                    if (printer->paperSize() == 256 && ds.PaperWidth > 0 && ds.PaperHeight > 0)
+                        printer->setUserSize(std::round(ds.PaperWidth), std::round(ds.PaperHeight),
+                                             printer->orientation());
+                });
             if (printer) attempt([&] { printer->setPaperBin(jobBin); });
             state.DocumentState.PaperBin = jobBin;
             if (printer) attempt([&] { printer->setPrintQuality(vb::CInt(jobQuality)); });
@@ -1036,6 +1044,8 @@ public:
             quietly([&] { m_deviceName = m_printer->deviceName(); });
             quietly([&] { m_paperSize = m_printer->paperSize(); });
             quietly([&] { m_orientation = m_printer->orientation(); });
+            quietly([&] { m_width = m_printer->width(); });
+            quietly([&] { m_height = m_printer->height(); });
             quietly([&] { m_paperBin = m_printer->paperBin(); });
             quietly([&] { m_quality = m_printer->printQuality(); });
         } else {
@@ -1074,6 +1084,7 @@ public:
             if (!m_deviceName.isEmpty() && m_printer->deviceName() != m_deviceName)
                 quietly([&] { m_printer->selectPrinter(m_deviceName); });
             quietly([&] { m_printer->setPaperSize(m_paperSize); });
+            if (m_paperSize == 256) quietly([&] { m_printer->setUserSize(m_width, m_height, m_orientation); });
             quietly([&] { m_printer->setOrientation(m_orientation); });
             quietly([&] { m_printer->setPaperBin(m_paperBin); });
             if (m_quality) quietly([&] { m_printer->setPrintQuality(qint16(*m_quality)); });
@@ -1153,6 +1164,7 @@ private:
 
     QString m_deviceName;
     int m_paperSize = 0, m_orientation = 0, m_paperBin = 0;
+    double m_width = 0, m_height = 0;
     std::optional<int> m_quality;
 };
 

@@ -28,6 +28,11 @@ public:
     virtual void setPaperSize(int code) = 0;
     virtual int orientation() const = 0;
     virtual void setOrientation(int code) = 0;
+    // The page in twips as it lies; setUserSize makes a user size (256) that reads back as given once
+    // the orientation is applied.
+    virtual double width() const = 0;
+    virtual double height() const = 0;
+    virtual void setUserSize(double width, double height, int orientation) = 0;
     virtual int paperBin() const = 0;
     virtual void setPaperBin(int code) = 0;
     virtual std::optional<int> printQuality() const = 0; // none when the printer cannot report it

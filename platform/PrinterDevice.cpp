@@ -256,11 +256,16 @@ void PrinterDevice::setHeight(double twips)
     setSide(m_orientation == 2 ? m_portraitWidth : m_portraitHeight, twips);
 }
 
-void PrinterDevice::setSide(double& side, double twips)
+void PrinterDevice::checkSide(double twips) const
 {
     if (!std::isfinite(twips) || std::fabs(twips) > MaxPageTwips)
         refuse(VbErr::Overflow, QStringLiteral("Overflow"));
     if (twips <= 0 || !m_desc.userSizes) invalidValue();
+}
+
+void PrinterDevice::setSide(double& side, double twips)
+{
+    checkSide(twips);
     const double oldSide = side;
     const int oldCode = m_paperSize;
     side = twips;
@@ -270,6 +275,31 @@ void PrinterDevice::setSide(double& side, double twips)
     } catch (const VbError&) {
         side = oldSide;
         m_paperSize = oldCode;
+        applyLayout();
+        throw;
+    }
+}
+
+void PrinterDevice::setUserSize(double width, double height, int orientation)
+{
+    checkSide(width);
+    checkSide(height);
+    if (orientation != 1 && orientation != 2) invalidValue();
+    const int oldCode = m_paperSize, oldOrientation = m_orientation;
+    const double oldW = m_portraitWidth, oldH = m_portraitHeight;
+    // The sides are kept upright and turned by the orientation, as a named paper's are.
+    const bool landscape = orientation == 2;
+    m_paperSize = 256;
+    m_orientation = orientation;
+    m_portraitWidth = landscape ? height : width;
+    m_portraitHeight = landscape ? width : height;
+    try {
+        applyLayout();
+    } catch (const VbError&) {
+        m_paperSize = oldCode;
+        m_orientation = oldOrientation;
+        m_portraitWidth = oldW;
+        m_portraitHeight = oldH;
         applyLayout();
         throw;
     }

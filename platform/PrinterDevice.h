@@ -63,6 +63,10 @@ public:
     void setHeight(double twips);
     int Orientation() const { return m_orientation; } // 1 portrait, 2 landscape
     void setOrientation(int orientation);
+    // A user size (256) as the page lies in the given orientation: Width and Height then read back
+    // width and height. A design's envelope reaches the printer only this way, so its page is the
+    // envelope the design shows in either orientation. Refused with everything as it was.
+    void setUserSize(double width, double height, int orientation);
     int PaperBin() const { return m_paperBin; }
     void setPaperBin(int bin);
     // Dots per inch or -1 (draft) to -4 (high); kept as given, the device draws at its own resolution.
@@ -120,6 +124,8 @@ private:
     void applyLayout();
     // A page side made a user size, or refused with everything as it was.
     void setSide(double& side, double twips);
+    // Raises unless twips is a side this printer takes for a user size.
+    void checkSide(double twips) const;
     QPageSize pageSizeFor(int code) const;
     void beginDocument();
     void refuseUnlessInstalled(const QString& why);

@@ -33,6 +33,12 @@ int JobPrinter::paperSize() const { return printer().PaperSize(); }
 void JobPrinter::setPaperSize(int code) { printer().setPaperSize(code); }
 int JobPrinter::orientation() const { return printer().Orientation(); }
 void JobPrinter::setOrientation(int code) { printer().setOrientation(code); }
+double JobPrinter::width() const { return printer().Width(); }
+double JobPrinter::height() const { return printer().Height(); }
+void JobPrinter::setUserSize(double width, double height, int orientation)
+{
+    printer().setUserSize(width, height, orientation);
+}
 int JobPrinter::paperBin() const { return printer().PaperBin(); }
 void JobPrinter::setPaperBin(int code) { printer().setPaperBin(code); }
 std::optional<int> JobPrinter::printQuality() const { return printer().PrintQuality(); }

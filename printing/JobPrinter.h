@@ -18,6 +18,9 @@ public:
     void setPaperSize(int code) override;
     int orientation() const override;
     void setOrientation(int code) override;
+    double width() const override;
+    double height() const override;
+    void setUserSize(double width, double height, int orientation) override;
     int paperBin() const override;
     void setPaperBin(int code) override;
     std::optional<int> printQuality() const override;

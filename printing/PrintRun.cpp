@@ -65,13 +65,10 @@ void PrintRun::pageReset(IPrinterTarget& t)
     // A design never given a paper (code 0) leaves the printer's own.
     if (ds.PaperSize > 0) {
         t.setPaperSize(ds.PaperSize);
-        if (ds.PaperSize == 256) {
-            // The design keeps the paper's upright sides; the printer takes them by the way it lies now,
-            // which after the first page of the run is already the design's.
-            const bool turned = t.Orientation() == 2;
-            t.setWidth(std::round(turned ? ds.PaperHeight : ds.PaperWidth));
-            t.setHeight(std::round(turned ? ds.PaperWidth : ds.PaperHeight));
-        }
+        // The design's envelope is the page as it lies in the design's orientation.
+        if (ds.PaperSize == 256)
+            t.setUserSize(std::round(ds.PaperWidth), std::round(ds.PaperHeight),
+                          ds.Orientation > 0 ? ds.Orientation : t.Orientation());
     }
     if (ds.PaperBin > 0) t.setPaperBin(ds.PaperBin);
     if (ds.Orientation > 0) t.setOrientation(ds.Orientation);

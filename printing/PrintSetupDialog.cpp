@@ -51,9 +51,12 @@ public:
         layout->addWidget(properties);
         layout->addWidget(buttons);
 
-        // The page the values name: a user-defined size from its twips, else the paper of the code.
+        // The page the values name: a user-defined size from its twips, else the paper of the code. The
+        // twips are the page as it lies; a paper's sides are named upright and turned by the orientation.
         auto pageSize = [&] {
-            return v.PaperSize == 256 ? QPageSize(QSizeF(v.PaperWidth / 20.0, v.PaperHeight / 20.0), QPageSize::Point)
+            const bool landscape = v.Orientation == 2;
+            const QSizeF upright = landscape ? QSizeF(v.PaperHeight, v.PaperWidth) : QSizeF(v.PaperWidth, v.PaperHeight);
+            return v.PaperSize == 256 ? QPageSize(upright / 20.0, QPageSize::Point)
                                       : QPageSize(QPageSize::id(v.PaperSize));
         };
         auto showPaper = [&] {
@@ -92,7 +95,7 @@ public:
             if (code > 0 && code != 256) {
                 v.PaperSize = code;
             } else {
-                const QSizeF points = layout.pageSize().size(QPageSize::Point);
+                const QSizeF points = layout.fullRectPoints().size();
                 v.PaperSize = 256;
                 v.PaperWidth = points.width() * 20.0;
                 v.PaperHeight = points.height() * 20.0;

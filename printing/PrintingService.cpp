@@ -82,10 +82,11 @@ void PrintingService::selectStoredPrinter(const StoredPrinterSetup& setup)
     attempt([&] { printer->setOrientation(setup.Orientation); });
     attempt([&] { printer->setPaperBin(setup.PaperBin); });
     attempt([&] { printer->setPrintQuality(setup.PrintQuality); });
-    if (printer->PaperSize() == 256) {
-        attempt([&] { printer->setWidth(std::round(setup.PaperWidth)); });
-        attempt([&] { printer->setHeight(std::round(setup.PaperHeight)); });
-    }
+    // The stored width and height are the page as it lies in the orientation the printer now has.
+    if (printer->PaperSize() == 256)
+        attempt([&] {
+            printer->setUserSize(std::round(setup.PaperWidth), std::round(setup.PaperHeight), printer->Orientation());
+        });
 }
 
 printing::PrintSetupDialog& PrintingService::setupDialog()

@@ -334,14 +334,14 @@ void frmCustomPaperSize::cmdOK_Click()
             // A printer without user sizes is given the paper that best holds the size below.
             if (!(code == UserSize && e.Number == VbErr::InvalidPropertyValue)) throw;
         }
+        const int orientation = optPortrait->isChecked() ? 1 : 2;
         if (printer->PaperSize() == UserSize) {
-            printer->setWidth(vb::RoundHalfEven(wTwips));
-            printer->setHeight(vb::RoundHalfEven(hTwips));
+            // The size is typed in as the envelope lies, so it is the page in the chosen orientation.
+            printer->setUserSize(vb::RoundHalfEven(wTwips), vb::RoundHalfEven(hTwips), orientation);
         } else {
             double w = *W * toTenthMM, h = *H * toTenthMM;
             printer->setPaperSize(static_cast<qint16>(modPrinterCaps::GetBestFitPaperSize(w, h)));
         }
-        const int orientation = optPortrait->isChecked() ? 1 : 2;
         printer->setOrientation(orientation);
 
         const double t = m_state.designWindow ? m_state.designWindow->Convert() : 1.0 / toTwips;
@@ -374,10 +374,7 @@ void frmCustomPaperSize::cmdOK_Click()
         if (platform::PrinterDevice* p = m_catalog.current(); p && p == first) {
             try {
                 p->setPaperSize(firstCode);
-                if (firstCode == UserSize) {
-                    p->setWidth(firstW);
-                    p->setHeight(firstH);
-                }
+                if (firstCode == UserSize) p->setUserSize(firstW, firstH, firstOrientation);
                 p->setOrientation(firstOrientation);
             } catch (const VbError&) {
             }

@@ -279,12 +279,12 @@ void frmShowPrinter::applyDocumentPaper(platform::PrinterDevice& device, bool wi
         }
     };
     if (ds.PaperSize > 0) attempt([&] { device.setPaperSize(ds.PaperSize); });
-    if (ds.PaperSize == 256) {
-        // The design keeps the paper's upright sides; the printer's follow the orientation it has now.
-        const bool turned = device.Orientation() == 2;
-        attempt([&] { device.setWidth(std::round(turned ? ds.PaperHeight : ds.PaperWidth)); });
-        attempt([&] { device.setHeight(std::round(turned ? ds.PaperWidth : ds.PaperHeight)); });
-    }
+    // The design's envelope is the page as it lies in the design's orientation.
+    if (ds.PaperSize == 256)
+        attempt([&] {
+            device.setUserSize(std::round(ds.PaperWidth), std::round(ds.PaperHeight),
+                               ds.Orientation > 0 ? ds.Orientation : device.Orientation());
+        });
     if (ds.PaperBin > 0) attempt([&] { device.setPaperBin(ds.PaperBin); });
     if (ds.Orientation > 0) attempt([&] { device.setOrientation(ds.Orientation); });
     if (withQuality) attempt([&] { device.setPrintQuality(ds.PrintQuality); });
@@ -333,11 +333,10 @@ void frmShowPrinter::cmdProperties_Click()
             ds.PaperBin = device->PaperBin();
             ds.Orientation = device->Orientation();
             ds.PrintQuality = device->PrintQuality();
+            // The envelope is the page as it lies.
             if (ds.PaperSize == 256) {
-                // Width and Height follow the orientation; the document keeps the portrait sides.
-                const bool landscape = ds.Orientation == 2;
-                ds.PaperWidth = landscape ? device->Height() : device->Width();
-                ds.PaperHeight = landscape ? device->Width() : device->Height();
+                ds.PaperWidth = device->Width();
+                ds.PaperHeight = device->Height();
             }
         }
     } catch (const VbError& e) {

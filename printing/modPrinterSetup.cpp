@@ -62,10 +62,9 @@ void ShowPrinterSetup(AppState& state, platform::PrinterCatalog& catalog, PrintS
         ignoringErrors([&] { printer->setPaperBin(v.PaperBin); });
         ignoringErrors([&] {
             printer->setPaperSize(v.PaperSize);
-            if (v.PaperSize == 256) {
-                printer->setWidth(vb::RoundHalfEven(v.PaperWidth));
-                printer->setHeight(vb::RoundHalfEven(v.PaperHeight));
-            }
+            if (v.PaperSize == 256)
+                printer->setUserSize(vb::RoundHalfEven(v.PaperWidth), vb::RoundHalfEven(v.PaperHeight),
+                                     printer->Orientation());
         });
         ignoringErrors([&] { printer->setPrintQuality(v.PrintQuality); });
         state.DocumentState.PaperBin = v.PaperBin;

@@ -30,6 +30,9 @@ public:
     // 1 portrait, 2 landscape.
     virtual int Orientation() const = 0;
     virtual void setOrientation(int orientation) = 0;
+    // A user size (256) as the page lies in the given orientation: Width and Height then read back
+    // width and height.
+    virtual void setUserSize(double width, double height, int orientation) = 0;
     // Windows bin code (1 upper ... 7 automatic, 15 form source).
     virtual int PaperBin() const = 0;
     virtual void setPaperBin(int bin) = 0;

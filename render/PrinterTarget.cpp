@@ -145,6 +145,10 @@ double PrinterTarget::Height() const { return m_device.Height(); }
 void PrinterTarget::setHeight(double twips) { m_device.setHeight(twips); }
 int PrinterTarget::Orientation() const { return m_device.Orientation(); }
 void PrinterTarget::setOrientation(int orientation) { m_device.setOrientation(orientation); }
+void PrinterTarget::setUserSize(double width, double height, int orientation)
+{
+    m_device.setUserSize(width, height, orientation);
+}
 int PrinterTarget::PaperBin() const { return m_device.PaperBin(); }
 void PrinterTarget::setPaperBin(int bin) { m_device.setPaperBin(bin); }
 int PrinterTarget::PrintQuality() const { return m_device.PrintQuality(); }

@@ -40,6 +40,7 @@ public:
     void setHeight(double twips) override;
     int Orientation() const override;
     void setOrientation(int orientation) override;
+    void setUserSize(double width, double height, int orientation) override;
     int PaperBin() const override;
     void setPaperBin(int bin) override;
     int PrintQuality() const override;

@@ -192,3 +192,13 @@ void RecordingTarget::setOrientation(int orientation)
         throw VbError(VbErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
     m_orientation = orientation;
 }
+
+void RecordingTarget::setUserSize(double width, double height, int orientation)
+{
+    if (!m_userSizes || !(width > 0) || !(height > 0) || (orientation != 1 && orientation != 2))
+        throw VbError(VbErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    m_orientation = orientation;
+    m_portraitWidth = orientation == 2 ? height : width;
+    m_portraitHeight = orientation == 2 ? width : height;
+    m_paperSize = 256;
+}

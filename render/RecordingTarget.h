@@ -65,6 +65,7 @@ public:
     void setHeight(double twips) override;
     int Orientation() const override { return m_orientation; }
     void setOrientation(int orientation) override;
+    void setUserSize(double width, double height, int orientation) override;
     int PaperBin() const override { return m_paperBin; }
     void setPaperBin(int bin) override { m_paperBin = bin; }
     int PrintQuality() const override { return m_quality; }

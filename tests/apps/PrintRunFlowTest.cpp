@@ -8,6 +8,7 @@
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
+#include "printing/frmCustomPaperSize.h"
 #include "printing/frmPrintMonitor.h"
 #include "printing/frmPrintOptions.h"
 #include "printing/frmShowPrinter.h"
@@ -331,6 +332,250 @@ TEST_P(PrintPaperFlowTest, AUserSizeComesBackFromPropertiesAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Printers, PrintPaperFlowTest, ::testing::Values("PdfPrinter", "Queue"),
                          [](const auto& info) { return info.param; });
+
+// A #10 envelope typed into Paper Setup as it lies, 9.5 x 4.125 in, in either orientation, on a printer
+// that takes user sizes: whichever way the envelope reaches the printer, the printed page is the
+// design's, and a text 7.5 in from the left edge prints there.
+enum class EnvelopeRoute { PaperSetupOk, JobOpened, Restart, PrintDialogCancelAfterProperties };
+
+struct EnvelopeCase {
+    const char* name;
+    EnvelopeRoute route;
+    int orientation; // 1 portrait, 2 landscape
+    bool queue;      // the cups-pdf queue of cups_queue.sh, else the program's PDF printer
+};
+
+struct EnvelopeAsItLiesTest : PrintRunFlowTest, ::testing::WithParamInterface<EnvelopeCase> {
+    QString out; // where the pages land
+    QString printer;
+
+    static constexpr double Width = 9.5 * 1440, Height = 4.125 * 1440;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+        if (GetParam().queue) {
+            printer = qEnvironmentVariable("MORVELANT_CUPS_QUEUE");
+            out = qEnvironmentVariable("MORVELANT_CUPS_OUT");
+            if (printer.isEmpty() || out.isEmpty())
+                GTEST_SKIP() << "SKIPPED: needs the CUPS queue that cups_queue.sh starts (ctest runs this test through it)";
+        } else {
+            printer = platform::PrinterCatalog::pdfPrinterName();
+            out = dir.filePath("pdf");
+        }
+        storeTheOtherWayRound();
+        catalog = printers();
+        testsupport::startProgram(state, dialogs, catalog.get(), window, wiring);
+        ASSERT_EQ(catalog->currentName(), printer) << catalog->names().join(", ").toStdString();
+    }
+
+    // The last session's paper lies the other way: a landscape envelope is set up on a printer
+    // standing upright (Letter), a portrait one on a printer lying (a #10 envelope in landscape).
+    void storeTheOtherWayRound()
+    {
+        const bool landscape = GetParam().orientation == 2;
+        Settings settings(state.registry);
+        settings.SavePrinterName(printer);
+        settings.SavePaperSize(landscape ? "1" : "20");
+        settings.SaveOrientation(landscape ? "1" : "2");
+        settings.SavePaperWidth(landscape ? "12240" : "13680");
+        settings.SavePaperHeight(landscape ? "15840" : "5940");
+    }
+
+    std::unique_ptr<platform::PrinterCatalog> printers() const
+    {
+        return GetParam().queue ? std::make_unique<platform::PrinterCatalog>(dir.filePath("pdf"))
+                                : std::make_unique<platform::PrinterCatalog>(platform::PrinterSystemList{}, out);
+    }
+    // The program ends and starts again on the settings as they are.
+    void restart()
+    {
+        wiring.reset();
+        window.reset();
+        state.~AppState();
+        new (&state) AppState();
+        catalog = printers();
+        testsupport::startProgram(state, dialogs, catalog.get(), window, wiring);
+        ASSERT_EQ(catalog->currentName(), printer);
+    }
+
+    // Envelope Size > Create Custom Size: 9.5 x 4.125 in, the case's orientation, OK.
+    void paperSetup()
+    {
+        window->action("mnuInch")->trigger();
+        bool shown = false;
+        answerModal<frmCustomPaperSize>([&](frmCustomPaperSize* paper) {
+            shown = true;
+            paper->txtWidth->setText("9.5");
+            paper->txtHeight->setText("4.125");
+            (GetParam().orientation == 2 ? paper->optLandscape : paper->optPortrait)->click();
+            paper->cmdOK->click();
+        });
+        window->action("mnuCustomSize")->trigger();
+        ASSERT_TRUE(shown) << "Paper Setup never opened";
+        // The printer takes the size: no warning that it exceeds the printer's page.
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    }
+
+    // The text box "Envelope" with its left edge 7.5 in from the envelope's.
+    void placeText()
+    {
+        insertBox("Envelope");
+        const double inch = 1440 / render::twipsPerUnit(window->document()->ScaleMode());
+        window->document()->setGeometry(ControlKind::rtBox, 0, {7.5 * inch, 1 * inch, 1.5 * inch, 0.5 * inch});
+        window->document()->displayDocument();
+    }
+
+    // The template printed; Properties in the print dialog first, then Cancel, when `propertiesThenCancel`.
+    void printTemplate(bool propertiesThenCancel)
+    {
+        QString shown = "the page-setup dialog never came";
+        answerModal<frmPrintOptions>([propertiesThenCancel, &shown](frmPrintOptions* o) {
+            answerModal<frmShowPrinter>([propertiesThenCancel, &shown](frmShowPrinter* d) {
+                if (propertiesThenCancel) {
+                    answerModal<QPageSetupDialog>([&shown](QPageSetupDialog* page) {
+                        auto* landscape = page->findChild<QRadioButton*>("landscape");
+                        shown = landscape && landscape->isChecked() ? "landscape" : "portrait";
+                        page->accept();
+                    });
+                    d->cmdProperties->click();
+                }
+                (propertiesThenCancel ? d->cmdCancel : d->cmdOK)->click();
+            });
+            o->optTemplate->click();
+            o->cmdContinue->click();
+        });
+        window->action(QStringLiteral("mnuFilePrint"))->trigger();
+        if (propertiesThenCancel) EXPECT_EQ(shown, GetParam().orientation == 2 ? "landscape" : "portrait");
+    }
+
+    void expectTheEnvelope(const char* where)
+    {
+        SCOPED_TRACE(where);
+        EXPECT_DOUBLE_EQ(state.EnvelopeWidth, 9.5);
+        EXPECT_DOUBLE_EQ(state.EnvelopeHeight, 4.125);
+        EXPECT_NEAR(state.DocumentState.PaperWidth, Width, 0.5);
+        EXPECT_NEAR(state.DocumentState.PaperHeight, Height, 0.5);
+        EXPECT_EQ(state.DocumentState.Orientation, GetParam().orientation);
+        platform::PrinterDevice& p = *catalog->current();
+        EXPECT_EQ(p.PaperSize(), 256);
+        EXPECT_EQ(p.Orientation(), GetParam().orientation);
+        EXPECT_NEAR(p.Width(), Width, 0.5);
+        EXPECT_NEAR(p.Height(), Height, 0.5);
+    }
+    void expectStoredSettings()
+    {
+        Settings settings(state.registry);
+        EXPECT_EQ(settings.GetPaperSize(), "256");
+        EXPECT_EQ(settings.GetOrientation(), QString::number(GetParam().orientation));
+        EXPECT_EQ(settings.GetPaperWidth(), "13680");
+        EXPECT_EQ(settings.GetPaperHeight(), "5940");
+    }
+};
+
+TEST_P(EnvelopeAsItLiesTest, ThePrintedPageIsTheDesignsEnvelope)
+{
+    const EnvelopeCase& c = GetParam();
+    switch (c.route) {
+    case EnvelopeRoute::PaperSetupOk:
+        paperSetup();
+        expectStoredSettings();
+        placeText();
+        break;
+    case EnvelopeRoute::JobOpened: {
+        paperSetup();
+        placeText();
+        const QString job = dir.filePath("envelope.mvl");
+        dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+        ASSERT_TRUE(window->mnuFileSaveAs_Click()) << dialogs.lastMessage().toStdString();
+        const QString rows = QString::fromLatin1(testsupport::readAll(job));
+        for (const QString& row : {QStringLiteral("\"PAPER_SIZE\",\"256\""),
+                                   QStringLiteral("\"PAPER_ORIENTATION\",\"%1\"").arg(c.orientation),
+                                   QStringLiteral("\"ENVELOPE_WIDTH\",\"9.5\""), QStringLiteral("\"ENVELOPE_HEIGHT\",\"4.125\"")})
+            EXPECT_TRUE(rows.contains(row)) << row.toStdString();
+        // The job alone brings the envelope back.
+        storeTheOtherWayRound();
+        restart();
+        dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+        window->action("mnuOpenJob")->trigger();
+        ASSERT_EQ(state.DocumentState.JobFileName, job) << dialogs.lastMessage().toStdString();
+        break;
+    }
+    case EnvelopeRoute::Restart:
+        paperSetup();
+        restart();
+        expectStoredSettings();
+        placeText();
+        break;
+    case EnvelopeRoute::PrintDialogCancelAfterProperties:
+        paperSetup();
+        placeText();
+        printTemplate(true);
+        break;
+    }
+    expectTheEnvelope("before printing");
+    dialogs.messages.clear();
+
+    const QStringList before = pdfsIn(out);
+    printTemplate(false);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    expectTheEnvelope("after printing");
+    const QString pdf = newPdf(out, before, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "no page printed";
+    const std::vector<QSizeF> pages = pdfread::pageSizes(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<pdfread::Word> words = pdfread::words(pdf);
+    ASSERT_FALSE(words.empty()) << "the text is not on the page";
+    // The box's left edge and its inner margin before the first letter.
+    constexpr double Left = 7.5 * 72, Margin = 8;
+    if (!c.queue) {
+        EXPECT_NEAR(pages[0].width(), 9.5 * 72, 1);
+        EXPECT_NEAR(pages[0].height(), 4.125 * 72, 1);
+        ASSERT_EQ(words.size(), 1u);
+        EXPECT_EQ(words[0].text, "Envelope");
+        EXPECT_NEAR(words[0].xMin, Left, Margin);
+        EXPECT_LT(words[0].xMax, pages[0].width());
+        return;
+    }
+    // The queue's backend turns a landscape page a quarter turn and gives its letters back without their
+    // names: the sides are compared as they come, and the text's place along the envelope is measured
+    // from whichever short edge of the page was its left edge.
+    const QSizeF page = pages[0];
+    EXPECT_NEAR(std::max(page.width(), page.height()), 9.5 * 72, 1.5);
+    EXPECT_NEAR(std::min(page.width(), page.height()), 4.125 * 72, 1.5);
+    double first = 1e9, last = -1e9, top = 1e9, bottom = -1e9;
+    for (const pdfread::Word& w : words) {
+        first = std::min(first, w.xMin);
+        last = std::max(last, w.xMax);
+        top = std::min(top, w.yMin);
+        bottom = std::max(bottom, w.yMax);
+    }
+    if (page.width() > page.height()) {
+        EXPECT_NEAR(first, Left, Margin);
+        EXPECT_LT(last, page.width());
+    } else {
+        const double fromBottom = page.height() - bottom;
+        EXPECT_TRUE(std::abs(fromBottom - Left) <= Margin || std::abs(top - Left) <= Margin)
+            << "the text lies " << top << " to " << bottom << " pt from the top of a page " << page.height() << " pt high";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnvelopeAsItLiesTest,
+    ::testing::Values(EnvelopeCase{"PaperSetupOk_Landscape", EnvelopeRoute::PaperSetupOk, 2, false},
+                      EnvelopeCase{"PaperSetupOk_Portrait", EnvelopeRoute::PaperSetupOk, 1, false},
+                      EnvelopeCase{"JobOpened_Landscape", EnvelopeRoute::JobOpened, 2, false},
+                      EnvelopeCase{"JobOpened_Portrait", EnvelopeRoute::JobOpened, 1, false},
+                      EnvelopeCase{"Restart_Landscape", EnvelopeRoute::Restart, 2, false},
+                      EnvelopeCase{"Restart_Portrait", EnvelopeRoute::Restart, 1, false},
+                      EnvelopeCase{"PrintDialogCancelAfterProperties_Landscape",
+                                   EnvelopeRoute::PrintDialogCancelAfterProperties, 2, false},
+                      EnvelopeCase{"PrintDialogCancelAfterProperties_Portrait",
+                                   EnvelopeRoute::PrintDialogCancelAfterProperties, 1, false},
+                      EnvelopeCase{"PaperSetupOk_Landscape_Queue", EnvelopeRoute::PaperSetupOk, 2, true},
+                      EnvelopeCase{"PaperSetupOk_Portrait_Queue", EnvelopeRoute::PaperSetupOk, 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Cancel pressed on the monitor while a long mailing prints to a real CUPS queue (cups-pdf, started by
 // cups_queue.sh), the click arriving through the event loop the run keeps turning: the run stops after

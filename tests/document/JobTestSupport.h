@@ -24,6 +24,7 @@ public:
     QString current = QStringLiteral("Office Laser");
     QStringList names{QStringLiteral("Office Laser"), QStringLiteral("Envelope Feeder")};
     int size = 1, orient = 1, bin = 7;
+    double w = 12240, h = 15840; // upright sides, twips
     std::optional<int> quality = 600;
     QList<int> refusedSizes;
     QStringList calls;
@@ -44,6 +45,16 @@ public:
     }
     int orientation() const override { return orient; }
     void setOrientation(int code) override { orient = code; }
+    double width() const override { return orient == 2 ? h : w; }
+    double height() const override { return orient == 2 ? w : h; }
+    void setUserSize(double width, double height, int code) override
+    {
+        calls << QStringLiteral("setUserSize(%1,%2,%3)").arg(width).arg(height).arg(code);
+        orient = code;
+        w = code == 2 ? height : width;
+        h = code == 2 ? width : height;
+        size = 256;
+    }
     int paperBin() const override { return bin; }
     void setPaperBin(int code) override { bin = code; }
     std::optional<int> printQuality() const override { return quality; }

@@ -190,15 +190,15 @@ TEST(EngineRun, EveryDocumentStartsOnTheDesignsPaper)
     }
 }
 
-// A user size keeps its upright sides: every document is set up again on a printer that the run
+// A user size is the envelope as it lies: every document is set up again on a printer that the run
 // already turned, and each must still get the envelope lying the design's way.
 TEST(EngineRun, AUserSizeKeepsItsSidesOnAPrinterAlreadyTurned)
 {
     RunWorld w;
     w.openRecords();
     w.state.DocumentState.PaperSize = 256;
-    w.state.DocumentState.PaperWidth = 5940;  // 4.125 in
-    w.state.DocumentState.PaperHeight = 13680; // 9.5 in
+    w.state.DocumentState.PaperWidth = 13680; // 9.5 in
+    w.state.DocumentState.PaperHeight = 5940; // 4.125 in
     w.state.DocumentState.Orientation = 2;
     Settings(w.state.registry).SaveDocPerPage(true);
     QStringList sides;

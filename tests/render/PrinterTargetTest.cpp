@@ -117,6 +117,14 @@ TEST_F(PdfPrinter, PageSizesByPaperCode)
              d.setHeight(4.125 * 1440);
          },
          684, 297},
+        // A user size as it lies, whichever way the printer lay before.
+        {"user size as it lies in landscape", [](PrinterDevice& d) { d.setUserSize(9.5 * 1440, 4.125 * 1440, 2); }, 684, 297},
+        {"user size as it lies in portrait",
+         [](PrinterDevice& d) {
+             d.setOrientation(2);
+             d.setUserSize(4.125 * 1440, 9.5 * 1440, 1);
+         },
+         297, 684},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -256,6 +264,8 @@ TEST_F(PdfPrinter, UserSizeOnAPrinterWithoutThem)
     ASSERT_EQ(dev->DeviceName(), d.name);
     EXPECT_EQ(errorOf([&] { dev->setPaperSize(256); }), 380);
     EXPECT_EQ(errorOf([&] { dev->setWidth(5000); }), 380);
+    EXPECT_EQ(errorOf([&] { dev->setUserSize(13680, 5940, 2); }), 380);
+    EXPECT_EQ(dev->Orientation(), 1) << "a refused user size leaves the orientation";
     EXPECT_EQ(errorOf([&] { dev->setPaperSize(9); }), 380); // A4 is not among its papers
     dev->setPaperSize(20);
     EXPECT_EQ(dev->PaperSize(), 20);
