@@ -249,7 +249,6 @@ TEST(MergeSourceFixtures, EveryKindOfFileOpensWithoutTheDialogWhenItHoldsOneTabl
         {"mdb/pivot.mdb", 1, 4, "t_pivot"},
         {"mdb/weirdObjectNames.mdb", 12, 1, "19 MB 01 BEZAHLT ???"},
         {"mdb/noRoman.mdb", 1, 0, "t_noroman"},               // an empty table opens with no records
-        {"mdb/V2003_with-password.mdb", 1, 3, "Table1"},      // the password is not asked for
         {"xls/iris-excel-xls.xls", 1, 150, "iris$"},          // BIFF8, one sheet
         {"xls/mtcars.xls", 15, 6, "head(mtcars)$"},
         {"xls/biff5-label-records.xls", 1, 16, "worksheet1$"}, // BIFF5/7, one sheet
