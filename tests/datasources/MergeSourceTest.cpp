@@ -284,6 +284,31 @@ TEST(MergeSourceFixtures, EveryKindOfFileOpensWithoutTheDialogWhenItHoldsOneTabl
     }
 }
 
+// A protected Access file is not reported as a failure to open: the caller asks for its password. With
+// the password in the connect string it opens through the same table listing.
+TEST(MergeSourceFixtures, AProtectedAccessFileIsLeftToItsCallerToAskForThePassword)
+{
+    SKIP_WITHOUT_FIXTURES();
+    MergeTestContext ctx;
+    try {
+        openThroughTable(ctx, testsupport::fixture("mdb/V2003_with-password.mdb"), 1);
+        ADD_FAILURE() << "no password asked for: " << ctx.fake.lastMessage().toStdString();
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.Number, VbErr::InvalidPassword);
+    }
+    EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
+    EXPECT_FALSE(ctx.MergeDatabase);
+    EXPECT_FALSE(ctx.MergeRecordset);
+
+    ScriptedSelectTable dlg(ctx);
+    EXPECT_TRUE(dlg.openfile(ctx.MergeDatabaseName, QString(), QStringLiteral(";pwd=password")));
+    EXPECT_FALSE(dlg.shown);
+    EXPECT_EQ(ctx.MergeTableName, QStringLiteral("Table1"));
+    ASSERT_TRUE(ctx.MergeRecordset);
+    EXPECT_EQ(ctx.MergeRecordset->RecordCount(), 3);
+    EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
+}
+
 TEST(MergeSourceFixtures, SeveralTablesAskForOne)
 {
     SKIP_WITHOUT_FIXTURES();
