@@ -2,6 +2,7 @@
 
 #include "foundation/modUtils.h"
 #include "datasources/MergeReport.h"
+#include "datasources/engine/Drivers.h"
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
@@ -154,8 +155,10 @@ bool frmSelectTable::openfile(const QString& databaseName, const QString& tableN
     m_pickError.reset();
     const bool dbase = connect == QLatin1String("Dbase III;") || connect == QLatin1String("Dbase IV;") ||
                        connect == QLatin1String("Dbase 5.0;");
+    // An Access file, with or without the password that opens it (";pwd=...").
+    const bool access = engine::parseConnect(connect).kind.isEmpty();
     try {
-        if (connect == QLatin1String("Excel 5.0;IMEX=1;") || connect.isEmpty()) {
+        if (connect == QLatin1String("Excel 5.0;IMEX=1;") || access) {
             m_ctx.MergeDatabase = engine::OpenDatabase(m_ctx.MergeDatabaseName, false, true, connect);
             lstTableNames->clear();
             int count = 0;
@@ -186,6 +189,13 @@ bool frmSelectTable::openfile(const QString& databaseName, const QString& tableN
             openTable(tableName);
         }
     } catch (const VbError& e) {
+        // A database password is the caller's to ask for; nothing is shown here.
+        if (access && e.Number == engine::ErrInvalidPassword) {
+            if (m_ctx.mainWindow) m_ctx.mainWindow->setMousePointer(0);
+            closeSource();
+            hide();
+            throw;
+        }
         generalFailure(e.Description);
         return false;
     } catch (const std::exception& e) {

@@ -17,7 +17,9 @@ public:
 
     // Opens ctx.MergeDatabaseName with connect and the given table (or the table the user picks).
     // Returns whether a recordset is open afterwards; on any failure or a Cancel the database is
-    // closed again, so no half-open source is left behind. Failures are reported here.
+    // closed again, so no half-open source is left behind. Failures are reported here, but for an
+    // Access file that wants another password: its ErrInvalidPassword is raised to the caller, which
+    // asks for the password (modFieldNames::PassHandler).
     bool openfile(const QString& databaseName, const QString& tableName, const QString& connect);
     void openTable(const QString& tableName);
     void lstTableNames_DblClick();

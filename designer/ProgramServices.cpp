@@ -4,6 +4,7 @@
 #include "datasources/frmSelectTable.h"
 #include "datasources/frmSelectTextFormat.h"
 #include "datasources/frmViewDatabase.h"
+#include "datasources/modFieldNames.h"
 #include "designer/frmMorvelant.h"
 #include "document/TextUnits.h"
 #include "document/modDocument.h"
@@ -95,6 +96,14 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
     s.openfile = [st, w](const QString& location, const QString& table, const QString& connect) {
         frmSelectTable dialog(*st, w);
         return dialog.openfile(location, table, connect);
+    };
+    // The merge file opened again with the password, through the same table choice; MergeConnect keeps
+    // the connect string without it.
+    s.PassHandler = [st, w] {
+        return modFieldNames::PassHandler(*st, [st, w](const QString& connect) {
+            frmSelectTable dialog(*st, w);
+            return dialog.openfile(st->MergeFileName, QString(), connect);
+        });
     };
     s.DoSelect = [st, w](const QString& fileName, const QString& folder, bool& header) {
         // The dialog edits a copy of the schema record; only Continue hands it back.

@@ -1,5 +1,6 @@
 #include "datasources/engine/AccessDriver.h"
 
+#include "datasources/engine/CodePages.h"
 #include "datasources/engine/Drivers.h"
 
 #include <QDateTime>
@@ -8,7 +9,10 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <array>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -75,9 +79,13 @@ FieldType fieldType(int colType)
 
 class AccessDriver : public Driver {
 public:
-    explicit AccessDriver(const QString& path) : m_path(path)
+    AccessDriver(const QString& path, const QString& password) : m_path(path)
     {
         checkAccessHeader(path);
+        // Access compares the password as typed, capitals and blanks included.
+        const std::optional<QString> stored = accessFilePassword(path);
+        if (stored && *stored != password)
+            throw DbError(ErrInvalidPassword, QStringLiteral("Not a valid password for '%1'.").arg(path));
         CNumericLocale c;
         m_mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
         if (!m_mdb) fail(QStringLiteral("libmdb cannot open it"));
@@ -342,6 +350,96 @@ void checkAccessHeader(const QString& path)
         throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: the file is truncated.").arg(path));
 }
 
-std::unique_ptr<Driver> makeAccessDriver(const QString& path) { return std::make_unique<AccessDriver>(path); }
+namespace jetheader {
+
+// Jet hides bytes 0x18 to 0x97 of its header page (the password and the creation date among them)
+// under a fixed mask: the RC4 key stream of the key C7 DA 39 6B.
+constexpr qsizetype kMaskedStart = 0x18;
+constexpr qsizetype kMaskedLength = 128;
+
+const std::array<uint8_t, kMaskedLength>& headerMask()
+{
+    static const std::array<uint8_t, kMaskedLength> mask = [] {
+        const uint8_t key[] = {0xC7, 0xDA, 0x39, 0x6B};
+        std::array<uint8_t, 256> s{};
+        for (int i = 0; i < 256; ++i) s[size_t(i)] = uint8_t(i);
+        for (int i = 0, j = 0; i < 256; ++i) {
+            j = (j + s[size_t(i)] + key[i % 4]) & 0xFF;
+            std::swap(s[size_t(i)], s[size_t(j)]);
+        }
+        std::array<uint8_t, kMaskedLength> out{};
+        for (int n = 0, i = 0, j = 0; n < kMaskedLength; ++n) {
+            i = (i + 1) & 0xFF;
+            j = (j + s[size_t(i)]) & 0xFF;
+            std::swap(s[size_t(i)], s[size_t(j)]);
+            out[size_t(n)] = s[size_t((s[size_t(i)] + s[size_t(j)]) & 0xFF)];
+        }
+        return out;
+    }();
+    return mask;
+}
+
+constexpr qsizetype kPasswordOffset = 0x42;
+constexpr qsizetype kCodePageOffset = 0x3C; // Jet 3: the code page of its texts
+constexpr qsizetype kCreatedOffset = 0x72;  // Jet 4: the creation date, a day number as a double
+
+// Jet 4 masks its password a second time, with the whole days of the creation date (4 bytes,
+// little-endian) over and over.
+std::array<uint8_t, 4> dateMask(const QByteArray& plain)
+{
+    double days = 0;
+    std::memcpy(&days, plain.constData() + kCreatedOffset, sizeof days); // little-endian, as Jet writes it
+    // A damaged date must not make the conversion undefined; any mask then reads as some password.
+    const double whole = std::isfinite(days) ? std::trunc(days) : 0.0;
+    const int32_t n = whole >= double(INT32_MIN) && whole <= double(INT32_MAX) ? int32_t(whole) : 0;
+    const auto u = uint32_t(n);
+    return {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+}
+
+} // namespace jetheader
+
+std::optional<QString> jetHeaderPassword(QByteArrayView header)
+{
+    using namespace jetheader;
+    if (header.size() < kMaskedStart + kMaskedLength) return std::nullopt;
+    if (!header.startsWith(QByteArrayView("\x00\x01\x00\x00Standard Jet DB\0", 20))) return std::nullopt;
+    const int version = static_cast<uchar>(header[0x14]);
+    if (version > 1) return std::nullopt; // only the Jet 3 and Jet 4 layouts are known here
+
+    QByteArray plain = header.first(kMaskedStart + kMaskedLength).toByteArray();
+    const auto& mask = headerMask();
+    for (qsizetype k = 0; k < kMaskedLength; ++k) plain[kMaskedStart + k] = char(uint8_t(plain[kMaskedStart + k]) ^ mask[size_t(k)]);
+
+    QString password;
+    if (version == 0) {
+        QByteArray bytes = plain.mid(kPasswordOffset, 20);
+        bytes.truncate(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
+        const int codePage = uint8_t(plain[kCodePageOffset]) | (uint8_t(plain[kCodePageOffset + 1]) << 8);
+        password = decodeCodePage(bytes, codePage);
+    } else {
+        const auto date = dateMask(plain);
+        for (qsizetype k = 0; k + 1 < 40; k += 2) {
+            const auto lo = uint8_t(uint8_t(plain[kPasswordOffset + k]) ^ date[size_t(k % 4)]);
+            const auto hi = uint8_t(uint8_t(plain[kPasswordOffset + k + 1]) ^ date[size_t((k + 1) % 4)]);
+            const char16_t c = char16_t(lo | (hi << 8));
+            if (c == 0) break;
+            password += QChar(c);
+        }
+    }
+    if (password.isEmpty()) return std::nullopt;
+    return password;
+}
+
+std::optional<QString> accessFilePassword(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return jetHeaderPassword(f.read(jetheader::kMaskedStart + jetheader::kMaskedLength));
+}
+
+std::unique_ptr<Driver> makeAccessDriver(const QString& path, const QString& password)
+{
+    return std::make_unique<AccessDriver>(path, password);
+}
 
 } // namespace engine

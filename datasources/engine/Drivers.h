@@ -11,7 +11,9 @@ namespace engine {
 std::unique_ptr<engine::Driver> makeTextDriver(const QString& folder, const QString& connect);
 std::unique_ptr<engine::Driver> makeDbaseDriver(const QString& folder, const QString& connect);
 std::unique_ptr<engine::Driver> makeSqliteDriver(const QString& path);
-std::unique_ptr<engine::Driver> makeAccessDriver(const QString& path);
+// A file that keeps a database password opens only with that password (raises ErrInvalidPassword);
+// a file without one opens whatever is given.
+std::unique_ptr<engine::Driver> makeAccessDriver(const QString& path, const QString& password = QString());
 std::unique_ptr<engine::Driver> makeParadoxDriver(const QString& folder);
 std::unique_ptr<engine::Driver> makeExcelDriver(const QString& path, const QString& connect);
 

@@ -153,7 +153,12 @@ ConnectInfo parseConnect(const QString& connect)
             info.kind = part.toLower();
             continue;
         }
-        if (eq > 0) info.options.insert(part.left(eq).trimmed().toLower(), part.mid(eq + 1).trimmed());
+        if (eq <= 0) continue;
+        const QString key = part.left(eq).trimmed().toLower();
+        // A password is compared as typed: blanks around it belong to it.
+        const QString value = key == QLatin1String("pwd") ? parts[i].mid(parts[i].indexOf(QLatin1Char('=')) + 1)
+                                                          : part.mid(eq + 1).trimmed();
+        info.options.insert(key, value);
     }
     return info;
 }
@@ -231,7 +236,7 @@ std::unique_ptr<Database> OpenDatabase(const QString& name, bool exclusive, bool
         const QByteArray head = f.read(16);
         f.close();
         if (head == QByteArray("SQLite format 3\0", 16)) driver = makeSqliteDriver(path);
-        else driver = makeAccessDriver(path);
+        else driver = makeAccessDriver(path, info.options.value(QStringLiteral("pwd")));
     } else {
         throw DbError(ErrIsamNotFound, QStringLiteral("Could not find installable ISAM."));
     }

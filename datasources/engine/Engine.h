@@ -150,7 +150,8 @@ private:
 };
 
 // Opens a database read-only; the connect string picks the driver ("Dbase IV;", "Excel 5.0;IMEX=1;",
-// "Text;HDR=yes;", "" for an Access file or a database this program created, ...). Raises DbError.
+// "Text;HDR=yes;", "" for an Access file or a database this program created, ";pwd=..." for an Access
+// file kept shut by a database password, ...). Raises DbError.
 std::unique_ptr<Database> OpenDatabase(const QString& name, bool exclusive, bool readOnly, const QString& connect);
 
 // Merge text of a value: Null stays Null (invalid QVariant); see GetFieldText in the engine sources.

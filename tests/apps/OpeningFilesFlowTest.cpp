@@ -1,6 +1,7 @@
 // Opening what a user hands the program, in the program as it is put together: jobs that name no printer
 // definition or a missing one, files that are no job whatever their name, and data files that cannot be
 // read. Each is told once, in words that say what is wrong with which file, and what was open stays.
+#include "datasources/frmViewDatabase.h"
 #include "designer/AppWiring.h"
 #include "designer/frmDocument.h"
 #include "designer/frmMorvelant.h"
@@ -12,14 +13,18 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QAbstractItemModel>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 
@@ -310,4 +315,189 @@ TEST_F(OpeningFilesFlow, ADataFileTheUserMayNotReadIsRefusedWithTheReason)
     RefusedImport seen;
     importRefused(*this, locked, seen);
     expectRefusedOnce(*this, locked, QStringLiteral("Permission denied"), seen, source);
+}
+
+namespace {
+
+const char* const kPrompt = "This database is password protected, enter it now.";
+
+// The protected fixture under a name that does not give its password away, so a job or the settings
+// that held the password would show it.
+QString protectedCopy(OpeningFilesFlow& t)
+{
+    const QString copy = t.dir.filePath(QStringLiteral("members.mdb"));
+    EXPECT_TRUE(QFile::copy(testsupport::fixture(QStringLiteral("mdb/V2003_with-password.mdb")), copy));
+    return copy;
+}
+
+// The record browser that follows an open, loaded over the merge recordset as the program loads it but
+// not waited on: the rows it shows are noted.
+void noteRecordBrowser(OpeningFilesFlow& t, std::vector<int>& rows)
+{
+    t.window->services.showViewDatabase = [&t, &rows] {
+        if (!t.state.MergeRecordset) return;
+        frmViewDatabase view(t.state, t.state.DocumentState.TemplateMode, t.window.get());
+        if (view.Form_Load()) rows.push_back(view.grdDataGrid->model()->rowCount());
+    };
+}
+
+// Whether a job or settings file holds the password "password" as a value, or a connect string with one.
+// The word alone proves nothing: the folders of a checkout may bear it.
+bool holdsPassword(const QByteArray& bytes)
+{
+    const QByteArray b = bytes.toLower();
+    return b.contains("pwd") || b.contains("\"password\"") || b.contains("=password");
+}
+
+} // namespace
+
+// Import Database asks for the password of an Access file that has one, in the user's language, and
+// opens the file only with it; Cancel, an empty answer or another password open nothing and the source
+// in use stays on its record. Access files without a password open without a question.
+TEST_F(OpeningFilesFlow, AnAccessDatabaseAsksForItsPasswordOnlyWhenItHasOne)
+{
+    SKIP_WITHOUT_FIXTURES();
+    ASSERT_FALSE(designOnPeople().isEmpty());
+    state.MergeRecordset->MoveNext();
+    std::vector<int> browsed;
+    noteRecordBrowser(*this, browsed);
+    const QString members = protectedCopy(*this);
+    const std::pair<const char*, const char*> prompts[] = {
+        {kPrompt, "Protected"},
+        {"Cette base de données est protèger par un mot de passé. SVP entrez-le maintenant.", "Protègé"},
+        {"Diese Datenbank ist durch ein Passwort geschuetzt; geben Sie es jetzt ein.", "Geschuetzt"},
+    };
+    const struct {
+        const char* file; // null: the protected database
+        std::optional<QString> answer;
+        qint16 language;
+        const char* told; // null: nothing is said
+        const char* title;
+        int icon;
+        int records; // -1: nothing opens
+    } cases[] = {
+        {nullptr, std::nullopt, 0, "No import file selected.", "Canceled", Msg::OKOnly, -1},
+        {nullptr, QString(), 1, "Fichier d'import n'était pas sélectionné.", "Canceled", Msg::OKOnly, -1},
+        {nullptr, QStringLiteral("Password"), 0, "Invalid Password", "Errors!", Msg::OKOnly | Msg::Critical, -1},
+        {nullptr, QStringLiteral("wrong"), 2, "Ungueltiges Passwort", "Fehler!", Msg::OKOnly | Msg::Critical, -1},
+        {nullptr, QStringLiteral("password"), 0, nullptr, nullptr, 0, 3},
+        {"mdb/test2V1997.mdb", std::nullopt, 0, nullptr, nullptr, 0, 1}, // Jet 3
+        {"mdb/fixedTextTestV2000.mdb", std::nullopt, 0, nullptr, nullptr, 0, 2},
+        {"mdb/pivot.mdb", std::nullopt, 0, nullptr, nullptr, 0, 4},
+        {"mdb/weirdObjectNames.mdb", std::nullopt, 0, nullptr, nullptr, 0, 1},
+        {"mdb/noRoman.mdb", std::nullopt, 0, nullptr, nullptr, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const QString file = c.file ? testsupport::fixture(QString::fromLatin1(c.file)) : members;
+        SCOPED_TRACE(file.toStdString() + " answered " + (c.answer ? '"' + c.answer->toStdString() + '"' : "Cancel"));
+        state.Language = c.language;
+        const engine::Recordset* before = state.MergeRecordset.get();
+        const int beforeRecord = before ? before->AbsolutePosition() : -1;
+        const QString beforeFile = state.MergeFileName;
+        dialogs.messages.clear();
+        dialogs.inputs.clear();
+        browsed.clear();
+        if (!c.file) dialogs.inputAnswers.push_back(c.answer);
+        dialogs.fileAnswers.push_back(platform::FileChoice{file, 1});
+        window->mnuFileOpen_Click();
+        dialogs.inputAnswers.clear();
+
+        if (c.file) {
+            EXPECT_TRUE(dialogs.inputs.empty()) << dialogs.inputs.front().first.toStdString();
+        } else {
+            ASSERT_EQ(dialogs.inputs.size(), 1u);
+            EXPECT_EQ(dialogs.inputs[0].first, QString::fromUtf8(prompts[c.language].first));
+            EXPECT_EQ(dialogs.inputs[0].second, QString::fromUtf8(prompts[c.language].second));
+        }
+        if (c.told) {
+            ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(dialogs.messages[0].text, QString::fromUtf8(c.told));
+            EXPECT_EQ(dialogs.messages[0].title, QString::fromUtf8(c.title));
+            EXPECT_EQ(dialogs.messages[0].buttonsAndIcon, c.icon);
+        } else {
+            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+        }
+        if (c.records < 0) {
+            ASSERT_EQ(state.MergeRecordset.get(), before);
+            EXPECT_EQ(state.MergeRecordset->AbsolutePosition(), beforeRecord);
+            EXPECT_EQ(state.MergeFileName, beforeFile);
+            EXPECT_EQ(window->statusPanel(QStringLiteral("dbname")), beforeFile);
+            EXPECT_TRUE(browsed.empty());
+        } else {
+            ASSERT_TRUE(state.MergeRecordset);
+            EXPECT_EQ(state.MergeRecordset->RecordCount(), c.records);
+            EXPECT_EQ(state.MergeFileName, file);
+            EXPECT_EQ(window->statusPanel(QStringLiteral("dbname")), file);
+            EXPECT_EQ(browsed, std::vector<int>{c.records});
+            EXPECT_TRUE(state.MergeConnect.isEmpty()) << state.MergeConnect.toStdString();
+        }
+    }
+    state.Language = 0;
+}
+
+// A job naming a protected database asks for its password whichever way the job is opened: from the
+// menu, the recent list or the command line. The right password opens the source with the job, another
+// opens the job without a source. The password is kept nowhere: not in the job, not in the settings.
+TEST_F(OpeningFilesFlow, AJobNamingAProtectedDatabaseAsksForItsPasswordByEveryRoad)
+{
+    SKIP_WITHOUT_FIXTURES();
+    std::vector<int> browsed;
+    noteRecordBrowser(*this, browsed);
+    const QString members = protectedCopy(*this);
+    dialogs.inputAnswers.push_back(QStringLiteral("password"));
+    dialogs.fileAnswers.push_back(platform::FileChoice{members, 1});
+    window->mnuFileOpen_Click();
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    window->services.commands.value("mnuAddRichTextBox")();
+    const QString job = saveJobAs(QStringLiteral("members.mvl"));
+    ASSERT_FALSE(job.isEmpty()) << dialogs.lastMessage().toStdString();
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"open job", [&] { openJob(job); }},
+        {"recent list",
+         [&] {
+             window->mnuFile_Click(); // the File menu opened lists the recent jobs
+             ASSERT_EQ(window->action(QStringLiteral("mnuFileRecentFile0"))->data().toString(), job);
+             window->mnuFileRecentFile_Click(0);
+         }},
+        {"command line",
+         [&] {
+             QString given = job;
+             EXPECT_TRUE(OpenFromCommandLine(state, given, wiring->jobServices()));
+         }},
+    };
+    for (const auto& [road, open] : roads) {
+        for (const char* answer : {"wrong", "password"}) {
+            SCOPED_TRACE(std::string(road) + " answered " + answer);
+            const bool right = QLatin1String(answer) == QLatin1String("password");
+            dialogs.messages.clear();
+            dialogs.inputs.clear();
+            dialogs.inputAnswers.push_back(QString::fromLatin1(answer));
+            open();
+            dialogs.inputAnswers.clear();
+            ASSERT_EQ(dialogs.inputs.size(), 1u);
+            EXPECT_EQ(dialogs.inputs[0].first, QString::fromLatin1(kPrompt));
+            EXPECT_EQ(state.DocumentState.JobFileName, job);
+            const auto shown = told();
+            if (right) {
+                EXPECT_TRUE(shown.empty()) << shown.front().text.toStdString();
+                ASSERT_TRUE(state.MergeRecordset);
+                EXPECT_EQ(state.MergeRecordset->RecordCount(), 3);
+                EXPECT_EQ(state.MergeFileName, members);
+            } else {
+                ASSERT_EQ(shown.size(), 1u) << shown.front().text.toStdString();
+                EXPECT_EQ(shown.front().text, QStringLiteral("Invalid Password"));
+                EXPECT_EQ(shown.front().buttonsAndIcon, Msg::OKOnly | Msg::Critical);
+                EXPECT_FALSE(state.MergeRecordset);
+            }
+        }
+    }
+
+    ASSERT_TRUE(window->mnuSaveJob_Click()) << dialogs.lastMessage().toStdString();
+    EXPECT_FALSE(holdsPassword(testsupport::readAll(job)));
+    QDirIterator settings(registry.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (settings.hasNext()) {
+        const QString file = settings.next();
+        EXPECT_FALSE(holdsPassword(testsupport::readAll(file))) << file.toStdString();
+    }
 }

@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <optional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@ struct MdbCase {
     int fields;
     int row; // the record checked
     std::vector<std::pair<const char*, const char*>> values; // field name, rendered value
+    const char* password = ""; // the database password the file opens with
 };
 
 class AccessFixtures : public ::testing::TestWithParam<MdbCase> {};
@@ -29,7 +33,7 @@ TEST_P(AccessFixtures, ReadsTheRecordedValues)
 {
     SKIP_WITHOUT_FIXTURES();
     const MdbCase& c = GetParam();
-    auto driver = makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/%1").arg(c.file)));
+    auto driver = makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/%1").arg(c.file)), QString::fromUtf8(c.password));
     auto t = driver->readTable(QString::fromUtf8(c.table));
     EXPECT_EQ(t->name, QString::fromUtf8(c.table));
     ASSERT_EQ(int(t->rows.size()), c.rows);
@@ -68,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Jet 4 stores names as UTF-16.
         MdbCase{"noRoman.mdb", "t_noroman", 0, 3, -1,
                 {{"end", ""}, {"q3\xC2\xB9\xC2\xB2\xC2\xB3\xC2\xBC\xC2\xBD\xC2\xBE\xC3\x9F\xE2\x82\xAC\xC3\x90\xC3\x97\xC3\x9D\xC3\x9E\xC3\xB0\xC3\xBD\xC3\xBE\xC3\xA4\xC3\xBC\xC3\xB6\xC3\x9F", ""}}},
-        // A database password does not protect the data pages: the file simply opens.
-        MdbCase{"V2003_with-password.mdb", "Table1", 3, 2, 2, {{"ID", "3"}, {"Data", "Three"}}}));
+        // Opened with its database password.
+        MdbCase{"V2003_with-password.mdb", "Table1", 3, 2, 2, {{"ID", "3"}, {"Data", "Three"}}, "password"}));
 
 TEST(AccessDriver, ListsEveryTableOfTheCatalogueWithTypes)
 {
@@ -225,6 +229,94 @@ TEST(AccessDriver, LinkedTablesAreListedAndNameTheirSource)
         }
     }
     EXPECT_EQ(d->readTable(QStringLiteral("t_like2"))->rows.size(), 2u);
+}
+
+// The database password of each fixture's header: the protected one's, none for the others, and none
+// from a header cut short anywhere (the reader must not read past what it was given).
+TEST(JetHeaderPassword, ReadsThePasswordTheHeaderKeeps)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const struct {
+        const char* file;
+        std::optional<QString> password;
+    } cases[] = {
+        {"V2003_with-password.mdb", QStringLiteral("password")},
+        {"testV1997.mdb", std::nullopt},       // Jet 3
+        {"test2V1997.mdb", std::nullopt},      // Jet 3
+        {"fixedTextTestV2000.mdb", std::nullopt},
+        {"pivot.mdb", std::nullopt},
+        {"accessLike.mdb", std::nullopt},
+        {"weirdObjectNames.mdb", std::nullopt},
+        {"noRoman.mdb", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = testsupport::fixture(QStringLiteral("mdb/%1").arg(c.file));
+        EXPECT_EQ(accessFilePassword(path), c.password);
+        const QByteArray header = testsupport::readAll(path).left(4096);
+        for (qsizetype cut = 0; cut < 0x98; ++cut) EXPECT_EQ(jetHeaderPassword(header.left(cut)), std::nullopt) << cut;
+    }
+}
+
+// A Jet 3 file keeps its password in its code page under the header mask alone; this one is the Access
+// 97 fixture with a password written in as Jet 3 writes it (the mask's bytes over the password field).
+TEST(JetHeaderPassword, ReadsAJet3PasswordInTheFilesCodePage)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QByteArray mask = QByteArray::fromHex("86fbec375d449cfac65e28e613b68a6054947b36");
+    const QByteArray typed = QByteArray("Cl\xe9 97", 6); // Windows-1252, the file's code page
+    QByteArray header = testsupport::readAll(testsupport::fixture(QStringLiteral("mdb/testV1997.mdb"))).left(2048);
+    ASSERT_EQ(header.size(), 2048);
+    for (int i = 0; i < 20; ++i) header[0x42 + i] = char(uint8_t(i < typed.size() ? typed[i] : 0) ^ uint8_t(mask[i]));
+    EXPECT_EQ(jetHeaderPassword(header), QStringLiteral("Cl\u00e9 97"));
+}
+
+// Damaged headers of the protected file end in some answer, never in a crash or a read past the end:
+// creation dates that are no number or too large for a day count, and a version no Jet has.
+TEST(JetHeaderPassword, DamagedHeadersDoNotCrash)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QByteArray good = testsupport::readAll(testsupport::fixture(QStringLiteral("mdb/V2003_with-password.mdb"))).left(4096);
+    ASSERT_EQ(jetHeaderPassword(good), QStringLiteral("password"));
+    const QByteArray dateMask = QByteArray::fromHex("124f4a946c3e6026"); // the header mask over the date
+    for (double date : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::max(), 2147483648.0, -2147483649.0}) {
+        SCOPED_TRACE(date);
+        QByteArray bad = good;
+        char plain[8];
+        std::memcpy(plain, &date, 8);
+        for (int i = 0; i < 8; ++i) bad[0x72 + i] = char(uint8_t(plain[i]) ^ uint8_t(dateMask[i]));
+        const auto read = jetHeaderPassword(bad);
+        if (read) EXPECT_NE(*read, QStringLiteral("password"));
+    }
+    QByteArray ace = good;
+    ace[0x14] = 5;
+    EXPECT_EQ(jetHeaderPassword(ace), std::nullopt);
+    EXPECT_EQ(jetHeaderPassword(QByteArray(4096, '\xff')), std::nullopt);
+}
+
+// The driver opens a protected file only with its password, as typed; a file without one opens whatever
+// is given (the indicia forms database is always opened with one).
+TEST(AccessDriver, AProtectedFileOpensOnlyWithItsPassword)
+{
+    SKIP_WITHOUT_FIXTURES();
+    const QString path = testsupport::fixture(QStringLiteral("mdb/V2003_with-password.mdb"));
+    for (const char* wrong : {"", "Password", "password ", " password", "passwor", "wrong"}) {
+        SCOPED_TRACE(wrong);
+        try {
+            makeAccessDriver(path, QString::fromLatin1(wrong))->readTable(QStringLiteral("Table1"));
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Number, ErrInvalidPassword);
+            EXPECT_TRUE(e.Description.contains(path)) << e.Description.toStdString();
+        }
+    }
+    EXPECT_EQ(makeAccessDriver(path, QStringLiteral("password"))->readTable(QStringLiteral("Table1"))->rows.size(), 3u);
+    EXPECT_EQ(OpenDatabase(path, false, true, QStringLiteral(";pwd=password"))->OpenRecordset(QStringLiteral("Table1"))->RecordCount(), 3);
+    EXPECT_EQ(makeAccessDriver(testsupport::fixture(QStringLiteral("mdb/pivot.mdb")), QStringLiteral("anything"))
+                  ->readTable(QStringLiteral("t_pivot"))
+                  ->rows.size(),
+              4u);
 }
 
 TEST(AccessDriver, UnknownTableIsNamedInTheError)

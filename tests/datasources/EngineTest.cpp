@@ -179,6 +179,8 @@ TEST(ParseConnect, KindAndOptions)
     EXPECT_EQ(c.options.value("hdr"), "No");
     EXPECT_EQ(parseConnect(";pwd=secret").options.value("pwd"), "secret");
     EXPECT_TRUE(parseConnect(";pwd=secret").kind.isEmpty());
+    // A password is taken as typed, blanks and capitals included.
+    EXPECT_EQ(parseConnect(";PWD= Pass word ").options.value("pwd"), " Pass word ");
 }
 
 namespace {
@@ -457,7 +459,7 @@ TEST(DumpTable, MatchesTheIndependentReadsOfEveryFixture)
         {"", "mdb/weirdObjectNames.mdb", "19 MB 01 BEZAHLT ???", {"ID,TextField", "1,foo"}},
         {"", "mdb/noRoman.mdb", "t_noroman",
          {"ID,end,q3\u00b9\u00b2\u00b3\u00bc\u00bd\u00be\u00df\u20ac\u00d0\u00d7\u00dd\u00de\u00f0\u00fd\u00fe\u00e4\u00fc\u00f6\u00df"}},
-        {"", "mdb/V2003_with-password.mdb", "Table1", {"ID,Data", "1,One", "2,Two", "3,Three"}},
+        {";pwd=password", "mdb/V2003_with-password.mdb", "Table1", {"ID,Data", "1,One", "2,Two", "3,Three"}},
         // Text
         {"Text;HDR=yes;", "text", "comma_in_quotes#csv",
          {"first,last,address,city,zip", "John,Doe,120 any st.,\"Anytown, WW\",08123"}},

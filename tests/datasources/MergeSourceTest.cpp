@@ -249,7 +249,6 @@ TEST(MergeSourceFixtures, EveryKindOfFileOpensWithoutTheDialogWhenItHoldsOneTabl
         {"mdb/pivot.mdb", 1, 4, "t_pivot"},
         {"mdb/weirdObjectNames.mdb", 12, 1, "19 MB 01 BEZAHLT ???"},
         {"mdb/noRoman.mdb", 1, 0, "t_noroman"},               // an empty table opens with no records
-        {"mdb/V2003_with-password.mdb", 1, 3, "Table1"},      // the password is not asked for
         {"xls/iris-excel-xls.xls", 1, 150, "iris$"},          // BIFF8, one sheet
         {"xls/mtcars.xls", 15, 6, "head(mtcars)$"},
         {"xls/biff5-label-records.xls", 1, 16, "worksheet1$"}, // BIFF5/7, one sheet
@@ -283,6 +282,31 @@ TEST(MergeSourceFixtures, EveryKindOfFileOpensWithoutTheDialogWhenItHoldsOneTabl
         EXPECT_EQ(ctx.MergeRecordset->AbsolutePosition(), c.records ? 0 : -1) << c.file;
         if (c.table) EXPECT_EQ(ctx.MergeTableName, c.table) << c.file;
     }
+}
+
+// A protected Access file is not reported as a failure to open: the caller asks for its password. With
+// the password in the connect string it opens through the same table listing.
+TEST(MergeSourceFixtures, AProtectedAccessFileIsLeftToItsCallerToAskForThePassword)
+{
+    SKIP_WITHOUT_FIXTURES();
+    MergeTestContext ctx;
+    try {
+        openThroughTable(ctx, testsupport::fixture("mdb/V2003_with-password.mdb"), 1);
+        ADD_FAILURE() << "no password asked for: " << ctx.fake.lastMessage().toStdString();
+    } catch (const VbError& e) {
+        EXPECT_EQ(e.Number, VbErr::InvalidPassword);
+    }
+    EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
+    EXPECT_FALSE(ctx.MergeDatabase);
+    EXPECT_FALSE(ctx.MergeRecordset);
+
+    ScriptedSelectTable dlg(ctx);
+    EXPECT_TRUE(dlg.openfile(ctx.MergeDatabaseName, QString(), QStringLiteral(";pwd=password")));
+    EXPECT_FALSE(dlg.shown);
+    EXPECT_EQ(ctx.MergeTableName, QStringLiteral("Table1"));
+    ASSERT_TRUE(ctx.MergeRecordset);
+    EXPECT_EQ(ctx.MergeRecordset->RecordCount(), 3);
+    EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
 }
 
 TEST(MergeSourceFixtures, SeveralTablesAskForOne)
