@@ -374,7 +374,12 @@ TEST(WindowsInSight, TheProgramsDialogsComeUpAboveTheFormatter)
             if (!d || !d->isVisible()) return;
             QAbstractButton* cancel = c.cancel(d);
             if (!cancel) {
-                if (++waited > 250) d->reject(); // a window that is not looked for does not hold the test
+                // A message on the way (the tests have no indicia database, no barcode fonts installed) is
+                // answered; any other window that is not looked for does not hold the test.
+                if (auto* box = qobject_cast<QMessageBox*>(d); box && !box->buttons().isEmpty())
+                    box->buttons().first()->click();
+                else if (++waited > 250)
+                    d->reject();
                 return;
             }
             look.stop();
