@@ -11,6 +11,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Locale.h"
 #include "platform/QtTranslations.h"
+#include "platform/UserDialogs.h"
 #include "services/modINet.h"
 
 #include <QAction>
@@ -172,6 +173,8 @@ frmMorvelant::frmMorvelant(AppState& ctx, QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMorvelant"));
     // Qt's catalogue before any window of Qt's own making exists, so that each is made in the language.
     platform::useQtTranslations(m_ctx.Language);
+    // Whatever window of the program is kept on top, the dialogs opened from here come up above it.
+    platform::keepModalWindowsAboveStayOnTop();
     setCaption(AppName());
     resize(1000, 720);
     mdiArea = new QMdiArea(this);

@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace platform {
 
@@ -38,23 +41,94 @@ bool belongsTo(const QWidget* window, const QWidget* ownerWindow)
         if (p->window() == ownerWindow) return true;
     return false;
 }
+
+// The shown window of the program kept on top of the others that `accept` takes (the active one when
+// there are several), else null. A splash, a menu or a tool tip is no such window.
+template <class Accept>
+QWidget* stayOnTopWindow(Accept accept)
+{
+    QWidget* onTop = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized()) continue;
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+        if (!accept(w)) continue;
+        if (w->isActiveWindow()) return w;
+        if (!onTop) onTop = w;
+    }
+    return onTop;
+}
+
+// Whether `window` already stacks as a dialog of `owner` (directly or through a dialog of its own).
+bool stacksAbove(const QWindow* window, const QWindow* owner)
+{
+    for (const QWindow* p = window->transientParent(); p; p = p->transientParent())
+        if (p == owner) return true;
+    return false;
+}
+
+// A modal window shown while a window kept on top is up would lie under it: the window manager keeps
+// such a window above every ordinary one, the modal window's own owner (the main window) included, and
+// the click meant for a button of the modal window lands on it. A dialog is stacked above its owner,
+// and takes the layer of its owner, so the modal window is lent to the window on top as its dialog
+// from just before it is mapped until it is hidden; then it gets back the owner Qt gives it.
+class ModalStacking : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !object->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(object);
+        if (!window->isWindow() || !window->windowHandle()) return false;
+        if (type == QEvent::Show) lend(window);
+        else giveBack(window);
+        return false;
+    }
+
+private:
+    static constexpr const char* Lent = "morvelantLentToWindowOnTop";
+
+    static void lend(QWidget* window)
+    {
+        if (!window->isModal() || window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) return;
+        QWindow* handle = window->windowHandle();
+        QWidget* onTop = stayOnTopWindow([window](QWidget* w) { return w != window && w->windowHandle(); });
+        if (!onTop || stacksAbove(handle, onTop->windowHandle())) return;
+        handle->setTransientParent(onTop->windowHandle());
+        window->setProperty(Lent, true);
+    }
+
+    static void giveBack(QWidget* window)
+    {
+        if (!window->property(Lent).toBool()) return;
+        window->setProperty(Lent, QVariant());
+        QWidget* parent = window->parentWidget();
+        window->windowHandle()->setTransientParent(parent ? parent->window()->windowHandle() : nullptr);
+    }
+};
 } // namespace
 
 QWidget* dialogOwner(QWidget* owner)
 {
     if (!owner) return owner;
     QWidget* ownerWindow = owner->window();
-    QWidget* onTop = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w == ownerWindow || !w->isVisible() || w->isMinimized()) continue;
-        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
-        const Qt::WindowType type = w->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
-        if (!belongsTo(w, ownerWindow)) continue;
-        if (w->isActiveWindow()) return w;
-        if (!onTop) onTop = w;
-    }
+    QWidget* onTop =
+        stayOnTopWindow([ownerWindow](QWidget* w) { return w != ownerWindow && belongsTo(w, ownerWindow); });
     return onTop ? onTop : owner;
+}
+
+void keepModalWindowsAboveStayOnTop()
+{
+    static QPointer<ModalStacking> installed; // gone with the application object that held it
+    auto* app = QCoreApplication::instance();
+    if (!app || installed) return;
+    installed = new ModalStacking(app);
+    app->installEventFilter(installed);
 }
 
 int QtUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QString& title)

@@ -66,6 +66,13 @@ public:
 // (the active one when there are several) and is stacked above it. Else `owner`.
 QWidget* dialogOwner(QWidget* owner);
 
+// From now on every modal window of the program (a message box, an input box or a dialog, whoever
+// opens it and with whatever owner) comes up above the shown window that is kept on top of the others
+// (the text box window, the print monitor), whole and answerable: for as long as it is shown the window
+// system stacks it as that window's own dialog. Called once the program has a main window; a second
+// call does nothing.
+void keepModalWindowsAboveStayOnTop();
+
 class QtUserDialogs : public UserDialogs {
 public:
     explicit QtUserDialogs(QWidget* parent = nullptr) : m_parent(parent) {}

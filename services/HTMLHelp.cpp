@@ -119,8 +119,10 @@ platform::HelpViewer* HTMLHelp::prepare(QWidget* window)
     if (!helpFileFound()) return nullptr;
     m_lastFileArgument = HHWindow.trimmed().isEmpty() ? CHMFile : CHMFile + QLatin1Char('>') + HHWindow;
     m_lastOwner = HHShowOnTop ? window : nullptr;
-    if (!m_viewer) m_viewer = new platform::HelpViewer(m_lastOwner);
-    else if (m_viewer->parentWidget() != m_lastOwner) m_viewer->setParent(m_lastOwner, Qt::Window);
+    if (!m_viewer) {
+        m_viewer = new platform::HelpViewer(m_lastOwner);
+        applyProgramIcon(m_viewer);
+    } else if (m_viewer->parentWidget() != m_lastOwner) m_viewer->setParent(m_lastOwner, Qt::Window);
     m_viewer->setAttribute(Qt::WA_DeleteOnClose, false);
     m_viewer->setTexts(viewerTexts());
     m_viewer->setAnchor(window);

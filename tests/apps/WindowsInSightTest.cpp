@@ -1,6 +1,6 @@
 // What the user must answer comes up in sight: the program started as a user starts it (the splash
 // first, then the main window, whose load runs the daily update check against a loopback server), and
-// the dialogs of the text box commands while the formatter window is kept on top of the design. On the
+// every dialog of the program while the formatter window is kept on top of the design. On the
 // private desktop that xvfb_desktop.sh starts (Xvfb with openbox) the window manager stacks the windows,
 // the X server's stacking order says which one is on top, and the buttons are pressed with real clicks
 // at their place on the screen, so a window lying over them takes the click instead.
@@ -10,13 +10,21 @@
 #include "foundation/frmAbout.h"
 #include "foundation/modMorvelantSettings.h"
 #include "foundation/modStartUp.h"
+#include "objects/frmBarcode.h"
 #include "objects/frmCasing.h"
+#include "objects/frmIndicia.h"
 #include "objects/frmJustification.h"
+#include "objects/frmPermit.h"
+#include "objects/frmRotateText.h"
 #include "objects/frmTextBox.h"
+#include "printing/frmCustomPaperSize.h"
+#include "printing/frmPrintOptions.h"
+#include "printing/frmShowPrinter.h"
 #include "platform/Launcher.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowList.h"
 #include "services/frmCheckUpdates.h"
+#include "services/frmPreferences.h"
 #include "services/modINet.h"
 #include "LoopbackHttpServer.h"
 #include "ModalAnswer.h"
@@ -98,6 +106,14 @@ bool clickEnds(QWidget* dialog, QAbstractButton* button)
     if (QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 3000)) return true;
     button->click();
     return false;
+}
+
+// Moves `window` (as the user would drag it) so that it stands right over `button`.
+void standOver(QWidget* window, QWidget* button)
+{
+    const QPoint at = button->mapToGlobal(button->rect().center());
+    window->move(at - window->rect().center());
+    (void)QTest::qWaitFor([window, at] { return window->geometry().contains(at); }, 3000);
 }
 
 } // namespace
@@ -273,6 +289,111 @@ TEST(WindowsInSight, TheTextBoxCommandsDialogsComeUpAboveTheFormatter)
         EXPECT_TRUE(onTop);
         EXPECT_TRUE(clicked);
         EXPECT_TRUE(c.done());
+        ASSERT_TRUE(formatter && formatter->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
+    }
+    wiring.reset();
+    window.reset();
+}
+
+// While the formatter window is up, kept on top of the design, each dialog that the main window or the
+// design opens (with whatever owner it takes) comes up above it, and its Cancel takes a real click even
+// where the formatter stands right over that button; the formatter is on top of the design again
+// afterwards.
+TEST(WindowsInSight, TheProgramsDialogsComeUpAboveTheFormatter)
+{
+    if (!onRealDisplay())
+        GTEST_SKIP() << "SKIPPED: needs the private desktop that xvfb_desktop.sh starts (ctest runs this test through it)";
+    testsupport::ScopedRegistry registry;
+    testsupport::ScopedPrinters printers{true};
+    platform::QtUserDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+    testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
+    dialogs.setParent(window.get());
+    auto command = [&](const char* name) {
+        const std::function<void()> run = window->services.commands.value(QString::fromLatin1(name));
+        ASSERT_TRUE(run) << name;
+        run();
+    };
+
+    command("mnuAddRichTextBox");
+    command("mnuTextFormatter");
+    QPointer<frmTextBox> formatter = wiring->textBoxHost().formatter;
+    ASSERT_TRUE(formatter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
+
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        // The Cancel of the dialog looked for; null for any other window, which the command may show on
+        // the way (and which this answers itself when it has to).
+        std::function<QAbstractButton*(QDialog*)> cancel;
+    };
+    const auto cancelOf = [](auto* dialog) -> QAbstractButton* { return dialog ? dialog->cmdCancel : nullptr; };
+    const Case cases[] = {
+        {"Printing Options", [&] { window->mnuFilePrint_Click(); },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmPrintOptions*>(d)); }},
+        {"Print", [&] { window->mnuFilePrint_Click(); },
+         [&](QDialog* d) -> QAbstractButton* {
+             if (auto* o = qobject_cast<frmPrintOptions*>(d)) {
+                 o->optTemplate->click(); // the one mode without a data source
+                 o->cmdContinue->click();
+                 return nullptr;
+             }
+             return cancelOf(qobject_cast<frmShowPrinter*>(d));
+         }},
+        {"Paper Setup", [&] { command("mnuCustomSize"); },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmCustomPaperSize*>(d)); }},
+        {"permit Properties", [&] { command("mnuPermitProperties"); },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmPermit*>(d)); }},
+        {"indicia Properties", [&] { command("mnuIndiciaProperties"); },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmIndicia*>(d)); }},
+        {"barcode", [&] {
+             command("mnuBarcodes");
+             command("mnuBarcodeProperties");
+         },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmBarcode*>(d)); }},
+        {"rotated text", [&] { command("mnuRotateText"); },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmRotateText*>(d)); }},
+        {"Preferences", [&] { window->mnuPreferences_Click(); },
+         [&](QDialog* d) { return cancelOf(qobject_cast<frmPreferences*>(d)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The user gives the command from the main window.
+        window->activateWindow();
+        (void)QTest::qWaitFor([&] { return window->isActiveWindow(); }, 3000);
+        bool came = false, onTop = false, clicked = false;
+        int waited = 0;
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            QAbstractButton* cancel = c.cancel(d);
+            if (!cancel) {
+                // A message on the way (the tests have no indicia database, no barcode fonts installed) is
+                // answered; any other window that is not looked for does not hold the test.
+                if (auto* box = qobject_cast<QMessageBox*>(d); box && !box->buttons().isEmpty())
+                    box->buttons().first()->click();
+                else if (++waited > 250)
+                    d->reject();
+                return;
+            }
+            look.stop();
+            came = true;
+            onTop = shownOnTop(d);
+            standOver(formatter, cancel);
+            clicked = clickEnds(d, cancel);
+        });
+        look.start();
+        c.ask();
+        look.stop();
+        ASSERT_TRUE(came);
+        EXPECT_TRUE(onTop);
+        EXPECT_TRUE(clicked);
         ASSERT_TRUE(formatter && formatter->isVisible());
         EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
     }

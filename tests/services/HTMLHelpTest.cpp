@@ -63,10 +63,14 @@ struct HelpTest : ::testing::Test {
 
 TEST_F(HelpTest, DefaultTopicLinksAndImagesResolveInsideTheFile)
 {
+    QImage red(16, 16, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir.filePath("Morvelant.ico"), "ICO")); // the program's icon
     help->CHMFile = Sample;
     help->HHDisplayTopicURL(nullptr);
     ASSERT_TRUE(help->viewer());
     EXPECT_TRUE(help->viewer()->isVisible());
+    EXPECT_EQ(help->viewer()->windowIcon().pixmap(16).toImage().pixelColor(8, 8).name(), "#ff0000");
     EXPECT_EQ(help->viewer()->currentTopic(), "/intro.html");
     EXPECT_TRUE(shownText().contains("This sample explains envelopes"));
     platform::ChmBrowser* b = help->viewer()->browser();
