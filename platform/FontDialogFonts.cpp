@@ -4,6 +4,7 @@
 #include <QFontInfo>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace platform {
 
@@ -14,6 +15,13 @@ const QString DefaultFontName = QStringLiteral("Arial");
 // Bold as QFont counts it (heavier than medium), so a style and the font made from it agree.
 bool isBoldWeight(int weight) { return weight > QFont::Medium; }
 
+// Italic or oblique: QFontDatabase::italic() answers false for an oblique face (DejaVu Sans Oblique),
+// which QFont::italic() counts as slanted.
+bool isSlanted(const QString& family, const QString& style)
+{
+    return QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal;
+}
+
 } // namespace
 
 QString fontDialogStyle(const QString& family, bool bold, bool italic)
@@ -23,15 +31,19 @@ QString fontDialogStyle(const QString& family, bool bold, bool italic)
     probe.setBold(bold);
     probe.setItalic(italic);
     const QString drawn = QFontInfo(probe).styleName();
-    if (styles.contains(drawn) && QFontDatabase::italic(family, drawn) == italic
+    if (styles.contains(drawn) && isSlanted(family, drawn) == italic
         && isBoldWeight(QFontDatabase::weight(family, drawn)) == bold)
         return drawn;
+    // A family may lack the asked slant (DejaVu Sans without its oblique faces) or weight. Then a regular
+    // italic text is shown upright rather than bold: the weight counts before the slant.
     const int wanted = bold ? QFont::Bold : QFont::Normal;
     QString best;
-    int bestDistance = 0;
+    std::tuple<bool, bool, int> bestDistance;
     for (const QString& style : styles) {
-        if (QFontDatabase::italic(family, style) != italic) continue;
-        const int distance = std::abs(QFontDatabase::weight(family, style) - wanted);
+        const int weight = QFontDatabase::weight(family, style);
+        const std::tuple<bool, bool, int> distance{isBoldWeight(weight) != bold,
+                                                   isSlanted(family, style) != italic,
+                                                   std::abs(weight - wanted)};
         if (best.isEmpty() || distance < bestDistance) {
             best = style;
             bestDistance = distance;
@@ -63,9 +75,13 @@ FontChoice fontDialogResult(const FontChoice& stored, const QFont& opened, const
     result.name = chosen.family() == opened.family() ? storedName : chosen.family();
     // The dialog shows whole points only: a stored 10.5 comes back as whatever whole size it showed.
     result.size = stored.size > 0 && chosen.pointSize() == opened.pointSize() ? stored.size : chosen.pointSizeF();
-    // The style is one choice in the dialog; a family without the stored slant or weight opens on its
-    // nearest style, and leaving that style as it was keeps the stored bold and italic.
-    const bool styleKept = chosen.bold() == opened.bold() && chosen.italic() == opened.italic();
+    // The style is one choice in the dialog; a family without the stored slant or weight shows its nearest
+    // face instead, and leaving the dialog on that face keeps the stored bold and italic.
+    const QString nearest = fontDialogStyle(chosen.family(), stored.bold, stored.italic);
+    const bool styleKept =
+        nearest.isEmpty() ? chosen.bold() == stored.bold && chosen.italic() == stored.italic
+                          : chosen.bold() == isBoldWeight(QFontDatabase::weight(chosen.family(), nearest))
+                                && chosen.italic() == isSlanted(chosen.family(), nearest);
     result.bold = styleKept ? stored.bold : chosen.bold();
     result.italic = styleKept ? stored.italic : chosen.italic();
     result.strikethru = chosen.strikeOut();
@@ -73,16 +89,19 @@ FontChoice fontDialogResult(const FontChoice& stored, const QFont& opened, const
     return result;
 }
 
-std::optional<QFont> fontDialogKeepStyle(const QFont& before, const QFont& after)
+std::optional<QFont> fontDialogKeepStyle(const QFont& before, const QFont& after, bool bold, bool italic)
 {
     if (after.family() == before.family()) return std::nullopt;
-    if (after.bold() == before.bold() && after.italic() == before.italic()) return std::nullopt;
-    const QString style = fontDialogStyle(after.family(), before.bold(), before.italic());
+    const QString family = after.family();
+    const QString style = fontDialogStyle(family, bold, italic);
     if (style.isEmpty()) return std::nullopt;
+    const int weight = QFontDatabase::weight(family, style);
+    const bool slanted = isSlanted(family, style);
+    if (after.weight() == weight && after.italic() == slanted) return std::nullopt;
     QFont kept(after);
     kept.setStyleName(style);
-    kept.setBold(before.bold());
-    kept.setItalic(before.italic());
+    kept.setWeight(QFont::Weight(weight));
+    kept.setItalic(slanted);
     return kept;
 }
 

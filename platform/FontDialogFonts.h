@@ -18,21 +18,24 @@
 
 namespace platform {
 
-// The installed style of `family` that draws it upright or slanted and bold or not as asked: the style
-// the font system itself picks for that family, else the one of that slant whose weight is nearest.
-// Empty when the family has no style of that slant.
+// The installed style of `family` nearest to upright or slanted and bold or not as asked: the style the
+// font system itself picks for that family when it has that weight and slant, else the one of the same
+// weight (bold or not) first and the same slant next, the nearest weight among those. Empty only for a
+// family with no styles.
 QString fontDialogStyle(const QString& family, bool bold, bool italic);
 
 // The font the dialog opens on for a stored font ("Arial" when the stored font names no family).
 QFont fontDialogStart(const FontChoice& stored);
 
-// The font to store when the dialog, opened on `opened`, was closed with OK on `chosen`.
+// The font to store when the dialog, opened on `opened`, was closed with OK on `chosen`. The bold and
+// italic of `stored` are the ones the user asked for; the chosen family's nearest face of them keeps them.
 FontChoice fontDialogResult(const FontChoice& stored, const QFont& opened, const QFont& chosen);
 
 // When the user picks another family, the dialog looks for the old style's name among the new family's
 // styles and falls back to the first one listed (from "Book" to "Bold", from "Regular" to "Oblique"). Given
-// the dialog's font before and after a change, the font with the new family's style of the old weight and
-// slant, or nullopt when the change kept the family or already kept the weight and slant.
-std::optional<QFont> fontDialogKeepStyle(const QFont& before, const QFont& after);
+// the dialog's font before and after a change and the weight and slant the user asks for, the font with
+// the new family's nearest face of that weight and slant, or nullopt when the change kept the family or
+// already shows that face.
+std::optional<QFont> fontDialogKeepStyle(const QFont& before, const QFont& after, bool bold, bool italic);
 
 } // namespace platform

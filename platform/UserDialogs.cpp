@@ -224,25 +224,33 @@ std::optional<FontChoice> QtUserDialogs::chooseFont(const FontChoice& initial)
 {
     QFont settled; // the dialog's font once the user's last click has been handled
     bool checkQueued = false;
+    // The weight and slant the user asks for: the stored ones until the user picks a style.
+    FontChoice asked = initial;
     QFontDialog dlg(dialogOwner(m_parent));
     dlg.setCurrentFont(fontDialogStart(initial));
     const QFont opened = dlg.currentFont();
     settled = opened;
     // A click on another family may leave the dialog on another weight or slant (see fontDialogKeepStyle);
-    // once the click has been handled, the new family's style of the old weight and slant is put back.
+    // once the click has been handled, the new family's face nearest to the asked weight and slant is put
+    // back. A family lacking a face shows a stand-in, so the asked style outlives it when the user moves on.
     QObject::connect(&dlg, &QFontDialog::currentFontChanged, &dlg, [&] {
         if (checkQueued) return;
         checkQueued = true;
         QTimer::singleShot(0, &dlg, [&] {
             checkQueued = false;
             const QFont now = dlg.currentFont();
-            const std::optional<QFont> kept = fontDialogKeepStyle(settled, now);
+            if (now.family() == settled.family()
+                && (now.bold() != settled.bold() || now.italic() != settled.italic())) {
+                asked.bold = now.bold();
+                asked.italic = now.italic();
+            }
+            const std::optional<QFont> kept = fontDialogKeepStyle(settled, now, asked.bold, asked.italic);
             settled = kept ? *kept : now;
             if (kept) dlg.setCurrentFont(*kept);
         });
     });
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
-    return fontDialogResult(initial, opened, dlg.selectedFont());
+    return fontDialogResult(asked, opened, dlg.selectedFont());
 }
 
 std::optional<QColor> QtUserDialogs::chooseColor(const QColor& initial)
