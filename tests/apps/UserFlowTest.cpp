@@ -99,6 +99,18 @@ struct UserFlowTest : testsupport::ProgramTest {
         return csv;
     }
 
+    // Insert, Picture with a small green image.
+    void insertMark()
+    {
+        QImage art(60, 40, QImage::Format_RGB32);
+        art.fill(Qt::darkGreen);
+        const QString png = dir.filePath("mark.png");
+        ASSERT_TRUE(art.save(png));
+        dialogs.fileAnswers.push_back(platform::FileChoice{png, 1});
+        window->action(QStringLiteral("mnuGraphic"))->trigger();
+        ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+    }
+
     // A text box holding the one field NAME.
     void insertNameBox()
     {
@@ -921,13 +933,7 @@ TEST_F(UserFlowTest, AGridHiddenInThePreferencesNeverSnaps)
         s.SaveGridSize(0.5f); // counted in centimetres while the unit is millimetres
     }
     restart();
-    QImage art(60, 40, QImage::Format_RGB32);
-    art.fill(Qt::darkGreen);
-    const QString png = dir.filePath("mark.png");
-    ASSERT_TRUE(art.save(png));
-    dialogs.fileAnswers.push_back(platform::FileChoice{png, 1});
-    window->action(QStringLiteral("mnuGraphic"))->trigger();
-    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+    ASSERT_NO_FATAL_FAILURE(insertMark());
 
     answerModal<frmPreferences>([](frmPreferences* d) {
         ASSERT_TRUE(d->chkShowGrid->isChecked());
@@ -1477,13 +1483,7 @@ TEST_F(UserFlowTest, AMissingFormsDatabaseStopsThePrintRunNamingTheFile)
 // picture empty them and leave nothing for them to act on, so what is typed next moves nothing.
 TEST_F(UserFlowTest, LeftAndTopFollowTheSelection)
 {
-    QImage art(60, 40, QImage::Format_RGB32);
-    art.fill(Qt::darkGreen);
-    const QString png = dir.filePath("mark.png");
-    ASSERT_TRUE(art.save(png));
-    dialogs.fileAnswers.push_back(platform::FileChoice{png, 1});
-    window->action(QStringLiteral("mnuGraphic"))->trigger();
-    ASSERT_TRUE(doc()->isObjectVisible(ControlKind::pbGraphic, 0));
+    ASSERT_NO_FATAL_FAILURE(insertMark());
     ASSERT_FALSE(saveJobAs("mark.mvl").isEmpty());
 
     auto type = [](QLineEdit* field, const QString& value) {
