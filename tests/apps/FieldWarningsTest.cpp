@@ -148,6 +148,9 @@ TEST_F(FieldWarningsTest, AnAngleOutOfRangeIsReportedOncePerAttemptAndEscapeOrCa
         bool answered = false;
         answerModal<frmRotateText>([&](frmRotateText* d) {
             answered = true;
+            // Focus moves without a word to the dialog while its window is not yet the active one, and a Tab
+            // would then leave the angle box without the check that leaving it runs.
+            ASSERT_TRUE(QTest::qWaitForWindowActive(d));
             d->txtText->setText(QStringLiteral("Fragile"));
             d->txtAngle->setFocus();
             d->txtAngle->selectAll();
