@@ -248,12 +248,14 @@ double PrinterDevice::Height() const
 
 void PrinterDevice::setWidth(double twips)
 {
-    setSide(m_orientation == 2 ? m_portraitHeight : m_portraitWidth, twips);
+    checkSide(twips);
+    setUserSize(twips, Height(), m_orientation);
 }
 
 void PrinterDevice::setHeight(double twips)
 {
-    setSide(m_orientation == 2 ? m_portraitWidth : m_portraitHeight, twips);
+    checkSide(twips);
+    setUserSize(Width(), twips, m_orientation);
 }
 
 void PrinterDevice::checkSide(double twips) const
@@ -261,23 +263,6 @@ void PrinterDevice::checkSide(double twips) const
     if (!std::isfinite(twips) || std::fabs(twips) > MaxPageTwips)
         refuse(VbErr::Overflow, QStringLiteral("Overflow"));
     if (twips <= 0 || !m_desc.userSizes) invalidValue();
-}
-
-void PrinterDevice::setSide(double& side, double twips)
-{
-    checkSide(twips);
-    const double oldSide = side;
-    const int oldCode = m_paperSize;
-    side = twips;
-    m_paperSize = 256;
-    try {
-        applyLayout();
-    } catch (const VbError&) {
-        side = oldSide;
-        m_paperSize = oldCode;
-        applyLayout();
-        throw;
-    }
 }
 
 void PrinterDevice::setUserSize(double width, double height, int orientation)

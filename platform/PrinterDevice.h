@@ -122,8 +122,6 @@ public:
 
 private:
     void applyLayout();
-    // A page side made a user size, or refused with everything as it was.
-    void setSide(double& side, double twips);
     // Raises unless twips is a side this printer takes for a user size.
     void checkSide(double twips) const;
     QPageSize pageSizeFor(int code) const;

@@ -172,19 +172,9 @@ double RecordingTarget::Height() const
     return m_orientation == 2 ? m_portraitWidth : m_portraitHeight;
 }
 
-void RecordingTarget::setWidth(double twips)
-{
-    if (!m_userSizes || !(twips > 0)) throw VbError(VbErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
-    (m_orientation == 2 ? m_portraitHeight : m_portraitWidth) = twips;
-    m_paperSize = 256;
-}
+void RecordingTarget::setWidth(double twips) { setUserSize(twips, Height(), m_orientation); }
 
-void RecordingTarget::setHeight(double twips)
-{
-    if (!m_userSizes || !(twips > 0)) throw VbError(VbErr::InvalidPropertyValue, QStringLiteral("Invalid property value"));
-    (m_orientation == 2 ? m_portraitWidth : m_portraitHeight) = twips;
-    m_paperSize = 256;
-}
+void RecordingTarget::setHeight(double twips) { setUserSize(Width(), twips, m_orientation); }
 
 void RecordingTarget::setOrientation(int orientation)
 {

@@ -81,9 +81,8 @@ class AccessDriver : public Driver {
 public:
     AccessDriver(const QString& path, const QString& password) : m_path(path)
     {
-        checkAccessHeader(path);
         // Access compares the password as typed, capitals and blanks included.
-        const std::optional<QString> stored = accessFilePassword(path);
+        const std::optional<QString> stored = jetHeaderPassword(checkAccessHeader(path));
         if (stored && *stored != password)
             throw DbError(ErrInvalidPassword, QStringLiteral("Not a valid password for '%1'.").arg(path));
         CNumericLocale c;
@@ -332,24 +331,6 @@ private:
 
 } // namespace
 
-void checkAccessHeader(const QString& path)
-{
-    if (!QFileInfo(path).isFile()) throw DbError(ErrCannotOpen, QStringLiteral("Could not find file '%1'.").arg(path));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw DbError(ErrCannotOpen, QStringLiteral("Could not open file '%1': %2.").arg(path, f.errorString()));
-    const QByteArray head = f.read(0x20);
-    const bool jet = head.size() == 0x20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
-                     (head.mid(4, 16) == QByteArray("Standard Jet DB\0", 16) ||
-                      head.mid(4, 16) == QByteArray("Standard ACE DB\0", 16));
-    if (!jet) throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' is not an Access database.").arg(path));
-    const int version = static_cast<uchar>(head[0x14]);
-    const qint64 page = version == 0 ? 2048 : 4096;
-    // The header page, the first data page and the catalogue page at least.
-    if (f.size() < 3 * page)
-        throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: the file is truncated.").arg(path));
-}
-
 namespace jetheader {
 
 // Jet hides bytes 0x18 to 0x97 of its header page (the password and the creation date among them)
@@ -397,6 +378,26 @@ std::array<uint8_t, 4> dateMask(const QByteArray& plain)
 }
 
 } // namespace jetheader
+
+QByteArray checkAccessHeader(const QString& path)
+{
+    if (!QFileInfo(path).isFile()) throw DbError(ErrCannotOpen, QStringLiteral("Could not find file '%1'.").arg(path));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(ErrCannotOpen, QStringLiteral("Could not open file '%1': %2.").arg(path, f.errorString()));
+    // As far as the masked part of the header page reaches, which keeps the password.
+    const QByteArray head = f.read(jetheader::kMaskedStart + jetheader::kMaskedLength);
+    const bool jet = head.size() >= 0x20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+                     (head.mid(4, 16) == QByteArray("Standard Jet DB\0", 16) ||
+                      head.mid(4, 16) == QByteArray("Standard ACE DB\0", 16));
+    if (!jet) throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' is not an Access database.").arg(path));
+    const int version = static_cast<uchar>(head[0x14]);
+    const qint64 page = version == 0 ? 2048 : 4096;
+    // The header page, the first data page and the catalogue page at least.
+    if (f.size() < 3 * page)
+        throw DbError(ErrUnrecognizedFormat, QStringLiteral("'%1' cannot be read as an Access database: the file is truncated.").arg(path));
+    return head;
+}
 
 std::optional<QString> jetHeaderPassword(QByteArrayView header)
 {

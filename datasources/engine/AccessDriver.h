@@ -4,6 +4,7 @@
 // table list shows them; the merge-source dialog hides those itself.
 #include "datasources/engine/Engine.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
@@ -11,8 +12,8 @@
 namespace engine {
 
 // Checks the file header before libmdb sees the file; raises DbError naming the file when it is not a
-// Jet database or is cut short.
-void checkAccessHeader(const QString& path);
+// Jet database or is cut short. Gives back the first bytes of the header page, the password's included.
+QByteArray checkAccessHeader(const QString& path);
 
 // The database password a Jet 3 or Jet 4 file keeps in its header page, given the file's first bytes.
 // Nothing when the file has none, and also when the bytes are no Jet 3 or Jet 4 header or stop before

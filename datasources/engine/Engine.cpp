@@ -155,10 +155,9 @@ ConnectInfo parseConnect(const QString& connect)
         }
         if (eq <= 0) continue;
         const QString key = part.left(eq).trimmed().toLower();
+        const QString value = parts[i].mid(parts[i].indexOf(QLatin1Char('=')) + 1);
         // A password is compared as typed: blanks around it belong to it.
-        const QString value = key == QLatin1String("pwd") ? parts[i].mid(parts[i].indexOf(QLatin1Char('=')) + 1)
-                                                          : part.mid(eq + 1).trimmed();
-        info.options.insert(key, value);
+        info.options.insert(key, key == QLatin1String("pwd") ? value : value.trimmed());
     }
     return info;
 }
