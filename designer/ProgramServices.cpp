@@ -39,11 +39,17 @@ PreferencesHost preferencesHost(frmMorvelant& window, AppState& state)
     h.designSetLanguage = [doc] {
         if (frmDocument* d = doc()) d->set_language();
     };
+    // The window redraws the grid after a resize or a drop whenever it holds the grid for visible, so
+    // that state follows the choice made here at once, not at the next load.
     h.DrawGrid = [doc] {
-        if (frmDocument* d = doc()) d->DrawGrid();
+        if (frmDocument* d = doc()) {
+            d->GridVisible = true;
+            d->DrawGrid();
+        }
     };
     h.clearGrid = [doc] {
         if (frmDocument* d = doc()) {
+            d->GridVisible = false;
             // Snapping is never in force over a hidden grid; the arrow keys nudge again at once, not only
             // after the next drop.
             d->SnapEnabled = false;

@@ -974,6 +974,57 @@ TEST_F(UserFlowTest, AGridHiddenInThePreferencesNeverSnaps)
     EXPECT_NEAR(at().Top, dropped.Top + 0.01, 1e-6);
 }
 
+// The grid hidden in the Preferences stays hidden when a box is resized by a handle (the release
+// redraws the page), and shown again it comes back with the next resize.
+TEST_F(UserFlowTest, AResizeDrawsTheGridOnlyWhileThePreferencesShowIt)
+{
+    const QRgb grid = QColor(0xE0, 0xE0, 0xE0).rgb(); // on the C0C0C0 page
+    auto gridPixels = [this, grid] {
+        const QImage image = doc()->Picture1->image();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == grid;
+        return n;
+    };
+    ASSERT_NO_FATAL_FAILURE(insertMark());
+    ASSERT_GT(gridPixels(), 0) << "a new user's page shows the grid";
+    PictureSurface* picture = doc()->surface(ControlKind::pbGraphic, 0);
+    auto send = [](QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButtons held) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    // A click selects the picture; its right-middle handle is then dragged 20 px wider.
+    auto widenByTheHandle = [&] {
+        send(picture, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+        send(picture, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+        QWidget* handle = doc()->picHandle(3);
+        ASSERT_TRUE(handle->isVisibleTo(doc()->Picture1));
+        const double width = doc()->geometry(ControlKind::pbGraphic, 0).Width;
+        send(handle, QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton);
+        send(handle, QEvent::MouseMove, {20, 0}, Qt::LeftButton);
+        send(handle, QEvent::MouseButtonRelease, {20, 0}, Qt::NoButton);
+        ASSERT_GT(doc()->geometry(ControlKind::pbGraphic, 0).Width, width) << "the handle resized nothing";
+    };
+    auto showGrid = [this](bool on) {
+        answerModal<frmPreferences>([on](frmPreferences* d) {
+            if (d->chkShowGrid->isChecked() != on) d->chkShowGrid->click();
+            d->cmdOK->click();
+        });
+        window->action("mnuPreferences")->trigger();
+        ASSERT_EQ(Settings(state.registry).GetShowGrid(), on);
+    };
+
+    ASSERT_NO_FATAL_FAILURE(showGrid(false));
+    ASSERT_EQ(gridPixels(), 0);
+    ASSERT_NO_FATAL_FAILURE(widenByTheHandle());
+    EXPECT_EQ(gridPixels(), 0) << "a resize drew the hidden grid";
+
+    ASSERT_NO_FATAL_FAILURE(showGrid(true));
+    ASSERT_NO_FATAL_FAILURE(widenByTheHandle());
+    EXPECT_GT(gridPixels(), 0) << "the grid shown again is gone after a resize";
+}
+
 // "Purge after pause" ticked on an earlier pausing run, then Printing Options cancelled: the setting is
 // "0" and the box opens unticked on the next Print.
 TEST_F(UserFlowTest, PurgeAfterPauseComesBackUntickedAfterACancel)
