@@ -263,13 +263,13 @@ void frmCustomPaperSize::Form_Load()
         }
         const double t = m_state.designWindow ? m_state.designWindow->Convert()
                                               : ConvertTwipsTo(m_state, static_cast<qint16>(m_state.UnitScaleMode));
-        if (printer->PaperSize() == UserSize) {
-            txtWidth->setText(formatMeasure(t * m_state.DocumentState.PaperWidth));
-            txtHeight->setText(formatMeasure(t * m_state.DocumentState.PaperHeight));
-        } else {
-            txtWidth->setText(formatMeasure(t * printer->Width()));
-            txtHeight->setText(formatMeasure(t * printer->Height()));
-        }
+        const bool userSize = printer->PaperSize() == UserSize;
+        const double width = userSize ? m_state.DocumentState.PaperWidth : printer->Width();
+        const double height = userSize ? m_state.DocumentState.PaperHeight : printer->Height();
+        txtWidth->setText(formatMeasure(t * width));
+        txtHeight->setText(formatMeasure(t * height));
+        m_shownWidth = ShownMeasure{txtWidth->text(), width};
+        m_shownHeight = ShownMeasure{txtHeight->text(), height};
         m_state.DocumentState.PaperSize = printer->PaperSize();
     } catch (const VbError& e) {
         if (m_state.dialogs) StandardError(e, QStringLiteral("MRV:2221"), *m_state.dialogs);
@@ -309,8 +309,12 @@ void frmCustomPaperSize::cmdOK_Click()
     const double exact = render::twipsPerUnit(unit);
     const double toTwips = exact > 0 ? exact : double(ConvertToTwips(m_state, unit));
     const double toTenthMM = ConvertToTenthMM(m_state, unit);
-    const double wTwips = *W * toTwips;
-    const double hTwips = *H * toTwips;
+    // A box left as it opened stands for the value it showed, exactly; an edited one is read as typed.
+    const auto twipsOf = [toTwips](const QLineEdit* box, const std::optional<ShownMeasure>& shown, double typed) {
+        return shown && box->text() == shown->text ? shown->twips : typed * toTwips;
+    };
+    const double wTwips = twipsOf(txtWidth, m_shownWidth, *W);
+    const double hTwips = twipsOf(txtHeight, m_shownHeight, *H);
     constexpr double MaxTwips = render::MaxEnvelopeTwips;
     if (!(vb::RoundHalfEven(wTwips) <= MaxTwips) || !(vb::RoundHalfEven(hTwips) <= MaxTwips)) {
         dialogs.messageBox(res.CUSTOMPAPERSIZECMDOKERROR(), platform::Msg::Exclamation, caption);
@@ -328,18 +332,29 @@ void frmCustomPaperSize::cmdOK_Click()
         const int code = first->PaperSize();
         m_catalog.select(cmbPrinters->currentText());
         platform::PrinterDevice* printer = m_catalog.current();
+        // A printer that takes user sizes gets the size entered, whatever paper the one before had:
+        // the page is then the design's. Only a printer without them goes by the paper code.
+        bool userSize = true;
         try {
-            printer->setPaperSize(code);
+            printer->setPaperSize(UserSize);
         } catch (const VbError& e) {
-            // A printer without user sizes is given the paper that best holds the size below.
-            if (!(code == UserSize && e.Number == VbErr::InvalidPropertyValue)) throw;
+            if (e.Number != VbErr::InvalidPropertyValue) throw;
+            userSize = false;
+        }
+        if (!userSize) {
+            try {
+                printer->setPaperSize(code);
+            } catch (const VbError& e) {
+                // A printer without user sizes is given the paper that best holds the size below.
+                if (!(code == UserSize && e.Number == VbErr::InvalidPropertyValue)) throw;
+            }
         }
         const int orientation = optPortrait->isChecked() ? 1 : 2;
         if (printer->PaperSize() == UserSize) {
             // The size is typed in as the envelope lies, so it is the page in the chosen orientation.
             printer->setUserSize(vb::RoundHalfEven(wTwips), vb::RoundHalfEven(hTwips), orientation);
         } else {
-            double w = *W * toTenthMM, h = *H * toTenthMM;
+            double w = wTwips / toTwips * toTenthMM, h = hTwips / toTwips * toTenthMM;
             printer->setPaperSize(static_cast<qint16>(modPrinterCaps::GetBestFitPaperSize(w, h)));
         }
         printer->setOrientation(orientation);

@@ -71,6 +71,13 @@ private:
     platform::PrinterCatalog& m_catalog;
     int m_openingCode = 0;
     QString m_openingPrinter;
+    // What each box showed at opening and the twips it stands for: a box still showing that text gives
+    // the value itself, not its two-decimal rounding, so an OK that changes nothing changes nothing.
+    struct ShownMeasure {
+        QString text;
+        double twips = 0;
+    };
+    std::optional<ShownMeasure> m_shownWidth, m_shownHeight;
     bool m_loaded = false;
     bool m_applied = false;
     int m_picture = 1;

@@ -12,6 +12,7 @@
 #include "printing/frmCustomPaperSize.h"
 #include "printing/frmPrintOptions.h"
 #include "printing/frmShowPrinter.h"
+#include "render/PdfReadBack.h"
 #include "ModalAnswer.h"
 #include "ProgramFlows.h"
 #include "StandInPrinters.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,11 +34,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -44,6 +50,33 @@ using testsupport::answerModal;
 using testsupport::standInPrinter;
 
 constexpr double TwipsPerMm = 56.7;
+
+// A text box holding "Envelope", so that a template print has something on its page.
+void addTextBox(frmMorvelant& window, AppWiring& wiring)
+{
+    window.services.commands.value("mnuAddRichTextBox")();
+    wiring.textBoxHost().dialogs.fixedText = [](const QString&) { return std::optional<QString>("Envelope"); };
+    window.services.commands.value("mnuTextAddFixedText")();
+}
+
+// File > Print: the template, the print dialog's OK.
+void printTemplate(frmMorvelant& window)
+{
+    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
+        answerModal<frmShowPrinter>([](frmShowPrinter* d) { d->cmdOK->click(); });
+        o->optTemplate->click();
+        o->cmdContinue->click();
+    });
+    window.action(QStringLiteral("mnuFilePrint"))->trigger();
+}
+
+// A number the job file holds in its GLOBAL row `member`; NaN when the row is missing.
+double jobNumber(const QString& rows, const QString& member)
+{
+    const QRegularExpression re("\"" + member + "\",\"([^\"]*)\"");
+    const QRegularExpressionMatch m = re.match(rows);
+    return m.hasMatch() ? m.captured(1).toDouble() : std::nan("");
+}
 
 struct PaperSetupFlowTest : ::testing::Test {
     testsupport::ScopedRegistry registry;
@@ -212,6 +245,67 @@ TEST_F(PaperSetupFlowTest, SelectSizeOnAUserPaperLaysTheAddressBlocksOutInMillim
     EXPECT_NEAR(reopened.height(), 120, 0.1);
     EXPECT_NEAR(doc()->picCluster(1)->topTwips(), 1620, 1);
 }
+
+// Paper Setup opened on the #10 envelope (13680 x 5940 twips, 9.5 x 4.125 in) and OK pressed twice with
+// the boxes as they opened, which show the size to two decimals: the envelope, the settings, the job and
+// the printed page keep the stored size in every unit.
+struct UnitCase {
+    const char* name;
+    const char* command;
+    double twipsPerUnit;
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.name; }
+
+struct PaperSetupUnchangedTest : PaperSetupFlowTest, ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(PaperSetupUnchangedTest, OkWithTheBoxesAsTheyOpenedKeepsTheEnvelopeTheJobAndThePage)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const UnitCase& c = GetParam();
+    window->action(c.command)->trigger();
+    addTextBox(*window, *wiring);
+    QStringList shown;
+    for (int round = 0; round < 2; ++round) {
+        answerModal<frmCustomPaperSize>([&](frmCustomPaperSize* paper) {
+            shown << paper->txtWidth->text() + " x " + paper->txtHeight->text();
+            paper->cmdOK->click();
+        });
+        window->action("mnuCustomSize")->trigger();
+    }
+    ASSERT_EQ(shown.size(), 2) << "Paper Setup did not open twice";
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    EXPECT_DOUBLE_EQ(state.DocumentState.PaperWidth, 13680);
+    EXPECT_DOUBLE_EQ(state.DocumentState.PaperHeight, 5940);
+    EXPECT_EQ(current().PaperSize(), 256);
+    EXPECT_DOUBLE_EQ(current().Width(), 13680);
+    EXPECT_DOUBLE_EQ(current().Height(), 5940);
+    EXPECT_NEAR(doc()->Picture1->heightTwips(), 5940, 0.5);
+    Settings settings(state.registry);
+    EXPECT_EQ(settings.GetPaperWidth(), "13680");
+    EXPECT_EQ(settings.GetPaperHeight(), "5940");
+
+    const QString job = dir.filePath("unchanged.mvl");
+    dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+    ASSERT_TRUE(window->mnuFileSaveAs_Click()) << dialogs.lastMessage().toStdString();
+    const QString rows = QString::fromLatin1(testsupport::readAll(job));
+    EXPECT_NEAR(jobNumber(rows, "ENVELOPE_WIDTH") * c.twipsPerUnit, 13680, 1e-3) << rows.toStdString();
+    EXPECT_NEAR(jobNumber(rows, "ENVELOPE_HEIGHT") * c.twipsPerUnit, 5940, 1e-3);
+
+    const qsizetype written = current().writtenFiles().size();
+    printTemplate(*window);
+    ASSERT_EQ(current().writtenFiles().size(), written + 1) << dialogs.lastMessage().toStdString();
+    const std::vector<QSizeF> pages = pdfread::pageSizes(current().writtenFiles().last());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NEAR(pages[0].width(), 684, 0.01);
+    EXPECT_NEAR(pages[0].height(), 297, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, PaperSetupUnchangedTest,
+                         ::testing::Values(UnitCase{"Inches", "mnuInch", 1440}, UnitCase{"Millimetres", "mnuMillimeter", 56.7},
+                                           UnitCase{"Centimetres", "mnuCentimeter", 567}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A default printer that offers no user-defined size: the private cupsd of cups_queue.sh --pcl-default
 // holds a cups-pdf queue and, as the default, a queue on the HP LaserJet PCL driver ppdc makes from
@@ -422,6 +516,151 @@ TEST_F(PclQueueFlowTest, PickingTheQueueInPaperSetupTakesItsOwnPaper)
     EXPECT_DOUBLE_EQ(state->EnvelopeWidth, 9.5);
 }
 
+// Paper Setup with its boxes left as they opened, another printer chosen in the list, OK: the design
+// and the page printed have the same sides on every printer (whichever way a queue turns the page), and
+// a printer that takes user sizes gives no warning. From the program's PDF printer the boxes show the
+// #10 envelope of the design, 9.5 x 4.125 in, which the queue without user sizes holds on its Env10; the
+// queue itself opens on its largest paper, A3, which the PDF printer then takes as a user size.
+enum class Printer { PdfPrinter, Queue, CupsPdf };
+
+struct SwitchCase {
+    const char* name;
+    Printer from;
+    std::vector<Printer> to; // chosen in turn, one Paper Setup each
+    int orientation;
+    const char* unit;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
+
+struct PclQueueSwitchTest : PclQueueFlowTest, ::testing::WithParamInterface<SwitchCase> {
+    QString nameOf(Printer p) const
+    {
+        return p == Printer::Queue ? queue : p == Printer::CupsPdf ? pdfQueue : platform::PrinterCatalog::pdfPrinterName();
+    }
+
+    // The template printed on the current printer; the sides of its page in points, the shorter first.
+    std::optional<QSizeF> printedSides(Printer p)
+    {
+        QSizeF page;
+        if (p == Printer::PdfPrinter) {
+            const qsizetype before = current().writtenFiles().size();
+            printTemplate(*window);
+            if (current().writtenFiles().size() != before + 1) return std::nullopt;
+            const std::vector<QSizeF> pages = pdfread::pageSizes(current().writtenFiles().last());
+            if (pages.size() != 1) return std::nullopt;
+            page = pages[0];
+        } else if (p == Printer::CupsPdf) {
+            const QString out = qEnvironmentVariable("MORVELANT_CUPS_OUT");
+            const QStringList before = QDir(out).entryList({"*.pdf"}, QDir::Files);
+            printTemplate(*window);
+            QElapsedTimer timer;
+            timer.start();
+            for (qint64 last = -1; timer.elapsed() < 60000 && page.isEmpty(); QThread::msleep(100)) {
+                QStringList files = QDir(out).entryList({"*.pdf"}, QDir::Files);
+                for (const QString& f : before) files.removeAll(f);
+                if (files.isEmpty()) continue;
+                const QString pdf = QDir(out).filePath(files.first());
+                const qint64 size = QFileInfo(pdf).size();
+                if (size > 0 && size == last) {
+                    const std::vector<QSizeF> pages = pdfread::pageSizes(pdf);
+                    if (pages.size() != 1) return std::nullopt;
+                    page = pages[0];
+                }
+                last = size;
+            }
+        } else {
+            // The driver names the paper in its PCL; the papers it may name here, in points.
+            const std::map<int, QSizeF> papers = {{81, {297, 684}}, {100, {499, 709}}, {27, {842, 1191}}, {26, {595, 842}}};
+            QFile::remove(pclOut);
+            const auto completed = [this] {
+                return int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
+            };
+            const int before = completed();
+            printTemplate(*window);
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 60000 && !(completed() > before && QFileInfo(pclOut).size() > 0)) QThread::msleep(250);
+            const QRegularExpressionMatch m = QRegularExpression("\x1b&l(\\d+)A").match(QString::fromLatin1(testsupport::readAll(pclOut)));
+            if (!m.hasMatch()) return std::nullopt;
+            const auto known = papers.find(m.captured(1).toInt());
+            if (known == papers.end()) {
+                ADD_FAILURE() << "the driver chose PCL paper " << m.captured(1).toStdString();
+                return std::nullopt;
+            }
+            page = known->second;
+        }
+        if (page.width() > page.height()) page.transpose();
+        return page;
+    }
+};
+
+TEST_P(PclQueueSwitchTest, TheDesignAndThePrintedPageHaveTheSameSides)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const SwitchCase& c = GetParam();
+    if (c.from == Printer::PdfPrinter) {
+        // The last session: a #10 envelope as a user size on the program's PDF printer.
+        AppState before;
+        Settings settings(before.registry);
+        settings.SavePrinterName(nameOf(c.from));
+        settings.SavePaperSize("256");
+        settings.SaveOrientation(QString::number(c.orientation));
+        settings.SavePaperWidth("13680");
+        settings.SavePaperHeight("5940");
+    }
+    start();
+    ASSERT_EQ(catalog->currentName(), nameOf(c.from));
+    window->action(c.unit)->trigger();
+    addTextBox(*window, *wiring);
+    for (Printer to : c.to) {
+        SCOPED_TRACE(nameOf(to).toStdString());
+        dialogs.messages.clear();
+        paperSetup([&](frmCustomPaperSize* paper) {
+            paper->cmbPrinters->setCurrentIndex(paper->cmbPrinters->findText(nameOf(to)));
+            (c.orientation == 2 ? paper->optLandscape : paper->optPortrait)->click();
+            paper->cmdOK->click();
+        });
+        ASSERT_EQ(catalog->currentName(), nameOf(to)) << messages();
+        const bool userSizes = to != Printer::Queue;
+        if (userSizes) {
+            EXPECT_TRUE(dialogs.messages.empty()) << messages();
+            EXPECT_EQ(current().PaperSize(), 256);
+        } else {
+            for (const auto& m : dialogs.messages) EXPECT_EQ(m.title, "Warning") << messages();
+        }
+        EXPECT_EQ(current().Orientation(), c.orientation);
+        if (c.from == Printer::PdfPrinter) {
+            EXPECT_DOUBLE_EQ(state->DocumentState.PaperWidth, 13680);
+            EXPECT_DOUBLE_EQ(state->DocumentState.PaperHeight, 5940);
+            if (!userSizes) EXPECT_EQ(current().PaperSize(), kEnv10);
+        }
+        const double designW = state->DocumentState.PaperWidth, designH = state->DocumentState.PaperHeight;
+        EXPECT_NEAR(window->document()->Picture1->widthTwips(), designW, 1);
+        EXPECT_NEAR(window->document()->Picture1->heightTwips(), designH, 1);
+        const QSizeF design(std::min(designW, designH) / 20, std::max(designW, designH) / 20);
+        EXPECT_NEAR(std::min(current().Width(), current().Height()) / 20, design.width(), 0.05);
+        EXPECT_NEAR(std::max(current().Width(), current().Height()) / 20, design.height(), 0.05);
+        const std::optional<QSizeF> printed = printedSides(to);
+        ASSERT_TRUE(printed) << "no page printed " << messages();
+        EXPECT_NEAR(printed->width(), design.width(), 1) << "design " << designW << " x " << designH << " twips";
+        EXPECT_NEAR(printed->height(), design.height(), 1) << "design " << designW << " x " << designH << " twips";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PclQueueSwitchTest,
+    ::testing::Values(
+        SwitchCase{"PdfPrinterToQueue_Landscape_Inches", Printer::PdfPrinter, {Printer::Queue}, 2, "mnuInch"},
+        SwitchCase{"PdfPrinterToQueue_Landscape_Millimetres", Printer::PdfPrinter, {Printer::Queue}, 2, "mnuMillimeter"},
+        SwitchCase{"PdfPrinterToQueue_Landscape_Centimetres", Printer::PdfPrinter, {Printer::Queue}, 2, "mnuCentimeter"},
+        SwitchCase{"PdfPrinterToQueue_Portrait_Inches", Printer::PdfPrinter, {Printer::Queue}, 1, "mnuInch"},
+        SwitchCase{"QueueToPdfPrinter_Portrait", Printer::Queue, {Printer::PdfPrinter}, 1, "mnuInch"},
+        SwitchCase{"QueueToPdfPrinter_Landscape", Printer::Queue, {Printer::PdfPrinter}, 2, "mnuInch"},
+        SwitchCase{"PdfPrinterToCupsPdfAndBack_Portrait", Printer::PdfPrinter, {Printer::CupsPdf, Printer::PdfPrinter}, 1, "mnuInch"},
+        SwitchCase{"PdfPrinterToCupsPdfAndBack_Landscape", Printer::PdfPrinter, {Printer::CupsPdf, Printer::PdfPrinter}, 2, "mnuInch"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The template printed on the queue: one page of the #10 envelope reaches the driver, whose PCL selects
 // the envelope (paper size command 81, COM-10).
 TEST_F(PclQueueFlowTest, ARunPrintsOnTheQueue)
@@ -436,15 +675,8 @@ TEST_F(PclQueueFlowTest, ARunPrintsOnTheQueue)
     start();
     QFile::remove(pclOut);
     const int completedBefore = int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
-    window->services.commands.value("mnuAddRichTextBox")();
-    wiring->textBoxHost().dialogs.fixedText = [](const QString&) { return std::optional<QString>("Envelope"); };
-    window->services.commands.value("mnuTextAddFixedText")();
-    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
-        answerModal<frmShowPrinter>([](frmShowPrinter* d) { d->cmdOK->click(); });
-        o->optTemplate->click();
-        o->cmdContinue->click();
-    });
-    window->action(QStringLiteral("mnuFilePrint"))->trigger();
+    addTextBox(*window, *wiring);
+    printTemplate(*window);
     ASSERT_TRUE(dialogs.messages.empty()) << messages();
 
     QElapsedTimer timer;

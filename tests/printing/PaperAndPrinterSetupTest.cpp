@@ -15,10 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -303,6 +307,95 @@ TEST(PaperSetup, MillimetresConvertWithTheUnitFactor)
     EXPECT_DOUBLE_EQ(w.current().Width(), 12474);
     EXPECT_DOUBLE_EQ(w.state.EnvelopeWidth, 220);
     EXPECT_DOUBLE_EQ(w.state.EnvelopeHeight, 110);
+}
+
+// A box left as it opened stands for the stored size, not for its two-decimal text: 9.5 x 4.125 in shows
+// "4.13" (5947 twips), and on B that no longer fits the #10 envelope. An edited box is read as typed.
+TEST(PaperSetup, BoxesLeftAsTheyOpenedKeepTheStoredSize)
+{
+    struct Case {
+        const char* name;
+        int unit;
+        const char* printer;  // chosen in the list
+        const char* width;    // typed; nullptr: left as it opened
+        const char* height;
+        double paperWidth, paperHeight; // twips the document stores after OK
+        int code;
+    };
+    const Case cases[] = {
+        {"inches", ScaleMode::Inches, "A", nullptr, nullptr, 13680, 5940, 256},
+        {"millimetres", ScaleMode::Millimeters, "A", nullptr, nullptr, 13680, 5940, 256},
+        {"centimetres", ScaleMode::Centimeters, "A", nullptr, nullptr, 13680, 5940, 256},
+        {"inches to B", ScaleMode::Inches, "B", nullptr, nullptr, 13680, 5940, 20},
+        {"millimetres to B", ScaleMode::Millimeters, "B", nullptr, nullptr, 13680, 5940, 20},
+        {"centimetres to B", ScaleMode::Centimeters, "B", nullptr, nullptr, 13680, 5940, 20},
+        {"width typed", ScaleMode::Inches, "A", "9", nullptr, 12960, 5940, 256},
+        {"height typed", ScaleMode::Millimeters, "A", nullptr, "100", 13680, 5670, 256},
+        {"width typed to B", ScaleMode::Centimeters, "B", "24", nullptr, 24 * 567.0, 5940, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaperWorld w("A", c.unit);
+        w.state.DocumentState.PaperHeight = 5940;
+        frmCustomPaperSize& d = w.open();
+        d.cmbPrinters->setCurrentText(c.printer);
+        d.optLandscape->setChecked(true); // the envelope as it lies, which B's #10 envelope holds turned
+        if (c.width) d.txtWidth->setText(c.width);
+        if (c.height) d.txtHeight->setText(c.height);
+        d.cmdOK_Click();
+        ASSERT_TRUE(d.applied()) << w.messages().join('|').toStdString();
+        EXPECT_TRUE(w.dialogs.messages.empty()) << w.messages().join('|').toStdString();
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, c.paperWidth);
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, c.paperHeight);
+        EXPECT_EQ(w.current().PaperSize(), c.code);
+        if (c.code == 256) {
+            EXPECT_DOUBLE_EQ(w.current().Width(), c.paperWidth);
+            EXPECT_DOUBLE_EQ(w.current().Height(), c.paperHeight);
+            EXPECT_EQ(w.settings().GetPaperWidth(), QString::number(c.paperWidth));
+            EXPECT_EQ(w.settings().GetPaperHeight(), QString::number(c.paperHeight));
+        }
+    }
+}
+
+// From a printer without user sizes, which opened on its largest paper, to one that takes them: the
+// printer chosen gets the size entered as its page, in either orientation, without a warning; its
+// paper is not the named paper of the printer before or the best fit around it.
+TEST(PaperSetup, APrinterTakingUserSizesChosenAfterOneWithoutGetsThePageOfTheDesign)
+{
+    struct Case {
+        const char* from;
+        QString to;
+        bool landscape;
+    };
+    const Case cases[] = {
+        {"B", "A", false}, {"B", "A", true},
+        {"C", platform::PrinterCatalog::pdfPrinterName(), false}, {"C", platform::PrinterCatalog::pdfPrinterName(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to.toStdString() + (c.landscape ? " landscape" : " portrait"));
+        PaperWorld w(c.from);
+        frmCustomPaperSize& d = w.open();
+        const double openedWidth = w.current().Width(), openedHeight = w.current().Height();
+        ASSERT_NE(w.current().PaperSize(), 256);
+        d.cmbPrinters->setCurrentText(c.to);
+        (c.landscape ? d.optLandscape : d.optPortrait)->setChecked(true);
+        d.cmdOK_Click();
+        ASSERT_TRUE(d.applied()) << w.messages().join('|').toStdString();
+        EXPECT_TRUE(w.dialogs.messages.empty()) << w.messages().join('|').toStdString();
+        EXPECT_EQ(w.catalog->currentName(), c.to);
+        EXPECT_EQ(w.current().PaperSize(), 256);
+        EXPECT_EQ(w.current().Orientation(), c.landscape ? 2 : 1);
+        // The boxes were left: the design is the page the printer before had, and so is the new page.
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, openedWidth);
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, openedHeight);
+        EXPECT_DOUBLE_EQ(w.current().Width(), std::round(openedWidth));
+        EXPECT_DOUBLE_EQ(w.current().Height(), std::round(openedHeight));
+        const QSizeF page = w.current().qprinter().pageLayout().fullRect(QPageLayout::Point).size();
+        EXPECT_NEAR(page.width() * 20, openedWidth, 20);
+        EXPECT_NEAR(page.height() * 20, openedHeight, 20);
+        EXPECT_EQ(w.settings().GetPaperSize(), "256");
+        EXPECT_EQ(w.state.DocumentState.PaperSize, 256);
+    }
 }
 
 // ---- printer setup ---------------------------------------------------------------------------------------
