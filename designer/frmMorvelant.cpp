@@ -1005,11 +1005,22 @@ QString frmMorvelant::StripPath(const QString& path)
 
 // ---- the merge source --------------------------------------------------------------------------------
 
+// A file named by the caller (a job) that did not open stays named: a refused password or a failed
+// read loses nothing of the job, which writes the name back when saved and asks again when reopened.
+// Whatever of it got half open goes, so nothing reads records from it.
 void frmMorvelant::openDBFailed()
 {
+    if (m_ctx.MergeRecordset) {
+        m_ctx.MergeRecordset->Close();
+        m_ctx.MergeRecordset.reset();
+    }
+    if (m_ctx.MergeDatabase) {
+        m_ctx.MergeDatabase->Close();
+        m_ctx.MergeDatabase.reset();
+    }
+    m_ctx.RecordsetOpen = false;
     setStatusPanel(QStringLiteral("dbstatus"), m_ctx.res().frmMorvelant_statusBar_Panel4());
     setStatusPanel(QStringLiteral("dbname"), QString());
-    m_ctx.MergeFileName.clear();
 }
 
 namespace {
@@ -1210,7 +1221,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
 }
 
 // The source counts as open only with a recordset: a cancelled table choice or a driver that failed
-// quietly must not leave "Database Open" and a file name behind, nor cost the design its fields.
+// quietly must not leave "Database Open" and a file name in the status bar, nor cost the design its fields.
 bool frmMorvelant::openDBSucceeded()
 {
     if (!m_ctx.MergeRecordset) {

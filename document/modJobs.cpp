@@ -1221,13 +1221,15 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
                 // naming the label file, so the next save writes it and the next open converts again.
                 const bool label = state.SchemaRecord.DELIMITTYPE == 5;
                 if (!label || !state.LabelDatabasePath.isEmpty()) {
-                    const QString labelFile = state.MergeFileName;
+                    const QString named = state.MergeFileName;
                     QString openPath = label ? state.LabelDatabasePath : dataFile;
                     bool header = state.DocumentState.HeaderRow;
-                    if (mainWindow(state).openDB(openPath, header) && label) {
-                        state.MergeFileName = labelFile;
-                        mainWindow(state).setStatusPanel(QStringLiteral("dbname"), labelFile);
-                    }
+                    const bool opened = mainWindow(state).openDB(openPath, header);
+                    // Data that did not open (a password not given, a file that cannot be read) stay
+                    // named as the job names them, as data that are gone do: a save keeps them and the
+                    // next open tries again.
+                    if (!opened || label) state.MergeFileName = named;
+                    if (opened && label) mainWindow(state).setStatusPanel(QStringLiteral("dbname"), named);
                 }
             } else if (state.dialogs) {
                 state.dialogs->messageBox(state.res().MODJOBS_LOADJOB_MSGBOX1() + kCrLf + state.MergeFileName,

@@ -501,3 +501,108 @@ TEST_F(OpeningFilesFlow, AJobNamingAProtectedDatabaseAsksForItsPasswordByEveryRo
         EXPECT_FALSE(holdsPassword(testsupport::readAll(file))) << file.toStdString();
     }
 }
+
+namespace {
+
+// The merge file a saved job names, or "<no row>".
+QString fileNameRow(const QByteArray& job)
+{
+    const QRegularExpression row(QStringLiteral("\"GLOBAL\"[,;]\"\"[,;]\"\"[,;]\"FILENAME\"[,;]\"([^\"]*)\""));
+    const auto m = row.match(QString::fromLatin1(job));
+    return m.hasMatch() ? m.captured(1) : QStringLiteral("<no row>");
+}
+
+} // namespace
+
+// A job whose protected database was not opened (the password question cancelled, answered with nothing
+// or with another password) opens without data, as one whose database is gone does, but goes on naming
+// its database: File > Save writes it back and the next opening asks for the password again. Whichever
+// road the job came by.
+TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
+{
+    SKIP_WITHOUT_FIXTURES();
+    std::vector<int> browsed;
+    noteRecordBrowser(*this, browsed);
+    const QString members = protectedCopy(*this);
+    dialogs.inputAnswers.push_back(QStringLiteral("password"));
+    dialogs.fileAnswers.push_back(platform::FileChoice{members, 1});
+    window->mnuFileOpen_Click();
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    window->services.commands.value("mnuAddRichTextBox")();
+    const QString job = saveJobAs(QStringLiteral("members.mvl"));
+    ASSERT_FALSE(job.isEmpty()) << dialogs.lastMessage().toStdString();
+    const QByteArray saved = testsupport::readAll(job);
+    ASSERT_EQ(fileNameRow(saved), members);
+    const QString away = dir.filePath(QStringLiteral("members.away"));
+
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"command line",
+         [&] {
+             QString given = job;
+             EXPECT_TRUE(OpenFromCommandLine(state, given, wiring->jobServices()));
+         }},
+        {"open job", [&] { openJob(job); }},
+        {"recent list",
+         [&] {
+             window->mnuFile_Click();
+             ASSERT_EQ(window->action(QStringLiteral("mnuFileRecentFile0"))->data().toString(), job);
+             window->mnuFileRecentFile_Click(0);
+         }},
+    };
+    const struct {
+        const char* name;
+        std::optional<QString> answer; // the answer to the password question
+        bool gone;                     // the database is not there at all
+        const char* told;
+    } refusals[] = {
+        {"Cancel", std::nullopt, false, "No import file selected."},
+        {"an empty answer", QString(), false, "No import file selected."},
+        {"a wrong password", QStringLiteral("wrong"), false, "Invalid Password"},
+        {"a missing database", std::nullopt, true,
+         "The database associated with this job could not be found\r\n"},
+    };
+    for (const auto& [road, open] : roads) {
+        // A case that goes wrong ends alone; the next one starts from the saved job again.
+        for (const auto& refusal : refusals) [&] {
+            SCOPED_TRACE(std::string(road) + ", " + refusal.name);
+            ASSERT_TRUE(testsupport::writeAll(job, saved));
+            if (refusal.gone) ASSERT_TRUE(QFile::rename(members, away));
+            dialogs.messages.clear();
+            dialogs.inputs.clear();
+            browsed.clear();
+            if (!refusal.gone) dialogs.inputAnswers.push_back(refusal.answer);
+            open();
+            dialogs.inputAnswers.clear();
+            if (refusal.gone) ASSERT_TRUE(QFile::rename(away, members));
+
+            EXPECT_EQ(dialogs.inputs.size(), refusal.gone ? 0u : 1u);
+            const auto shown = told();
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown.front().text, QString::fromLatin1(refusal.told) + (refusal.gone ? members : QString()));
+            EXPECT_EQ(state.DocumentState.JobFileName, job);
+            // Opened without data: nothing to show, browse or print, and the status bar says so.
+            EXPECT_FALSE(state.MergeRecordset);
+            EXPECT_FALSE(state.MergeDatabase);
+            EXPECT_FALSE(state.RecordsetOpen);
+            EXPECT_TRUE(browsed.empty());
+            EXPECT_EQ(window->statusPanel(QStringLiteral("dbstatus")), QStringLiteral("No Database"));
+            EXPECT_EQ(window->statusPanel(QStringLiteral("dbname")), QString());
+            EXPECT_EQ(state.MergeFileName, members);
+
+            ASSERT_TRUE(window->mnuSaveJob_Click()) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(fileNameRow(testsupport::readAll(job)), members);
+
+            // Opened again, the job asks again, and the password opens its data.
+            dialogs.messages.clear();
+            dialogs.inputs.clear();
+            dialogs.inputAnswers.push_back(QStringLiteral("password"));
+            open();
+            dialogs.inputAnswers.clear();
+            ASSERT_EQ(dialogs.inputs.size(), 1u);
+            EXPECT_EQ(dialogs.inputs[0].first, QString::fromLatin1(kPrompt));
+            ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+            EXPECT_EQ(state.MergeRecordset->RecordCount(), 3);
+            EXPECT_EQ(window->statusPanel(QStringLiteral("dbname")), members);
+        }();
+    }
+}
