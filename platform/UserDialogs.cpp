@@ -115,6 +115,12 @@ private:
 
 QWidget* dialogOwner(QWidget* owner)
 {
+    // While a modal window is up nothing else takes input, so what asks now is that window. Given to
+    // the main window, the question would be stacked with the main window, and the window manager would
+    // lift the main window over the modal window that asked until the question is answered.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        if (!owner || (owner->window() != modal && !belongsTo(owner->window(), modal))) return modal;
+    }
     if (!owner) return owner;
     QWidget* ownerWindow = owner->window();
     QWidget* onTop =
