@@ -42,6 +42,13 @@ bool belongsTo(const QWidget* window, const QWidget* ownerWindow)
     return false;
 }
 
+// A splash, a menu or a tool tip is no window that asks or is asked anything.
+bool isPassing(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+}
+
 // The shown window of the program kept on top of the others that `accept` takes (the active one when
 // there are several), else null. A splash, a menu or a tool tip is no such window.
 template <class Accept>
@@ -51,8 +58,7 @@ QWidget* stayOnTopWindow(Accept accept)
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || w->isMinimized()) continue;
         if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) continue;
-        const Qt::WindowType type = w->windowType();
-        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+        if (isPassing(w)) continue;
         if (!accept(w)) continue;
         if (w->isActiveWindow()) return w;
         if (!onTop) onTop = w;
@@ -115,6 +121,12 @@ private:
 
 QWidget* dialogOwner(QWidget* owner)
 {
+    // While a modal window is up nothing else takes input, so what asks now is that window. Given to
+    // the main window, the question would be stacked with the main window, and the window manager would
+    // lift the main window over the modal window that asked until the question is answered.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible() && !isPassing(modal)) {
+        if (!owner || (owner->window() != modal && !belongsTo(owner->window(), modal))) return modal;
+    }
     if (!owner) return owner;
     QWidget* ownerWindow = owner->window();
     QWidget* onTop =

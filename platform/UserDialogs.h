@@ -61,9 +61,11 @@ public:
 };
 
 // The window that a dialog asked for on behalf of `owner` is to belong to, so that it comes up in sight
-// and answerable: a shown window of the program that is kept on top of `owner` (the text box window, the
-// print monitor) would cover any dialog that belongs to `owner` itself, so the dialog goes to that window
-// (the active one when there are several) and is stacked above it. Else `owner`.
+// and answerable: while a modal window (a dialog of the program) is up, the question is that window's
+// own and stands above it, and the window stays above the main window. Else a shown window of the
+// program that is kept on top of `owner` (the text box window, the print monitor) would cover any dialog
+// that belongs to `owner` itself, so the dialog goes to that window (the active one when there are
+// several) and is stacked above it. Else `owner`.
 QWidget* dialogOwner(QWidget* owner);
 
 // From now on every modal window of the program (a message box, an input box or a dialog, whoever

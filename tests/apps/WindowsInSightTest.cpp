@@ -4,6 +4,8 @@
 // private desktop that xvfb_desktop.sh starts (Xvfb with openbox) the window manager stacks the windows,
 // the X server's stacking order says which one is on top, and the buttons are pressed with real clicks
 // at their place on the screen, so a window lying over them takes the click instead.
+#include "datasources/frmSelectTextFormat.h"
+#include "datasources/frmViewDatabase.h"
 #include "designer/AppWiring.h"
 #include "designer/frmMorvelant.h"
 #include "document/AppState.h"
@@ -16,6 +18,7 @@
 #include "objects/frmJustification.h"
 #include "objects/frmPermit.h"
 #include "objects/frmRotateText.h"
+#include "objects/frmScaleGraphic.h"
 #include "objects/frmTextBox.h"
 #include "printing/frmCustomPaperSize.h"
 #include "printing/frmPrintOptions.h"
@@ -23,6 +26,7 @@
 #include "platform/Launcher.h"
 #include "platform/UserDialogs.h"
 #include "platform/WindowList.h"
+#include "render/IndiciaRenderer.h"
 #include "services/frmCheckUpdates.h"
 #include "services/frmPreferences.h"
 #include "services/modINet.h"
@@ -32,17 +36,23 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QImage>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -115,6 +125,20 @@ void standOver(QWidget* window, QWidget* button)
     window->move(at - window->rect().center());
     (void)QTest::qWaitFor([window, at] { return window->geometry().contains(at); }, 3000);
 }
+
+// The program's own dialogs, but the files the test needs are chosen without the file dialog.
+class DesktopDialogs : public platform::QtUserDialogs {
+public:
+    std::deque<platform::FileChoice> files;
+
+    std::optional<platform::FileChoice> openFile(const platform::FileDialogRequest& request) override
+    {
+        if (files.empty()) return QtUserDialogs::openFile(request);
+        const platform::FileChoice chosen = files.front();
+        files.pop_front();
+        return chosen;
+    }
+};
 
 } // namespace
 
@@ -396,6 +420,200 @@ TEST(WindowsInSight, TheProgramsDialogsComeUpAboveTheFormatter)
         EXPECT_TRUE(clicked);
         ASSERT_TRUE(formatter && formatter->isVisible());
         EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
+    }
+    wiring.reset();
+    window.reset();
+}
+
+// A dialog that refuses what the user entered says so in a message while it stays open. The message is
+// the top window, the dialog that raised it stays above the main window (and above the text box window
+// when that is up) while the message shows, and once the message is answered with a real click on its
+// button the dialog is still there above the main window.
+TEST(WindowsInSight, ADialogsOwnMessageComesUpAboveTheDialogWhichStaysAboveTheMainWindow)
+{
+    if (!onRealDisplay())
+        GTEST_SKIP() << "SKIPPED: needs the private desktop that xvfb_desktop.sh starts (ctest runs this test through it)";
+    testsupport::ScopedRegistry registry;
+    testsupport::ScopedPrinters printers{true};
+    DesktopDialogs dialogs;
+    AppState state;
+    std::unique_ptr<frmMorvelant> window;
+    std::unique_ptr<AppWiring> wiring;
+    testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
+    dialogs.setParent(window.get());
+    auto command = [&](const char* name) {
+        const std::function<void()> run = window->services.commands.value(QString::fromLatin1(name));
+        ASSERT_TRUE(run) << name;
+        run();
+    };
+
+    // Data to pause on (File > Open of a CSV file with its column names first) and a picture to scale.
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("people.csv");
+    ASSERT_TRUE(testsupport::writeAll(csv, "NAME,ZIP\r\nAnn,12345\r\nBob,67890\r\n"));
+    dialogs.files.push_back({csv, 1});
+    testsupport::answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+        d->optCSV->click();
+        d->chkHeader->setChecked(true);
+        d->cmdContinue->click();
+        testsupport::answerModal<frmViewDatabase>([](frmViewDatabase*) {});
+    });
+    window->mnuFileOpen_Click();
+    ASSERT_TRUE(state.MergeRecordset);
+    QImage art(60, 40, QImage::Format_RGB32);
+    art.fill(Qt::darkGreen);
+    const QString png = dir.filePath("mark.png");
+    ASSERT_TRUE(art.save(png));
+    dialogs.files.push_back({png, 1});
+    command("mnuGraphic");
+    ASSERT_TRUE(state.designWindow->isObjectVisible(ControlKind::pbGraphic, 0));
+
+    const auto typeInto = [](QLineEdit* box, const char* text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    };
+    const auto refusedPause = [](QDialog* d) -> QAbstractButton* {
+        auto* o = qobject_cast<frmPrintOptions*>(d);
+        if (!o) return nullptr;
+        o->optCont->click();
+        o->chkPrintPause->click();
+        o->cmbColNames->setCurrentIndex(-1);
+        o->cmbColNames->clearEditText();
+        return o->cmdContinue;
+    };
+    const auto okOf = [](QWidget* w, const QString& text) -> QAbstractButton* {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        return box && box->text() == text ? box->button(QMessageBox::Ok) : nullptr;
+    };
+    const QString pauseColumn = state.res().FRMPRINTOPTIONS_CMDCONTINUE_CLICK_MSGBOX2();
+    ASSERT_EQ(pauseColumn, "You must choose which column contains bag/bundle information");
+    QPointer<frmTextBox> formatter;
+
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        // When `d` is the dialog looked for: the entry it refuses is made, and the button that raises the
+        // message is given; else null.
+        std::function<QAbstractButton*(QDialog* d)> refuse;
+        // When `w` is the message looked for: the button that answers it; else null.
+        std::function<QAbstractButton*(QWidget* w)> answer;
+    };
+    const Case cases[] = {
+        {"Printing Options: no pause column", [&] { window->mnuFilePrint_Click(); }, refusedPause,
+         [&](QWidget* w) { return okOf(w, pauseColumn); }},
+        {"Paper Setup: width", [&] { command("mnuCustomSize"); },
+         [&](QDialog* d) -> QAbstractButton* {
+             auto* p = qobject_cast<frmCustomPaperSize*>(d);
+             if (!p) return nullptr;
+             typeInto(p->txtWidth, "0");
+             return p->cmdOK;
+         },
+         [&](QWidget* w) { return okOf(w, state.res().CUSTOMPAPERINVALIDWIDTH()); }},
+        {"Paper Setup: height", [&] { command("mnuCustomSize"); },
+         [&](QDialog* d) -> QAbstractButton* {
+             auto* p = qobject_cast<frmCustomPaperSize*>(d);
+             if (!p) return nullptr;
+             typeInto(p->txtHeight, "0");
+             return p->cmdOK;
+         },
+         [&](QWidget* w) { return okOf(w, state.res().CUSTOMPAPERINVALIDHEIGHT()); }},
+        {"rotated text: angle", [&] { command("mnuRotateText"); },
+         [&](QDialog* d) -> QAbstractButton* {
+             auto* r = qobject_cast<frmRotateText*>(d);
+             if (!r) return nullptr;
+             r->txtAngle->setText("400");
+             return r->cmdOK;
+         },
+         [&](QWidget* w) { return okOf(w, state.res().FRMROTATETEXT_CMDOK_CLICK_MSGBOX()); }},
+        {"Scale: no size", [&] { command("mnuScale"); },
+         [&](QDialog* d) -> QAbstractButton* {
+             auto* s = qobject_cast<frmScaleGraphic*>(d);
+             if (!s) return nullptr;
+             typeInto(s->txtScaleX, "0");
+             return s->cmdOK;
+         },
+         [&](QWidget* w) { return okOf(w, state.res().FRMSCALEGRAPHIC_CMDOK_CLICK()); }},
+        // The tests have no indicia forms: the first look at the French forms reports it.
+        {"indicia: no forms", [&] { command("mnuIndiciaProperties"); },
+         [&](QDialog* d) -> QAbstractButton* {
+             auto* i = qobject_cast<frmIndicia*>(d);
+             if (!i) return nullptr;
+             render::ForgetIndiciaReports();
+             return i->optFrench;
+         },
+         [](QWidget* w) -> QAbstractButton* {
+             auto* box = qobject_cast<QMessageBox*>(w);
+             return box ? box->button(QMessageBox::Ok) : nullptr;
+         }},
+        // The permit's own question is its font dialog.
+        {"permit: Font", [&] { command("mnuPermitProperties"); },
+         [](QDialog* d) -> QAbstractButton* {
+             auto* p = qobject_cast<frmPermit*>(d);
+             return p ? p->cmdFont : nullptr;
+         },
+         [](QWidget* w) -> QAbstractButton* {
+             auto* font = qobject_cast<QFontDialog*>(w);
+             return font ? font->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel) : nullptr;
+         }},
+        // The text box window kept on top of the design: the dialog comes up above it, and its message
+        // above the dialog.
+        {"Printing Options over the text box window",
+         [&] {
+             command("mnuAddRichTextBox");
+             command("mnuTextFormatter");
+             formatter = wiring->textBoxHost().formatter;
+             ASSERT_TRUE(formatter);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return isAbove(formatter, window.get()); }, 3000));
+             window->mnuFilePrint_Click();
+         },
+         refusedPause, [&](QWidget* w) { return okOf(w, pauseColumn); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->activateWindow();
+        (void)QTest::qWaitFor([&] { return window->isActiveWindow(); }, 3000);
+        QPointer<QDialog> dialog;
+        bool came = false, messageOnTop = false, dialogAbove = false, clicked = false, stillAbove = false;
+        int waited = 0;
+        const auto aboveTheRest = [&] {
+            return dialog && isAbove(dialog, window.get()) && (!formatter || isAbove(dialog, formatter));
+        };
+        QTimer look;
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            if (!dialog) {
+                if (QAbstractButton* raise = c.refuse(d)) {
+                    dialog = d;
+                    QTimer::singleShot(0, raise, &QAbstractButton::click);
+                } else if (auto* box = qobject_cast<QMessageBox*>(d); box && !box->buttons().isEmpty()) {
+                    box->buttons().first()->click(); // a message on the way to the dialog
+                } else if (++waited > 250) {
+                    d->reject();
+                }
+                return;
+            }
+            if (d == dialog) return;
+            QAbstractButton* answer = c.answer(d);
+            if (!answer) return;
+            look.stop();
+            came = true;
+            messageOnTop = shownOnTop(d);
+            dialogAbove = aboveTheRest();
+            clicked = clickEnds(d, answer);
+            stillAbove = dialog && dialog->isVisible() && QTest::qWaitFor(aboveTheRest, 3000);
+            if (dialog) dialog->reject();
+        });
+        look.start();
+        c.open();
+        look.stop();
+        ASSERT_TRUE(came);
+        EXPECT_TRUE(messageOnTop);
+        EXPECT_TRUE(dialogAbove);
+        EXPECT_TRUE(clicked);
+        EXPECT_TRUE(stillAbove);
     }
     wiring.reset();
     window.reset();
