@@ -1005,10 +1005,7 @@ QString frmMorvelant::StripPath(const QString& path)
 
 // ---- the merge source --------------------------------------------------------------------------------
 
-// A file named by the caller (a job) that did not open stays named: a refused password or a failed
-// read loses nothing of the job, which writes the name back when saved and asks again when reopened.
-// Whatever of it got half open goes, so nothing reads records from it.
-void frmMorvelant::openDBFailed()
+void frmMorvelant::closeMergeSource()
 {
     if (m_ctx.MergeRecordset) {
         m_ctx.MergeRecordset->Close();
@@ -1019,6 +1016,14 @@ void frmMorvelant::openDBFailed()
         m_ctx.MergeDatabase.reset();
     }
     m_ctx.RecordsetOpen = false;
+}
+
+// A file named by the caller (a job) that did not open stays named: a refused password or a failed
+// read loses nothing of the job, which writes the name back when saved and asks again when reopened.
+// Whatever of it got half open goes, so nothing reads records from it.
+void frmMorvelant::openDBFailed()
+{
+    closeMergeSource();
     setStatusPanel(QStringLiteral("dbstatus"), m_ctx.res().frmMorvelant_statusBar_Panel4());
     setStatusPanel(QStringLiteral("dbname"), QString());
 }
@@ -1064,19 +1069,8 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
     auto& r = m_ctx.res();
     bool sourceClosed = false;
     std::optional<HeldSource> held;
-    auto closeCurrent = [this] {
-        if (m_ctx.MergeRecordset) {
-            m_ctx.MergeRecordset->Close();
-            m_ctx.MergeRecordset.reset();
-        }
-        if (m_ctx.MergeDatabase) {
-            m_ctx.MergeDatabase->Close();
-            m_ctx.MergeDatabase.reset();
-        }
-        m_ctx.RecordsetOpen = false;
-    };
     auto putBack = [&] {
-        closeCurrent(); // whatever of the new source got half open
+        closeMergeSource(); // whatever of the new source got half open
         m_ctx.MergeDatabase = std::move(held->database);
         m_ctx.MergeRecordset = std::move(held->recordset);
         m_ctx.RecordsetOpen = held->recordsetOpen;
@@ -1153,7 +1147,7 @@ bool frmMorvelant::openDB(QString& path, bool& headerRow)
             m_ctx.MergeFileName.clear();
             m_ctx.MergeTableName.clear();
         }
-        closeCurrent();
+        closeMergeSource();
         sourceClosed = true;
         m_ctx.MergeFileName = chosen;
         // The layout of an earlier text file would go into the job with this source and make the job

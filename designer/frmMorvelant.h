@@ -166,6 +166,8 @@ private:
                      const QString& actionName);
     void hideForEurope();
     bool confirmOpenJob();
+    // Closes the merge recordset and database; the names that point at them stay.
+    void closeMergeSource();
     void openDBFailed();
     bool openDBSucceeded();
 

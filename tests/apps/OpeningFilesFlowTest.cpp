@@ -99,12 +99,15 @@ QByteArray pngBytes()
     return bytes;
 }
 
-QString printerDefRow(const QByteArray& job)
+// The value of the first job row that begins with `head` (a pattern), or "<no row>".
+QString jobRowValue(const QByteArray& job, const QString& head)
 {
-    const QRegularExpression row(QStringLiteral("\"PRINTER_DEF_FILE\",\"([^\"]*)\""));
+    const QRegularExpression row(head + QStringLiteral("[,;]\"([^\"]*)\""));
     const auto m = row.match(QString::fromLatin1(job));
     return m.hasMatch() ? m.captured(1) : QStringLiteral("<no row>");
 }
+
+QString printerDefRow(const QByteArray& job) { return jobRowValue(job, QStringLiteral("\"PRINTER_DEF_FILE\"")); }
 
 } // namespace
 
@@ -507,9 +510,7 @@ namespace {
 // The merge file a saved job names, or "<no row>".
 QString fileNameRow(const QByteArray& job)
 {
-    const QRegularExpression row(QStringLiteral("\"GLOBAL\"[,;]\"\"[,;]\"\"[,;]\"FILENAME\"[,;]\"([^\"]*)\""));
-    const auto m = row.match(QString::fromLatin1(job));
-    return m.hasMatch() ? m.captured(1) : QStringLiteral("<no row>");
+    return jobRowValue(job, QStringLiteral("\"GLOBAL\"[,;]\"\"[,;]\"\"[,;]\"FILENAME\""));
 }
 
 } // namespace

@@ -486,6 +486,15 @@ TEST(WindowsInSight, ADialogsOwnMessageComesUpAboveTheDialogWhichStaysAboveTheMa
         auto* box = qobject_cast<QMessageBox*>(w);
         return box && box->text() == text ? box->button(QMessageBox::Ok) : nullptr;
     };
+    // Paper Setup with 0 typed into one of its boxes, OK to be pressed.
+    const auto paperBoxZero = [&typeInto](QLineEdit* frmCustomPaperSize::*box) {
+        return [&typeInto, box](QDialog* d) -> QAbstractButton* {
+            auto* p = qobject_cast<frmCustomPaperSize*>(d);
+            if (!p) return nullptr;
+            typeInto(p->*box, "0");
+            return p->cmdOK;
+        };
+    };
     const QString pauseColumn = state.res().FRMPRINTOPTIONS_CMDCONTINUE_CLICK_MSGBOX2();
     ASSERT_EQ(pauseColumn, "You must choose which column contains bag/bundle information");
     QPointer<frmTextBox> formatter;
@@ -502,21 +511,9 @@ TEST(WindowsInSight, ADialogsOwnMessageComesUpAboveTheDialogWhichStaysAboveTheMa
     const Case cases[] = {
         {"Printing Options: no pause column", [&] { window->mnuFilePrint_Click(); }, refusedPause,
          [&](QWidget* w) { return okOf(w, pauseColumn); }},
-        {"Paper Setup: width", [&] { command("mnuCustomSize"); },
-         [&](QDialog* d) -> QAbstractButton* {
-             auto* p = qobject_cast<frmCustomPaperSize*>(d);
-             if (!p) return nullptr;
-             typeInto(p->txtWidth, "0");
-             return p->cmdOK;
-         },
+        {"Paper Setup: width", [&] { command("mnuCustomSize"); }, paperBoxZero(&frmCustomPaperSize::txtWidth),
          [&](QWidget* w) { return okOf(w, state.res().CUSTOMPAPERINVALIDWIDTH()); }},
-        {"Paper Setup: height", [&] { command("mnuCustomSize"); },
-         [&](QDialog* d) -> QAbstractButton* {
-             auto* p = qobject_cast<frmCustomPaperSize*>(d);
-             if (!p) return nullptr;
-             typeInto(p->txtHeight, "0");
-             return p->cmdOK;
-         },
+        {"Paper Setup: height", [&] { command("mnuCustomSize"); }, paperBoxZero(&frmCustomPaperSize::txtHeight),
          [&](QWidget* w) { return okOf(w, state.res().CUSTOMPAPERINVALIDHEIGHT()); }},
         {"rotated text: angle", [&] { command("mnuRotateText"); },
          [&](QDialog* d) -> QAbstractButton* {
