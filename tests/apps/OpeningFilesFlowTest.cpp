@@ -333,6 +333,23 @@ QString protectedCopy(OpeningFilesFlow& t)
     return copy;
 }
 
+// The protected database opened from File > Open with its password, a text box added and the job saved
+// as members.mvl: the job's path, or empty (the failure noted) when a step did not go through.
+QString jobOnProtectedDatabase(OpeningFilesFlow& t, const QString& members)
+{
+    t.dialogs.inputAnswers.push_back(QStringLiteral("password"));
+    t.dialogs.fileAnswers.push_back(platform::FileChoice{members, 1});
+    t.window->mnuFileOpen_Click();
+    if (!t.state.MergeRecordset) {
+        ADD_FAILURE() << "the database did not open: " << t.dialogs.lastMessage().toStdString();
+        return {};
+    }
+    t.window->services.commands.value("mnuAddRichTextBox")();
+    const QString job = t.saveJobAs(QStringLiteral("members.mvl"));
+    if (job.isEmpty()) ADD_FAILURE() << "the job was not saved: " << t.dialogs.lastMessage().toStdString();
+    return job;
+}
+
 // The record browser that follows an open, loaded over the merge recordset as the program loads it but
 // not waited on: the rows it shows are noted.
 void noteRecordBrowser(OpeningFilesFlow& t, std::vector<int>& rows)
@@ -447,13 +464,8 @@ TEST_F(OpeningFilesFlow, AJobNamingAProtectedDatabaseAsksForItsPasswordByEveryRo
     std::vector<int> browsed;
     noteRecordBrowser(*this, browsed);
     const QString members = protectedCopy(*this);
-    dialogs.inputAnswers.push_back(QStringLiteral("password"));
-    dialogs.fileAnswers.push_back(platform::FileChoice{members, 1});
-    window->mnuFileOpen_Click();
-    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
-    window->services.commands.value("mnuAddRichTextBox")();
-    const QString job = saveJobAs(QStringLiteral("members.mvl"));
-    ASSERT_FALSE(job.isEmpty()) << dialogs.lastMessage().toStdString();
+    const QString job = jobOnProtectedDatabase(*this, members);
+    ASSERT_FALSE(job.isEmpty());
 
     const std::pair<const char*, std::function<void()>> roads[] = {
         {"open job", [&] { openJob(job); }},
@@ -525,13 +537,8 @@ TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
     std::vector<int> browsed;
     noteRecordBrowser(*this, browsed);
     const QString members = protectedCopy(*this);
-    dialogs.inputAnswers.push_back(QStringLiteral("password"));
-    dialogs.fileAnswers.push_back(platform::FileChoice{members, 1});
-    window->mnuFileOpen_Click();
-    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
-    window->services.commands.value("mnuAddRichTextBox")();
-    const QString job = saveJobAs(QStringLiteral("members.mvl"));
-    ASSERT_FALSE(job.isEmpty()) << dialogs.lastMessage().toStdString();
+    const QString job = jobOnProtectedDatabase(*this, members);
+    ASSERT_FALSE(job.isEmpty());
     const QByteArray saved = testsupport::readAll(job);
     ASSERT_EQ(fileNameRow(saved), members);
     const QString away = dir.filePath(QStringLiteral("members.away"));
