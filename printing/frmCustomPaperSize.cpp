@@ -341,14 +341,8 @@ void frmCustomPaperSize::cmdOK_Click()
             if (e.Number != VbErr::InvalidPropertyValue) throw;
             userSize = false;
         }
-        if (!userSize) {
-            try {
-                printer->setPaperSize(code);
-            } catch (const VbError& e) {
-                // A printer without user sizes is given the paper that best holds the size below.
-                if (!(code == UserSize && e.Number == VbErr::InvalidPropertyValue)) throw;
-            }
-        }
+        // A printer without user sizes is given the paper that best holds the size below.
+        if (!userSize && code != UserSize) printer->setPaperSize(code);
         const int orientation = optPortrait->isChecked() ? 1 : 2;
         if (printer->PaperSize() == UserSize) {
             // The size is typed in as the envelope lies, so it is the page in the chosen orientation.

@@ -60,6 +60,14 @@ namespace {
 
 bool onRealDisplay() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
+// A command of the main window by its name, as its menu item or key runs it.
+void runCommand(frmMorvelant& window, const char* name)
+{
+    const std::function<void()> run = window.services.commands.value(QString::fromLatin1(name));
+    ASSERT_TRUE(run) << name;
+    run();
+}
+
 // The program's shown top-level windows, bottom to top, as the X server stacks them.
 std::vector<QWidget*> ourStacking()
 {
@@ -336,11 +344,7 @@ TEST(WindowsInSight, TheProgramsDialogsComeUpAboveTheFormatter)
     std::unique_ptr<AppWiring> wiring;
     testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
     dialogs.setParent(window.get());
-    auto command = [&](const char* name) {
-        const std::function<void()> run = window->services.commands.value(QString::fromLatin1(name));
-        ASSERT_TRUE(run) << name;
-        run();
-    };
+    auto command = [&](const char* name) { runCommand(*window, name); };
 
     command("mnuAddRichTextBox");
     command("mnuTextFormatter");
@@ -441,11 +445,7 @@ TEST(WindowsInSight, ADialogsOwnMessageComesUpAboveTheDialogWhichStaysAboveTheMa
     std::unique_ptr<AppWiring> wiring;
     testsupport::startProgram(state, dialogs, &printers.catalog(), window, wiring);
     dialogs.setParent(window.get());
-    auto command = [&](const char* name) {
-        const std::function<void()> run = window->services.commands.value(QString::fromLatin1(name));
-        ASSERT_TRUE(run) << name;
-        run();
-    };
+    auto command = [&](const char* name) { runCommand(*window, name); };
 
     // Data to pause on (File > Open of a CSV file with its column names first) and a picture to scale.
     QTemporaryDir dir;
