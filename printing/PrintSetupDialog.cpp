@@ -4,6 +4,7 @@
 #include "document/AppState.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/modPrinterSetup.h"
+#include "printing/PageSetupPreset.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -87,9 +88,14 @@ public:
             const QPageSize size = pageSize();
             scratch.setPageSize(size.isValid() ? size : QPageSize(QPageSize::Letter));
             scratch.setPageOrientation(v.Orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
+            const QPageLayout opened = scratch.pageLayout();
             QPageSetupDialog setup(&scratch, &dialog);
+            showPageInSetup(setup, opened);
             if (setup.exec() != QDialog::Accepted) return;
             const QPageLayout layout = scratch.pageLayout();
+            // OK on the page it opened on keeps the values exactly: the dialog hands a size back rounded
+            // to its units, or as the named paper of the same sides.
+            if (samePage(layout, opened)) return;
             const int code = layout.pageSize().windowsId();
             // A paper Windows has no code for is a user-defined size.
             if (code > 0 && code != 256) {

@@ -60,6 +60,7 @@ frmCustomPaperSize::frmCustomPaperSize(AppState& state, platform::PrinterCatalog
     cmbPrinters = new QComboBox(Frame1);
     cmbPrinters->setEditable(false);
     cmbPrinters->setObjectName(QStringLiteral("cmbPrinters"));
+    connect(cmbPrinters, &QComboBox::currentIndexChanged, this, &frmCustomPaperSize::cmbPrinters_Click);
     Label1 = new QLabel(Frame1);
     Label4 = new QLabel(Frame1);
     Label5 = new QLabel(Frame1);
@@ -263,9 +264,13 @@ void frmCustomPaperSize::Form_Load()
         }
         const double t = m_state.designWindow ? m_state.designWindow->Convert()
                                               : ConvertTwipsTo(m_state, static_cast<qint16>(m_state.UnitScaleMode));
-        const bool userSize = printer->PaperSize() == UserSize;
-        const double width = userSize ? m_state.DocumentState.PaperWidth : printer->Width();
-        const double height = userSize ? m_state.DocumentState.PaperHeight : printer->Height();
+        // The boxes show the design's envelope whatever paper the printer was given: on a printer
+        // without user sizes, OK unchanged then takes the paper that best holds the envelope rather
+        // than the largest one. Only a design without a size shows the printer's page.
+        const bool designSize = m_state.DocumentState.PaperWidth > 0 && m_state.DocumentState.PaperHeight > 0;
+        const bool ownSize = designSize || printer->PaperSize() == UserSize;
+        const double width = ownSize ? m_state.DocumentState.PaperWidth : printer->Width();
+        const double height = ownSize ? m_state.DocumentState.PaperHeight : printer->Height();
         txtWidth->setText(formatMeasure(t * width));
         txtHeight->setText(formatMeasure(t * height));
         m_shownWidth = ShownMeasure{txtWidth->text(), width};
@@ -399,6 +404,15 @@ void frmCustomPaperSize::cmdOK_Click()
     else modChangeEnvelopeSize::ApplyEnvelopeSize(m_state, false);
     if (m_state.designWindow) m_state.designWindow->Form_Resize();
     accept();
+}
+
+void frmCustomPaperSize::cmbPrinters_Click()
+{
+    // "Type" and "Where" describe the printer picked, the one OK makes current.
+    if (const platform::PrinterDescription* d = m_catalog.description(cmbPrinters->currentText())) {
+        lblType->setText(d->driver);
+        lblWhere->setText(d->port);
+    }
 }
 
 void frmCustomPaperSize::restoreOpening()

@@ -33,6 +33,7 @@ public:
     void cmdCancel_Click();
     void optPortrait_Click();
     void optLandscape_Click();
+    void cmbPrinters_Click();
     // Key filters: the key to keep, 0 to drop it.
     int txtWidth_KeyPress(int keyAscii) const;
     int txtHeight_KeyPress(int keyAscii) const { return txtWidth_KeyPress(keyAscii); }

@@ -5,10 +5,10 @@
 #include "foundation/VbCompat.h"
 #include "foundation/modUtils.h"
 #include "platform/PrinterCatalog.h"
+#include "printing/PageSetupPreset.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,37 +25,6 @@
 #include <cmath>
 
 namespace {
-// The page-setup dialog of a queue opens on the queue's default paper, whatever the printer was given;
-// this puts the printer's own page back in its controls before the user sees them, so OK without a
-// change keeps the page. A size the queue does not list is shown as its custom size.
-void showPrinterPage(QPageSetupDialog& dialog, const QPageLayout& layout)
-{
-    auto* sizes = dialog.findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
-    auto* portrait = dialog.findChild<QRadioButton*>(QStringLiteral("portrait"));
-    auto* landscape = dialog.findChild<QRadioButton*>(QStringLiteral("landscape"));
-    auto* units = dialog.findChild<QComboBox*>(QStringLiteral("unitCombo"));
-    auto* width = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageWidth"));
-    auto* height = dialog.findChild<QDoubleSpinBox*>(QStringLiteral("pageHeight"));
-    if (!sizes || !portrait || !landscape) return;
-    QRadioButton* orientation = layout.orientation() == QPageLayout::Landscape ? landscape : portrait;
-    if (!orientation->isChecked()) orientation->click();
-    const QPageSize page = layout.pageSize();
-    int index = -1, custom = -1;
-    for (int i = 0; i < sizes->count() && index < 0; ++i) {
-        const QVariant data = sizes->itemData(i);
-        if (!data.isValid()) custom = i; // the one entry without a paper
-        else if (data.value<QPageSize>().isEquivalentTo(page)) index = i;
-    }
-    if (index >= 0) {
-        sizes->setCurrentIndex(index);
-    } else if (custom >= 0 && units && width && height) {
-        sizes->setCurrentIndex(custom);
-        const QRectF full = layout.fullRect(units->currentData().value<QPageLayout::Unit>());
-        width->setValue(full.width());
-        height->setValue(full.height());
-    }
-}
-
 // The value of a whole number the way the dialog reads it: rounded, nullopt when it is no number.
 std::optional<double> numberIn(const QLineEdit* box)
 {
@@ -143,7 +112,7 @@ frmShowPrinter::frmShowPrinter(AppState& state, platform::PrinterCatalog& catalo
         platform::PrinterDevice* device = m_catalog.current();
         if (!device) return false;
         QPageSetupDialog dialog(&device->qprinter(), parent);
-        showPrinterPage(dialog, device->qprinter().pageLayout());
+        printing::showPageInSetup(dialog, device->qprinter().pageLayout());
         return dialog.exec() == QDialog::Accepted;
     };
 }
@@ -327,16 +296,24 @@ void frmShowPrinter::cmdProperties_Click()
         auto& ds = m_state.DocumentState;
         // The printer shows the document's paper first, its quality included.
         applyDocumentPaper(*device, true);
+        const QPageLayout opened = device->qprinter().pageLayout();
         if (propertiesDialog && propertiesDialog(this)) {
+            const bool samePage = printing::samePage(device->qprinter().pageLayout(), opened);
             device->readBackFromPrinter();
-            ds.PaperSize = device->PaperSize();
             ds.PaperBin = device->PaperBin();
-            ds.Orientation = device->Orientation();
             ds.PrintQuality = device->PrintQuality();
-            // The envelope is the page as it lies.
-            if (ds.PaperSize == 256) {
-                ds.PaperWidth = device->Width();
-                ds.PaperHeight = device->Height();
+            if (samePage && ds.PaperSize > 0) {
+                // OK on the page it opened on: the design keeps its paper exactly as stored (the printer
+                // had it in whole twips), and the printer has it again rather than the dialog's rounding.
+                applyDocumentPaper(*device, false);
+            } else {
+                ds.PaperSize = device->PaperSize();
+                ds.Orientation = device->Orientation();
+                // The envelope is the page as it lies.
+                if (ds.PaperSize == 256) {
+                    ds.PaperWidth = device->Width();
+                    ds.PaperHeight = device->Height();
+                }
             }
         }
     } catch (const VbError& e) {

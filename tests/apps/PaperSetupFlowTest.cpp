@@ -59,11 +59,14 @@ void addTextBox(frmMorvelant& window, AppWiring& wiring)
     window.services.commands.value("mnuTextAddFixedText")();
 }
 
-// File > Print: the template, the print dialog's OK.
-void printTemplate(frmMorvelant& window)
+// File > Print: the template, the print dialog answered by `inPrintDialog` (if given) and OK.
+void printTemplate(frmMorvelant& window, std::function<void(frmShowPrinter*)> inPrintDialog = {})
 {
-    answerModal<frmPrintOptions>([](frmPrintOptions* o) {
-        answerModal<frmShowPrinter>([](frmShowPrinter* d) { d->cmdOK->click(); });
+    answerModal<frmPrintOptions>([inPrintDialog](frmPrintOptions* o) {
+        answerModal<frmShowPrinter>([inPrintDialog](frmShowPrinter* d) {
+            if (inPrintDialog) inPrintDialog(d);
+            d->cmdOK->click();
+        });
         o->optTemplate->click();
         o->cmdContinue->click();
     });
@@ -323,6 +326,8 @@ QString lpstat(const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+enum class Printer { PdfPrinter, Queue, CupsPdf };
+
 struct PclQueueFlowTest : ::testing::Test {
     QString queue = qEnvironmentVariable("MORVELANT_CUPS_PCL_QUEUE");
     QString pclOut = qEnvironmentVariable("MORVELANT_CUPS_PCL_OUT");
@@ -335,9 +340,12 @@ struct PclQueueFlowTest : ::testing::Test {
     std::unique_ptr<frmMorvelant> window;
     std::unique_ptr<AppWiring> wiring;
 
+    // Stand-in printers in place of the system's, for a test that runs without the queues.
+    std::optional<platform::PrinterSystemList> standIns;
+
     void SetUp() override
     {
-        if (queue.isEmpty() || pclOut.isEmpty() || pdfQueue.isEmpty())
+        if (!standIns && (queue.isEmpty() || pclOut.isEmpty() || pdfQueue.isEmpty()))
             GTEST_SKIP() << "SKIPPED: needs the queues that cups_queue.sh --pcl-default starts "
                             "(ctest runs this test through it as CupsQueue.PrinterWithoutUserSizes)";
         ASSERT_TRUE(dir.isValid());
@@ -348,8 +356,12 @@ struct PclQueueFlowTest : ::testing::Test {
     void start()
     {
         state.emplace();
-        catalog = std::make_unique<platform::PrinterCatalog>(dir.filePath("pdf"));
-        EXPECT_EQ(catalog->systemDefault(), queue) << catalog->names().join(", ").toStdString();
+        if (standIns) {
+            catalog = std::make_unique<platform::PrinterCatalog>(*standIns, dir.filePath("pdf"), true);
+        } else {
+            catalog = std::make_unique<platform::PrinterCatalog>(dir.filePath("pdf"));
+            EXPECT_EQ(catalog->systemDefault(), queue) << catalog->names().join(", ").toStdString();
+        }
         testsupport::startProgram(*state, dialogs, catalog.get(), window, wiring);
     }
     void stop()
@@ -365,6 +377,62 @@ struct PclQueueFlowTest : ::testing::Test {
         std::string all;
         for (const auto& m : dialogs.messages) all += "[" + m.text.toStdString() + "] ";
         return all;
+    }
+
+    // The template printed on the current printer (PdfPrinter: any printer writing PDF files), the print
+    // dialog answered by `inPrintDialog` before its OK; the sides of its page in points, the shorter first.
+    std::optional<QSizeF> printedSides(Printer p, std::function<void(frmShowPrinter*)> inPrintDialog = {})
+    {
+        QSizeF page;
+        if (p == Printer::PdfPrinter) {
+            const qsizetype before = current().writtenFiles().size();
+            printTemplate(*window, inPrintDialog);
+            if (current().writtenFiles().size() != before + 1) return std::nullopt;
+            const std::vector<QSizeF> pages = pdfread::pageSizes(current().writtenFiles().last());
+            if (pages.size() != 1) return std::nullopt;
+            page = pages[0];
+        } else if (p == Printer::CupsPdf) {
+            const QString out = qEnvironmentVariable("MORVELANT_CUPS_OUT");
+            const QStringList before = QDir(out).entryList({"*.pdf"}, QDir::Files);
+            printTemplate(*window, inPrintDialog);
+            QElapsedTimer timer;
+            timer.start();
+            for (qint64 last = -1; timer.elapsed() < 60000 && page.isEmpty(); QThread::msleep(100)) {
+                QStringList files = QDir(out).entryList({"*.pdf"}, QDir::Files);
+                for (const QString& f : before) files.removeAll(f);
+                if (files.isEmpty()) continue;
+                const QString pdf = QDir(out).filePath(files.first());
+                const qint64 size = QFileInfo(pdf).size();
+                if (size > 0 && size == last) {
+                    const std::vector<QSizeF> pages = pdfread::pageSizes(pdf);
+                    if (pages.size() != 1) return std::nullopt;
+                    page = pages[0];
+                }
+                last = size;
+            }
+        } else {
+            // The driver names the paper in its PCL; the papers it may name here, in points.
+            const std::map<int, QSizeF> papers = {{81, {297, 684}}, {100, {499, 709}}, {27, {842, 1191}}, {26, {595, 842}}};
+            QFile::remove(pclOut);
+            const auto completed = [this] {
+                return int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
+            };
+            const int before = completed();
+            printTemplate(*window, inPrintDialog);
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < 60000 && !(completed() > before && QFileInfo(pclOut).size() > 0)) QThread::msleep(250);
+            const QRegularExpressionMatch m = QRegularExpression("\x1b&l(\\d+)A").match(QString::fromLatin1(testsupport::readAll(pclOut)));
+            if (!m.hasMatch()) return std::nullopt;
+            const auto known = papers.find(m.captured(1).toInt());
+            if (known == papers.end()) {
+                ADD_FAILURE() << "the driver chose PCL paper " << m.captured(1).toStdString();
+                return std::nullopt;
+            }
+            page = known->second;
+        }
+        if (page.width() > page.height()) page.transpose();
+        return page;
     }
 
     // Envelope Size > Create Custom Size: `inDialog` sees the dialog as it opened and answers it.
@@ -443,16 +511,18 @@ INSTANTIATE_TEST_SUITE_P(Stored, PclQueueStartTest,
                                            StoredPaper{"ItsOwnEnvelope", "", "20", "13680", "5940", kEnv10}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Paper Setup lists the printers, opens on the queue's largest paper (A3), and a #10 envelope typed in
-// takes the queue's Env10 paper; the design has the typed size, the settings the paper, and the next
-// start is quiet on it.
-TEST_F(PclQueueFlowTest, PaperSetupOpensOnTheLargestPaperAndOkTakesTheBestFittingOne)
+// Paper Setup lists the printers, gives the queue its largest paper (A3) while it is open but shows the
+// design's envelope (a new user's: the queue's page at the start), and a #10 envelope typed in takes the
+// queue's Env10 paper; the design has the typed size, the settings the paper, and the next start is
+// quiet on it.
+TEST_F(PclQueueFlowTest, PaperSetupShowsTheDesignAndOkTakesTheBestFittingPaper)
 {
     start();
     dialogs.messages.clear();
     QStringList listed;
     QString selected, width, height;
     int openedOn = 0;
+    const double designWidth = state->EnvelopeWidth, designHeight = state->EnvelopeHeight;
     paperSetup([&](frmCustomPaperSize* paper) {
         for (int i = 0; i < paper->cmbPrinters->count(); ++i) listed << paper->cmbPrinters->itemText(i);
         selected = paper->cmbPrinters->currentText();
@@ -468,8 +538,9 @@ TEST_F(PclQueueFlowTest, PaperSetupOpensOnTheLargestPaperAndOkTakesTheBestFittin
         << listed.join(", ").toStdString();
     EXPECT_EQ(selected, queue);
     EXPECT_EQ(openedOn, kA3);
-    EXPECT_EQ(width.toStdString(), "11.69"); // A3, 842 x 1191 points
-    EXPECT_EQ(height.toStdString(), "16.54");
+    EXPECT_NEAR(width.toDouble(), designWidth, 0.005) << width.toStdString();
+    EXPECT_NEAR(height.toDouble(), designHeight, 0.005) << height.toStdString();
+    EXPECT_NE(width.toStdString(), "11.69") << "A3, 842 x 1191 points";
 
     EXPECT_EQ(current().PaperSize(), kEnv10);
     EXPECT_EQ(current().Orientation(), 2);
@@ -519,10 +590,9 @@ TEST_F(PclQueueFlowTest, PickingTheQueueInPaperSetupTakesItsOwnPaper)
 // Paper Setup with its boxes left as they opened, another printer chosen in the list, OK: the design
 // and the page printed have the same sides on every printer (whichever way a queue turns the page), and
 // a printer that takes user sizes gives no warning. From the program's PDF printer the boxes show the
-// #10 envelope of the design, 9.5 x 4.125 in, which the queue without user sizes holds on its Env10; the
-// queue itself opens on its largest paper, A3, which the PDF printer then takes as a user size.
-enum class Printer { PdfPrinter, Queue, CupsPdf };
-
+// #10 envelope of the design, 9.5 x 4.125 in, which the queue without user sizes holds on its Env10; on
+// the queue they show the design's envelope too (a new user's: the queue's page at the start), which the
+// PDF printer then takes as a user size.
 struct SwitchCase {
     const char* name;
     Printer from;
@@ -539,60 +609,6 @@ struct PclQueueSwitchTest : PclQueueFlowTest, ::testing::WithParamInterface<Swit
         return p == Printer::Queue ? queue : p == Printer::CupsPdf ? pdfQueue : platform::PrinterCatalog::pdfPrinterName();
     }
 
-    // The template printed on the current printer; the sides of its page in points, the shorter first.
-    std::optional<QSizeF> printedSides(Printer p)
-    {
-        QSizeF page;
-        if (p == Printer::PdfPrinter) {
-            const qsizetype before = current().writtenFiles().size();
-            printTemplate(*window);
-            if (current().writtenFiles().size() != before + 1) return std::nullopt;
-            const std::vector<QSizeF> pages = pdfread::pageSizes(current().writtenFiles().last());
-            if (pages.size() != 1) return std::nullopt;
-            page = pages[0];
-        } else if (p == Printer::CupsPdf) {
-            const QString out = qEnvironmentVariable("MORVELANT_CUPS_OUT");
-            const QStringList before = QDir(out).entryList({"*.pdf"}, QDir::Files);
-            printTemplate(*window);
-            QElapsedTimer timer;
-            timer.start();
-            for (qint64 last = -1; timer.elapsed() < 60000 && page.isEmpty(); QThread::msleep(100)) {
-                QStringList files = QDir(out).entryList({"*.pdf"}, QDir::Files);
-                for (const QString& f : before) files.removeAll(f);
-                if (files.isEmpty()) continue;
-                const QString pdf = QDir(out).filePath(files.first());
-                const qint64 size = QFileInfo(pdf).size();
-                if (size > 0 && size == last) {
-                    const std::vector<QSizeF> pages = pdfread::pageSizes(pdf);
-                    if (pages.size() != 1) return std::nullopt;
-                    page = pages[0];
-                }
-                last = size;
-            }
-        } else {
-            // The driver names the paper in its PCL; the papers it may name here, in points.
-            const std::map<int, QSizeF> papers = {{81, {297, 684}}, {100, {499, 709}}, {27, {842, 1191}}, {26, {595, 842}}};
-            QFile::remove(pclOut);
-            const auto completed = [this] {
-                return int(lpstat({"-W", "completed", "-o", queue}).split('\n', Qt::SkipEmptyParts).size());
-            };
-            const int before = completed();
-            printTemplate(*window);
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < 60000 && !(completed() > before && QFileInfo(pclOut).size() > 0)) QThread::msleep(250);
-            const QRegularExpressionMatch m = QRegularExpression("\x1b&l(\\d+)A").match(QString::fromLatin1(testsupport::readAll(pclOut)));
-            if (!m.hasMatch()) return std::nullopt;
-            const auto known = papers.find(m.captured(1).toInt());
-            if (known == papers.end()) {
-                ADD_FAILURE() << "the driver chose PCL paper " << m.captured(1).toStdString();
-                return std::nullopt;
-            }
-            page = known->second;
-        }
-        if (page.width() > page.height()) page.transpose();
-        return page;
-    }
 };
 
 TEST_P(PclQueueSwitchTest, TheDesignAndThePrintedPageHaveTheSameSides)
@@ -692,3 +708,177 @@ TEST_F(PclQueueFlowTest, ARunPrintsOnTheQueue)
     ASSERT_TRUE(pcl.startsWith("\x1b" "E")) << "no PCL from the driver";
     EXPECT_EQ(pcl.count("\x1b&l81A"), 1) << "one page on the #10 envelope";
 }
+
+// A job saved on its envelope, then one paper or page dialog opened and confirmed with nothing changed:
+// Paper Setup, Envelope Size > Select Size with its Properties (and the Paper Setup that follows a user
+// size), or the Print window's Properties. Each opens on the design's envelope; afterwards the design
+// has its size exactly as stored, the job its paper code and envelope, and the printed page is the
+// design. On the program's PDF printer the envelope is a user size, 9 x 4 in (no named paper),
+// 9.5 x 4.125 in (the sides of the #10 paper) or 162 x 114 mm (those of C6); on the queue without user
+// sizes, and on a stand-in like it where no cupsd runs, it is the Env10 paper.
+enum class PaperDialog { PaperSetup, SelectSize, PrintProperties };
+
+struct UnchangedCase {
+    const char* name;
+    Printer printer; // PdfPrinter (the program's) or Queue
+    bool standIn;    // a Queue case on the stand-in rather than the PCL queue
+    int paperSize;
+    double width, height; // twips, as the envelope lies (landscape)
+    const char* pageShown; // in what the page-setup dialog's paper list shows
+    PaperDialog dialog;
+};
+
+void PrintTo(const UnchangedCase& c, std::ostream* os) { *os << c.name; }
+
+struct UnchangedDialogTest : PclQueueFlowTest, ::testing::WithParamInterface<UnchangedCase> {
+    void SetUp() override
+    {
+        const UnchangedCase& c = GetParam();
+        if (c.printer == Printer::PdfPrinter || c.standIn) {
+            // The queue's kind of printer: papers of its own from envelopes to A3, no user size.
+            platform::PrinterSystemList list;
+            list.printers << standInPrinter("Laser", false,
+                                            {QPageSize(QPageSize::Letter), QPageSize(QPageSize::Envelope10),
+                                             QPageSize(QPageSize::A3)});
+            list.defaultName = "Laser";
+            standIns = list;
+        }
+        PclQueueFlowTest::SetUp();
+    }
+    QString printerName() const
+    {
+        const UnchangedCase& c = GetParam();
+        return c.printer == Printer::PdfPrinter ? platform::PrinterCatalog::pdfPrinterName()
+               : c.standIn                      ? QStringLiteral("Laser")
+                                                : queue;
+    }
+    QString saveJob(const QString& name)
+    {
+        const QString job = dir.filePath(name);
+        dialogs.fileAnswers.push_back(platform::FileChoice{job, 1});
+        EXPECT_TRUE(window->mnuFileSaveAs_Click()) << messages();
+        return QString::fromLatin1(testsupport::readAll(job));
+    }
+    // The page-setup dialog as it opened: its paper and orientation. Then OK.
+    static std::function<void(QPageSetupDialog*)> acceptPageSetup(QString& shown)
+    {
+        return [&shown](QPageSetupDialog* page) {
+            auto* sizes = page->findChild<QComboBox*>("pageSizeCombo");
+            auto* landscape = page->findChild<QRadioButton*>("landscape");
+            shown = (sizes ? sizes->currentText() : QString("no size list")) + " "
+                    + (landscape && landscape->isChecked() ? "landscape" : "portrait");
+            page->accept();
+        };
+    }
+};
+
+TEST_P(UnchangedDialogTest, OkWithNothingChangedKeepsTheEnvelopeThePaperAndThePage)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const UnchangedCase& c = GetParam();
+    {
+        AppState before;
+        Settings settings(before.registry);
+        settings.SavePrinterName(printerName());
+        settings.SavePaperSize(QString::number(c.paperSize));
+        settings.SaveOrientation("2");
+        settings.SavePaperWidth(QString::number(c.width));
+        settings.SavePaperHeight(QString::number(c.height));
+    }
+    start();
+    ASSERT_EQ(catalog->currentName(), printerName());
+    addTextBox(*window, *wiring);
+    const ::DocumentState& ds = state->DocumentState;
+    ASSERT_EQ(current().PaperSize(), c.paperSize);
+    ASSERT_DOUBLE_EQ(ds.PaperWidth, c.width);
+    ASSERT_DOUBLE_EQ(ds.PaperHeight, c.height);
+    const QString saved = saveJob("before.mvl");
+    dialogs.messages.clear();
+
+    QString shown = "the dialog never came";
+    std::optional<QSizeF> printed;
+    const Printer printsOn = c.standIn ? Printer::PdfPrinter : c.printer;
+    switch (c.dialog) {
+    case PaperDialog::PaperSetup:
+        paperSetup([&](frmCustomPaperSize* paper) {
+            shown = paper->txtWidth->text() + " x " + paper->txtHeight->text();
+            paper->cmdOK->click();
+        });
+        break;
+    case PaperDialog::SelectSize:
+        answerModal<QDialog>([&](QDialog* setup) {
+            answerModal<QPageSetupDialog>(acceptPageSetup(shown));
+            setup->findChild<QPushButton*>("cmdProperties")->click();
+            // A user size goes on to Paper Setup.
+            if (c.paperSize == 256) answerModal<frmCustomPaperSize>([](frmCustomPaperSize* paper) { paper->cmdOK->click(); });
+            setup->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        window->action("mnuSelectSize")->trigger();
+        break;
+    case PaperDialog::PrintProperties:
+        printed = printedSides(printsOn, [&](frmShowPrinter* d) {
+            answerModal<QPageSetupDialog>(acceptPageSetup(shown));
+            d->cmdProperties->click();
+        });
+        break;
+    }
+    if (c.dialog == PaperDialog::PaperSetup) {
+        const QStringList sides = shown.split(" x ");
+        ASSERT_EQ(sides.size(), 2) << shown.toStdString();
+        EXPECT_NEAR(sides[0].toDouble(), c.width / 1440, 0.005) << "the design's envelope, not " << shown.toStdString();
+        EXPECT_NEAR(sides[1].toDouble(), c.height / 1440, 0.005) << "the design's envelope, not " << shown.toStdString();
+    } else {
+        EXPECT_TRUE(shown.contains(c.pageShown) && shown.endsWith("landscape")) << shown.toStdString();
+    }
+    EXPECT_TRUE(dialogs.messages.empty()) << messages();
+    EXPECT_EQ(ds.PaperSize, c.paperSize);
+    EXPECT_EQ(ds.Orientation, 2);
+    EXPECT_DOUBLE_EQ(ds.PaperWidth, c.width);
+    EXPECT_DOUBLE_EQ(ds.PaperHeight, c.height);
+    EXPECT_EQ(catalog->currentName(), printerName());
+    EXPECT_EQ(current().PaperSize(), c.paperSize);
+    EXPECT_EQ(current().Orientation(), 2);
+    EXPECT_NEAR(window->document()->Picture1->widthTwips(), c.width, 1);
+    EXPECT_NEAR(window->document()->Picture1->heightTwips(), c.height, 1);
+    EXPECT_EQ(Settings(state->registry).GetPaperSize(), QString::number(c.paperSize));
+
+    const QString after = saveJob("after.mvl");
+    for (const char* member : {"PAPER_SIZE", "PAPER_ORIENTATION", "ENVELOPE_WIDTH", "ENVELOPE_HEIGHT"})
+        EXPECT_DOUBLE_EQ(jobNumber(after, member), jobNumber(saved, member)) << member;
+    EXPECT_DOUBLE_EQ(jobNumber(after, "PAPER_SIZE"), c.paperSize);
+
+    if (!printed) printed = printedSides(printsOn);
+    ASSERT_TRUE(printed) << "no page printed " << messages();
+    EXPECT_NEAR(printed->width(), c.height / 20, 1);
+    EXPECT_NEAR(printed->height(), c.width / 20, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnchangedDialogTest,
+    ::testing::Values(
+        UnchangedCase{"PdfPrinter9x4_PaperSetup", Printer::PdfPrinter, false, 256, 12960, 5760, "Custom", PaperDialog::PaperSetup},
+        UnchangedCase{"PdfPrinter9x4_SelectSize", Printer::PdfPrinter, false, 256, 12960, 5760, "Custom", PaperDialog::SelectSize},
+        UnchangedCase{"PdfPrinter9x4_PrintProperties", Printer::PdfPrinter, false, 256, 12960, 5760, "Custom",
+                      PaperDialog::PrintProperties},
+        UnchangedCase{"PdfPrinterNo10_PaperSetup", Printer::PdfPrinter, false, 256, 13680, 5940, "10",
+                      PaperDialog::PaperSetup},
+        UnchangedCase{"PdfPrinterNo10_SelectSize", Printer::PdfPrinter, false, 256, 13680, 5940, "10",
+                      PaperDialog::SelectSize},
+        UnchangedCase{"PdfPrinterNo10_PrintProperties", Printer::PdfPrinter, false, 256, 13680, 5940, "10",
+                      PaperDialog::PrintProperties},
+        // 162 x 114 mm, the sides of the C6 paper, in twips that are no whole number.
+        UnchangedCase{"PdfPrinterC6_PaperSetup", Printer::PdfPrinter, false, 256, 9185.4, 6463.8, "C6", PaperDialog::PaperSetup},
+        UnchangedCase{"PdfPrinterC6_SelectSize", Printer::PdfPrinter, false, 256, 9185.4, 6463.8, "C6", PaperDialog::SelectSize},
+        UnchangedCase{"PdfPrinterC6_PrintProperties", Printer::PdfPrinter, false, 256, 9185.4, 6463.8, "C6",
+                      PaperDialog::PrintProperties},
+        UnchangedCase{"StandInWithoutUserSizes_PaperSetup", Printer::Queue, true, kEnv10, 13680, 5940, "10",
+                      PaperDialog::PaperSetup},
+        UnchangedCase{"StandInWithoutUserSizes_SelectSize", Printer::Queue, true, kEnv10, 13680, 5940, "10",
+                      PaperDialog::SelectSize},
+        UnchangedCase{"StandInWithoutUserSizes_PrintProperties", Printer::Queue, true, kEnv10, 13680, 5940,
+                      "10", PaperDialog::PrintProperties},
+        UnchangedCase{"PclQueue_PaperSetup", Printer::Queue, false, kEnv10, 13680, 5940, "10", PaperDialog::PaperSetup},
+        UnchangedCase{"PclQueue_SelectSize", Printer::Queue, false, kEnv10, 13680, 5940, "10", PaperDialog::SelectSize},
+        UnchangedCase{"PclQueue_PrintProperties", Printer::Queue, false, kEnv10, 13680, 5940, "10",
+                      PaperDialog::PrintProperties}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -118,14 +118,25 @@ TEST(PaperSetup, UserSizePrinterShowsTheDocumentSizeAndStoresThePageAsReadBack)
     EXPECT_TRUE(w.doc.calls.contains("Form_Resize()"));
 }
 
+// The boxes show the design's envelope, not the largest paper the printer is given while the dialog is
+// open; OK unchanged takes the paper that best holds the envelope and keeps its size.
 TEST(PaperSetup, PrinterWithoutUserSizesTakesItsLargestThenTheBestFit)
 {
     PaperWorld w("B");
     frmCustomPaperSize& d = w.open();
     EXPECT_EQ(w.current().PaperSize(), 9) << "A4 is B's largest paper";
     EXPECT_EQ(w.state.DocumentState.PaperSize, 9);
-    EXPECT_EQ(d.txtWidth->text(), "8.26"); // 595 x 842 points
-    EXPECT_EQ(d.txtHeight->text(), "11.69");
+    EXPECT_EQ(d.txtWidth->text(), "9.5");
+    EXPECT_EQ(d.txtHeight->text(), "4");
+    d.optLandscape->setChecked(true);
+    d.cmdOK_Click();
+    EXPECT_EQ(w.current().PaperSize(), 20) << "the #10 envelope holds 9.5 x 4 in";
+    EXPECT_EQ(w.state.DocumentState.PaperSize, 20);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 13680);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, 5760);
+
+    frmCustomPaperSize& again = w.open();
+    EXPECT_EQ(again.txtWidth->text(), "9.5");
     w.ok("4", "8");
     EXPECT_EQ(w.current().PaperSize(), 20);
     EXPECT_EQ(w.state.DocumentState.PaperSize, 20);
@@ -140,6 +151,13 @@ TEST(PaperSetup, ChoosingAnotherPrinterInTheList)
     frmCustomPaperSize& d = w.open();
     d.cmbPrinters->setCurrentText("B");
     EXPECT_EQ(w.catalog->currentName(), "A") << "nothing changes before OK";
+    // Type and Where describe the printer picked.
+    EXPECT_EQ(d.lblType->text(), "Driver B");
+    EXPECT_EQ(d.lblWhere->text(), "PORT_B");
+    d.cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+    EXPECT_EQ(d.lblType->text(), "PDF");
+    EXPECT_EQ(d.lblWhere->text(), w.catalog->pdfFolder());
+    d.cmbPrinters->setCurrentText("B");
     w.ok("4", "8");
     EXPECT_TRUE(d.applied());
     EXPECT_EQ(w.catalog->currentName(), "B");
@@ -357,9 +375,9 @@ TEST(PaperSetup, BoxesLeftAsTheyOpenedKeepTheStoredSize)
     }
 }
 
-// From a printer without user sizes, which opened on its largest paper, to one that takes them: the
-// printer chosen gets the size entered as its page, in either orientation, without a warning; its
-// paper is not the named paper of the printer before or the best fit around it.
+// From a printer without user sizes, which was given its largest paper on opening, to one that takes
+// them: the printer chosen gets the design's envelope as its page, in either orientation, without a
+// warning; its paper is not the named paper of the printer before or the best fit around it.
 TEST(PaperSetup, APrinterTakingUserSizesChosenAfterOneWithoutGetsThePageOfTheDesign)
 {
     struct Case {
@@ -375,7 +393,7 @@ TEST(PaperSetup, APrinterTakingUserSizesChosenAfterOneWithoutGetsThePageOfTheDes
         SCOPED_TRACE(std::string(c.from) + " to " + c.to.toStdString() + (c.landscape ? " landscape" : " portrait"));
         PaperWorld w(c.from);
         frmCustomPaperSize& d = w.open();
-        const double openedWidth = w.current().Width(), openedHeight = w.current().Height();
+        const double openedWidth = 13680, openedHeight = 5760; // the design's 9.5 x 4 in
         ASSERT_NE(w.current().PaperSize(), 256);
         d.cmbPrinters->setCurrentText(c.to);
         (c.landscape ? d.optLandscape : d.optPortrait)->setChecked(true);
@@ -385,7 +403,7 @@ TEST(PaperSetup, APrinterTakingUserSizesChosenAfterOneWithoutGetsThePageOfTheDes
         EXPECT_EQ(w.catalog->currentName(), c.to);
         EXPECT_EQ(w.current().PaperSize(), 256);
         EXPECT_EQ(w.current().Orientation(), c.landscape ? 2 : 1);
-        // The boxes were left: the design is the page the printer before had, and so is the new page.
+        // The boxes were left: the design keeps its envelope, and the new page is that envelope.
         EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, openedWidth);
         EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, openedHeight);
         EXPECT_DOUBLE_EQ(w.current().Width(), std::round(openedWidth));
