@@ -6,11 +6,52 @@
 #include "foundation/modUtils.h"
 #include "render/DrawingTarget.h"
 
+#include <algorithm>
+
 namespace render {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The lines of a value: a CR LF pair breaks it, and so does a line feed or a carriage return alone, as
+// a spreadsheet's cell of several lines comes out of a quoted field.
+QStringList valueLines(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return {text};
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+// The target's font, to be put back after a measuring pass.
+struct SavedFont {
+    explicit SavedFont(const IDrawingTarget& p)
+        : name(p.FontName()), size(p.FontSize()), bold(p.FontBold()), italic(p.FontItalic()),
+          strikethru(p.FontStrikethru()), underline(p.FontUnderline())
+    {
+    }
+    void restore(IDrawingTarget& p) const
+    {
+        p.setFontName(name);
+        p.setFontSize(size);
+        p.setFontBold(bold);
+        p.setFontItalic(italic);
+        p.setFontStrikethru(strikethru);
+        p.setFontUnderline(underline);
+    }
+    QString name;
+    double size;
+    bool bold, italic, strikethru, underline;
+};
 
 // Only blanks count as nothing here, as the original's Trim saw it.
 bool blankText(const QString& text)
@@ -66,7 +107,7 @@ TextBoxLayout::Printed TextBoxLayout::measure(const QString& text) const
 {
     const IDrawingTarget& p = m_target;
     Printed r;
-    const QStringList parts = text.split(kCrLf);
+    const QStringList parts = valueLines(text);
     for (int k = 0; k < parts.size(); ++k) {
         const double w = p.TextWidth(parts[k]);
         r.widest = std::max(r.widest, w);
@@ -79,11 +120,14 @@ TextBoxLayout::Printed TextBoxLayout::measure(const QString& text) const
 TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, double y)
 {
     // A value holding line breaks prints each later line from where the value began, whatever its
-    // justification; the printer's own line break would go back to the page's left edge.
+    // justification; the printer's own line break would go back to the page's left edge. Its first line
+    // stands on the line's baseline, however large the other units of the line are.
     IDrawingTarget& p = m_target;
     Printed r;
-    const QStringList parts = text.split(kCrLf);
-    double lineY = y;
+    const QStringList parts = valueLines(text);
+    const double drop = std::max(0.0, m_lineAscent - p.TextAscent());
+    double lineY = y + drop;
+    r.height = drop;
     for (int k = 0; k < parts.size(); ++k) {
         const QString& part = parts[k];
         const double w = p.TextWidth(part);
@@ -178,6 +222,44 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
     }
 }
 
+// The ascent of the tallest unit the line prints: left units all, centred units when their group
+// takes room, right units up to the last that is not blank; as each of them is printed.
+double TextBoxLayout::lineAscent(qint16 n, int firstUnit, int lineEnd, bool templateMode, bool upper)
+{
+    IDrawingTarget& p = m_target;
+    const std::vector<TextUnit>& units = unitsOf(n);
+    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
+    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
+    // A unit without a size prints in the font before it, so the printing pass starts from this font.
+    const SavedFont saved(p);
+    bool blank = true; // the line's blank mark is the printing pass's to set
+    double ascent = 0, centreAscent = 0, centreWidth = 0;
+    std::vector<double> rightAscents;
+    size_t rightPrinted = 0;
+    for (int i = firstUnit; i <= to; ++i) {
+        if (units[i].TYPE == design::UnitNewLine) continue;
+        CopyFontToPrinter(p, n, i);
+        const merge::Align part = parts[size_t(i - firstUnit)];
+        if (part == merge::Align::Left) {
+            ascent = std::max(ascent, p.TextAscent());
+            continue;
+        }
+        QString text;
+        SubstituteFields(units[i], templateMode, blank, upper, text);
+        if (part == merge::Align::Center) {
+            centreWidth += measure(text).widest;
+            centreAscent = std::max(centreAscent, p.TextAscent());
+        } else {
+            rightAscents.push_back(p.TextAscent());
+            if (!blankText(text)) rightPrinted = rightAscents.size();
+        }
+    }
+    if (centreWidth > 0) ascent = std::max(ascent, centreAscent);
+    for (size_t k = 0; k < rightPrinted; ++k) ascent = std::max(ascent, rightAscents[k]);
+    saved.restore(p);
+    return ascent;
+}
+
 std::vector<merge::Align> TextBoxLayout::lineParts(qint16 n, int firstUnit, int last) const
 {
     const std::vector<TextUnit>& units = unitsOf(n);
@@ -215,6 +297,7 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         {
             layout.m_units = nullptr;
             layout.m_box = -1;
+            layout.m_lineAscent = 0;
         }
     } forget{*this};
     try {
@@ -265,6 +348,11 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         bool lineBlank = true;
         merge::Align reached = merge::Align::Left;
         for (int i = 0; i <= last; ++i) {
+            if (i == firstUnit) {
+                int lineEnd = i;
+                while (lineEnd < last && units[lineEnd].TYPE != design::UnitNewLine) ++lineEnd;
+                m_lineAscent = lineAscent(n, firstUnit, lineEnd, templateMode, upper);
+            }
             const bool endsLine = units[i].TYPE == design::UnitNewLine || i == last;
             if (!endsLine) {
                 reached = merge::JoinPart(reached, units[i].JUSTIFICATION);
