@@ -7,6 +7,7 @@
 #include "render/DrawingTarget.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace render {
 
@@ -117,7 +118,7 @@ TextBoxLayout::Printed TextBoxLayout::measure(const QString& text) const
     return r;
 }
 
-TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, double y)
+TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, double y, double ascent)
 {
     // A value holding line breaks prints each later line from where the value began, whatever its
     // justification; the printer's own line break would go back to the page's left edge. Its first line
@@ -125,7 +126,7 @@ TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, dou
     IDrawingTarget& p = m_target;
     Printed r;
     const QStringList parts = valueLines(text);
-    const double drop = std::max(0.0, m_lineAscent - p.TextAscent());
+    const double drop = std::max(0.0, m_lineAscent - ascent);
     double lineY = y + drop;
     r.height = drop;
     for (int k = 0; k < parts.size(); ++k) {
@@ -154,7 +155,7 @@ void TextBoxLayout::printLeft(qint16 n, int unit, float& x, double& y, float& li
     CopyFontToPrinter(p, n, unit);
     QString text;
     SubstituteFields(unitsOf(n).at(unit), templateMode, lineBlank, upper, text);
-    const Printed r = printAt(text, x, y);
+    const Printed r = printAt(text, x, y, unitAscent(n, unit));
     x += float(r.lastWidth);
     if (r.height > lineHeight) lineHeight = float(r.height);
 }
@@ -188,7 +189,7 @@ void TextBoxLayout::printRight(qint16 n, int lineEnd, float& rightEdge, double& 
     double x = rightEdge;
     for (const Piece& piece : pieces) {
         CopyFontToPrinter(p, n, piece.unit);
-        const Printed r = printAt(piece.text, x, y);
+        const Printed r = printAt(piece.text, x, y, unitAscent(n, piece.unit));
         x += piece.width;
         if (r.height > lineHeight) lineHeight = float(r.height);
     }
@@ -216,47 +217,83 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
         CopyFontToPrinter(p, n, i);
         QString text;
         SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        const Printed r = printAt(text, x, y);
+        const Printed r = printAt(text, x, y, unitAscent(n, i));
         x += float(r.widest);
         if (r.height > lineHeight) lineHeight = float(r.height);
     }
 }
 
+// The ascent of the font the target prints unit i in, the unit's font set.
+double TextBoxLayout::unitAscent(qint16 n, int i)
+{
+    const TextUnit& u = unitsOf(n).at(i);
+    if (u.FONTSIZE < 1 || !sameAscentFont(u)) {
+        if (u.FONTSIZE < 1) return m_target.TextAscent();
+        m_ascentFont = AscentFont{u.FONTNAME, u.FONTSIZE, u.FONTBOLD, u.FONTITALIC};
+        m_ascent = m_target.TextAscent();
+    }
+    return m_ascent;
+}
+
+bool TextBoxLayout::sameAscentFont(const TextUnit& u) const
+{
+    return m_ascentFont && m_ascentFont->size == u.FONTSIZE && m_ascentFont->bold == u.FONTBOLD &&
+           m_ascentFont->italic == u.FONTITALIC && m_ascentFont->name == u.FONTNAME;
+}
+
 // The ascent of the tallest unit the line prints: left units all, centred units when their group
-// takes room, right units up to the last that is not blank; as each of them is printed.
+// takes room, right units up to the last that is not blank.
 double TextBoxLayout::lineAscent(qint16 n, int firstUnit, int lineEnd, bool templateMode, bool upper)
 {
     IDrawingTarget& p = m_target;
     const std::vector<TextUnit>& units = unitsOf(n);
     const int to = lineEnd == 0 ? 0 : lineEnd - 1;
     const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
-    // A unit without a size prints in the font before it, so the printing pass starts from this font.
-    const SavedFont saved(p);
+    // A unit without a size prints in the font before it, so the printing pass must start from the
+    // font the target has now; it is put back when measuring changed it.
+    std::optional<SavedFont> saved;
+    double current = -1; // the ascent of the font the next unit without a size takes
+    auto ascentOf = [&](int i) {
+        const TextUnit& u = units[size_t(i)];
+        if (u.FONTSIZE < 1) {
+            if (current < 0) current = p.TextAscent();
+        } else if (sameAscentFont(u)) {
+            current = m_ascent; // most boxes keep one font: measured once
+        } else {
+            if (!saved) saved.emplace(p);
+            CopyFontToPrinter(p, n, i);
+            current = m_ascent = p.TextAscent();
+            m_ascentFont = AscentFont{u.FONTNAME, u.FONTSIZE, u.FONTBOLD, u.FONTITALIC};
+        }
+        return current;
+    };
     bool blank = true; // the line's blank mark is the printing pass's to set
-    double ascent = 0, centreAscent = 0, centreWidth = 0;
+    double ascent = 0, centreAscent = 0;
+    bool centreTakesRoom = false;
     std::vector<double> rightAscents;
     size_t rightPrinted = 0;
     for (int i = firstUnit; i <= to; ++i) {
         if (units[i].TYPE == design::UnitNewLine) continue;
-        CopyFontToPrinter(p, n, i);
         const merge::Align part = parts[size_t(i - firstUnit)];
+        const double a = ascentOf(i);
         if (part == merge::Align::Left) {
-            ascent = std::max(ascent, p.TextAscent());
+            ascent = std::max(ascent, a);
             continue;
         }
         QString text;
         SubstituteFields(units[i], templateMode, blank, upper, text);
         if (part == merge::Align::Center) {
-            centreWidth += measure(text).widest;
-            centreAscent = std::max(centreAscent, p.TextAscent());
+            centreAscent = std::max(centreAscent, a);
+            for (QChar c : std::as_const(text))
+                centreTakesRoom = centreTakesRoom || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
         } else {
-            rightAscents.push_back(p.TextAscent());
+            rightAscents.push_back(a);
             if (!blankText(text)) rightPrinted = rightAscents.size();
         }
     }
-    if (centreWidth > 0) ascent = std::max(ascent, centreAscent);
+    if (centreTakesRoom) ascent = std::max(ascent, centreAscent);
     for (size_t k = 0; k < rightPrinted; ++k) ascent = std::max(ascent, rightAscents[k]);
-    saved.restore(p);
+    if (saved) saved->restore(p);
     return ascent;
 }
 
@@ -298,6 +335,7 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
             layout.m_units = nullptr;
             layout.m_box = -1;
             layout.m_lineAscent = 0;
+            layout.m_ascentFont.reset();
         }
     } forget{*this};
     try {

@@ -13,6 +13,7 @@
 #include "document/MergeModel.h"
 
 #include <QString>
+#include <optional>
 
 class IDrawingTarget;
 
@@ -46,10 +47,13 @@ private:
     struct Printed {
         double lastWidth = 0, widest = 0, height = 0;
     };
-    Printed printAt(const QString& text, double x, double y);
+    // ascent: that of the text's font, which stands on the line's baseline.
+    Printed printAt(const QString& text, double x, double y, double ascent);
     Printed measure(const QString& text) const;
     bool lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode);
     double lineAscent(qint16 n, int firstUnit, int lineEnd, bool templateMode, bool upper);
+    double unitAscent(qint16 n, int i);
+    bool sameAscentFont(const TextUnit& u) const;
     // The part each unit of box n from firstUnit to `last` joins, in unit order.
     std::vector<merge::Align> lineParts(qint16 n, int firstUnit, int last) const;
     const std::vector<TextUnit>& unitsOf(qint16 n) const;
@@ -61,6 +65,14 @@ private:
     qint16 m_box = -1;
     // From the current line's top to its baseline, where every unit of the line stands.
     double m_lineAscent = 0;
+    // The font last measured for the baseline, and its ascent.
+    struct AscentFont {
+        QString name;
+        int size = 0;
+        bool bold = false, italic = false;
+    };
+    std::optional<AscentFont> m_ascentFont;
+    double m_ascent = 0;
 };
 
 } // namespace render
