@@ -100,6 +100,12 @@ double DrawingTargetBase::lineHeightTwips() const
     return fm.height() / fontDpi() * 1440.0;
 }
 
+double DrawingTargetBase::lineAscentTwips() const
+{
+    QFontMetricsF fm(m_font, const_cast<QImage*>(&metricsDevice(fontDpi())));
+    return fm.ascent() / fontDpi() * 1440.0;
+}
+
 double DrawingTargetBase::TextWidth(const QString& text) const
 {
     double widest = 0;
@@ -112,6 +118,11 @@ double DrawingTargetBase::TextHeight(const QString& text) const
 {
     const auto lines = std::max<qsizetype>(1, textLines(text).size());
     return lines * lineHeightTwips() / render::twipsPerUnit(m_scaleMode);
+}
+
+double DrawingTargetBase::TextAscent() const
+{
+    return lineAscentTwips() / render::twipsPerUnit(m_scaleMode);
 }
 
 void DrawingTargetBase::drawTextLine(double x, double y, const QString& line)

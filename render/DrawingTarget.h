@@ -53,6 +53,8 @@ public:
     virtual double TextWidth(const QString& text) const = 0;
     // The height of the text's lines; "" is one line.
     virtual double TextHeight(const QString& text) const = 0;
+    // How far below a line's top Print puts the current font's baseline.
+    virtual double TextAscent() const = 0;
     // A line from (x1, y1) to (x2, y2), or with box true the unfilled rectangle of those corners, drawn
     // with a pen DrawWidth pixels wide. The position moves to (x2, y2).
     virtual void Line(double x1, double y1, double x2, double y2, const QColor& color, bool box = false) = 0;
@@ -105,6 +107,7 @@ public:
     void Print(const QString& text, bool newLine = true) override;
     double TextWidth(const QString& text) const override;
     double TextHeight(const QString& text) const override;
+    double TextAscent() const override;
     void Line(double x1, double y1, double x2, double y2, const QColor& color, bool box = false) override;
     void FilledBox(double x1, double y1, double x2, double y2, const QColor& color) override;
     void PaintPicture(const QImage& picture, double x, double y, double width, double height) override;
@@ -124,6 +127,7 @@ protected:
     // default, a printer's own or fixed ones in the targets that override them.
     virtual double lineWidthTwips(const QString& line) const;
     virtual double lineHeightTwips() const;
+    virtual double lineAscentTwips() const;
     // Draws one line of text with its top-left at (x, y) in the current unit; the base draws it with
     // beginPainting's painter.
     virtual void drawTextLine(double x, double y, const QString& line);

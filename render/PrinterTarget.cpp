@@ -50,6 +50,11 @@ double PrinterTarget::lineHeightTwips() const
     return metrics().height() / fontDpi() * 1440.0;
 }
 
+double PrinterTarget::lineAscentTwips() const
+{
+    return metrics().ascent() / fontDpi() * 1440.0;
+}
+
 void PrinterTarget::checkUnits(std::initializer_list<double> values) const
 {
     const double perUnit = render::twipsPerUnit(m_scaleMode);

@@ -51,6 +51,7 @@ protected:
     double fontDpi() const override;
     double lineWidthTwips(const QString& line) const override;
     double lineHeightTwips() const override;
+    double lineAscentTwips() const override;
     void drawTextLine(double x, double y, const QString& line) override;
 
 private:

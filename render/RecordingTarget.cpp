@@ -69,6 +69,11 @@ double RecordingTarget::lineHeightTwips() const
     return 25.0 * FontSize();
 }
 
+double RecordingTarget::lineAscentTwips() const
+{
+    return 20.0 * FontSize();
+}
+
 void RecordingTarget::drawTextLine(double x, double y, const QString& line)
 {
     record(Item::Text, twips(x), twips(y), twips(x) + lineWidthTwips(line), twips(y) + lineHeightTwips()).text = line;

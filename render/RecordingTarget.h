@@ -2,7 +2,8 @@
 // A printer that records what is drawn on it instead of printing, for tests of whatever prints: a
 // display list in twips from the printable area's corner, the pages and documents, and the page
 // settings. Its text metrics are fixed and need no installed font: a character is 10 twips wide and a
-// line 25 twips high for every point of the font size, so expected positions can be worked out by hand.
+// line 25 twips high, its baseline 20 twips below the line's top, for every point of the font size, so
+// expected positions can be worked out by hand.
 #include "foundation/WindowInterfaces.h"
 #include "render/IPrinterTarget.h"
 
@@ -78,6 +79,7 @@ protected:
     double fontDpi() const override { return Dpi; }
     double lineWidthTwips(const QString& line) const override;
     double lineHeightTwips() const override;
+    double lineAscentTwips() const override;
     void drawTextLine(double x, double y, const QString& line) override;
 
 private:

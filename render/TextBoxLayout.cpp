@@ -6,11 +6,53 @@
 #include "foundation/modUtils.h"
 #include "render/DrawingTarget.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace render {
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+
+// The lines of a value: a CR LF pair breaks it, and so does a line feed or a carriage return alone, as
+// a spreadsheet's cell of several lines comes out of a quoted field.
+QStringList valueLines(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return {text};
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    lines.append(text.mid(start));
+    return lines;
+}
+
+// The target's font, to be put back after a measuring pass.
+struct SavedFont {
+    explicit SavedFont(const IDrawingTarget& p)
+        : name(p.FontName()), size(p.FontSize()), bold(p.FontBold()), italic(p.FontItalic()),
+          strikethru(p.FontStrikethru()), underline(p.FontUnderline())
+    {
+    }
+    void restore(IDrawingTarget& p) const
+    {
+        p.setFontName(name);
+        p.setFontSize(size);
+        p.setFontBold(bold);
+        p.setFontItalic(italic);
+        p.setFontStrikethru(strikethru);
+        p.setFontUnderline(underline);
+    }
+    QString name;
+    double size;
+    bool bold, italic, strikethru, underline;
+};
 
 // Only blanks count as nothing here, as the original's Trim saw it.
 bool blankText(const QString& text)
@@ -66,7 +108,7 @@ TextBoxLayout::Printed TextBoxLayout::measure(const QString& text) const
 {
     const IDrawingTarget& p = m_target;
     Printed r;
-    const QStringList parts = text.split(kCrLf);
+    const QStringList parts = valueLines(text);
     for (int k = 0; k < parts.size(); ++k) {
         const double w = p.TextWidth(parts[k]);
         r.widest = std::max(r.widest, w);
@@ -76,14 +118,17 @@ TextBoxLayout::Printed TextBoxLayout::measure(const QString& text) const
     return r;
 }
 
-TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, double y)
+TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, double y, double ascent)
 {
     // A value holding line breaks prints each later line from where the value began, whatever its
-    // justification; the printer's own line break would go back to the page's left edge.
+    // justification; the printer's own line break would go back to the page's left edge. Its first line
+    // stands on the line's baseline, however large the other units of the line are.
     IDrawingTarget& p = m_target;
     Printed r;
-    const QStringList parts = text.split(kCrLf);
-    double lineY = y;
+    const QStringList parts = valueLines(text);
+    const double drop = std::max(0.0, m_lineAscent - ascent);
+    double lineY = y + drop;
+    r.height = drop;
     for (int k = 0; k < parts.size(); ++k) {
         const QString& part = parts[k];
         const double w = p.TextWidth(part);
@@ -110,7 +155,7 @@ void TextBoxLayout::printLeft(qint16 n, int unit, float& x, double& y, float& li
     CopyFontToPrinter(p, n, unit);
     QString text;
     SubstituteFields(unitsOf(n).at(unit), templateMode, lineBlank, upper, text);
-    const Printed r = printAt(text, x, y);
+    const Printed r = printAt(text, x, y, unitAscent(n, unit));
     x += float(r.lastWidth);
     if (r.height > lineHeight) lineHeight = float(r.height);
 }
@@ -144,7 +189,7 @@ void TextBoxLayout::printRight(qint16 n, int lineEnd, float& rightEdge, double& 
     double x = rightEdge;
     for (const Piece& piece : pieces) {
         CopyFontToPrinter(p, n, piece.unit);
-        const Printed r = printAt(piece.text, x, y);
+        const Printed r = printAt(piece.text, x, y, unitAscent(n, piece.unit));
         x += piece.width;
         if (r.height > lineHeight) lineHeight = float(r.height);
     }
@@ -172,10 +217,84 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
         CopyFontToPrinter(p, n, i);
         QString text;
         SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        const Printed r = printAt(text, x, y);
+        const Printed r = printAt(text, x, y, unitAscent(n, i));
         x += float(r.widest);
         if (r.height > lineHeight) lineHeight = float(r.height);
     }
+}
+
+// The ascent of the font the target prints unit i in, the unit's font set.
+double TextBoxLayout::unitAscent(qint16 n, int i)
+{
+    const TextUnit& u = unitsOf(n).at(i);
+    if (u.FONTSIZE < 1 || !sameAscentFont(u)) {
+        if (u.FONTSIZE < 1) return m_target.TextAscent();
+        m_ascentFont = AscentFont{u.FONTNAME, u.FONTSIZE, u.FONTBOLD, u.FONTITALIC};
+        m_ascent = m_target.TextAscent();
+    }
+    return m_ascent;
+}
+
+bool TextBoxLayout::sameAscentFont(const TextUnit& u) const
+{
+    return m_ascentFont && m_ascentFont->size == u.FONTSIZE && m_ascentFont->bold == u.FONTBOLD &&
+           m_ascentFont->italic == u.FONTITALIC && m_ascentFont->name == u.FONTNAME;
+}
+
+// The ascent of the tallest unit the line prints: left units all, centred units when their group
+// takes room, right units up to the last that is not blank.
+double TextBoxLayout::lineAscent(qint16 n, int firstUnit, int lineEnd, bool templateMode, bool upper)
+{
+    IDrawingTarget& p = m_target;
+    const std::vector<TextUnit>& units = unitsOf(n);
+    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
+    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
+    // A unit without a size prints in the font before it, so the printing pass must start from the
+    // font the target has now; it is put back when measuring changed it.
+    std::optional<SavedFont> saved;
+    double current = -1; // the ascent of the font the next unit without a size takes
+    auto ascentOf = [&](int i) {
+        const TextUnit& u = units[size_t(i)];
+        if (u.FONTSIZE < 1) {
+            if (current < 0) current = p.TextAscent();
+        } else if (sameAscentFont(u)) {
+            current = m_ascent; // most boxes keep one font: measured once
+        } else {
+            if (!saved) saved.emplace(p);
+            CopyFontToPrinter(p, n, i);
+            current = m_ascent = p.TextAscent();
+            m_ascentFont = AscentFont{u.FONTNAME, u.FONTSIZE, u.FONTBOLD, u.FONTITALIC};
+        }
+        return current;
+    };
+    bool blank = true; // the line's blank mark is the printing pass's to set
+    double ascent = 0, centreAscent = 0;
+    bool centreTakesRoom = false;
+    std::vector<double> rightAscents;
+    size_t rightPrinted = 0;
+    for (int i = firstUnit; i <= to; ++i) {
+        if (units[i].TYPE == design::UnitNewLine) continue;
+        const merge::Align part = parts[size_t(i - firstUnit)];
+        const double a = ascentOf(i);
+        if (part == merge::Align::Left) {
+            ascent = std::max(ascent, a);
+            continue;
+        }
+        QString text;
+        SubstituteFields(units[i], templateMode, blank, upper, text);
+        if (part == merge::Align::Center) {
+            centreAscent = std::max(centreAscent, a);
+            for (QChar c : std::as_const(text))
+                centreTakesRoom = centreTakesRoom || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
+        } else {
+            rightAscents.push_back(a);
+            if (!blankText(text)) rightPrinted = rightAscents.size();
+        }
+    }
+    if (centreTakesRoom) ascent = std::max(ascent, centreAscent);
+    for (size_t k = 0; k < rightPrinted; ++k) ascent = std::max(ascent, rightAscents[k]);
+    if (saved) saved->restore(p);
+    return ascent;
 }
 
 std::vector<merge::Align> TextBoxLayout::lineParts(qint16 n, int firstUnit, int last) const
@@ -215,6 +334,8 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         {
             layout.m_units = nullptr;
             layout.m_box = -1;
+            layout.m_lineAscent = 0;
+            layout.m_ascentFont.reset();
         }
     } forget{*this};
     try {
@@ -265,6 +386,11 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         bool lineBlank = true;
         merge::Align reached = merge::Align::Left;
         for (int i = 0; i <= last; ++i) {
+            if (i == firstUnit) {
+                int lineEnd = i;
+                while (lineEnd < last && units[lineEnd].TYPE != design::UnitNewLine) ++lineEnd;
+                m_lineAscent = lineAscent(n, firstUnit, lineEnd, templateMode, upper);
+            }
             const bool endsLine = units[i].TYPE == design::UnitNewLine || i == last;
             if (!endsLine) {
                 reached = merge::JoinPart(reached, units[i].JUSTIFICATION);

@@ -301,3 +301,58 @@ TEST_F(CanvasTest, ALongMergedValueLaysOutOnScreenAsOnPaper)
     doc->templateSelected();
     EXPECT_FALSE(doc->rtBox(0)->showsFace());
 }
+
+namespace {
+
+// The lowest row of ink in the columns [from, to) of the rows [top, bottom].
+int inkBottom(const QImage& image, int from, int to, int top, int bottom)
+{
+    int found = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = std::max(0, from); x < std::min(to, image.width()); ++x)
+            if (qGray(image.pixel(x, y)) < 128) found = y;
+    return found;
+}
+
+} // namespace
+
+// A record on the canvas as on paper: a value's line break (a spreadsheet cell's line feed) starts a new
+// line, and a small title before a large name stands on the name's baseline.
+TEST_F(CanvasTest, ARecordShowsItsValuesLineBreaksAndOneBaselinePerLine)
+{
+    auto data = std::make_shared<engine::TableData>();
+    data->name = QStringLiteral("Addresses");
+    data->fields.push_back(engine::Field{QStringLiteral("Address"), engine::FieldType::Text, 255});
+    data->rows.push_back({QStringLiteral("Suite 100\n1 Main St")});
+    state.MergeRecordset = std::make_unique<engine::Recordset>(data);
+    state.RecordsetOpen = true;
+
+    using doctest::unit;
+    state.TextBoxes[0].Units = std::vector<TextUnit>{
+        unit(QStringLiteral("Dr."), 0, 0, QStringLiteral("DejaVu Sans"), 8),
+        unit(QStringLiteral(" "), 3, 0, QStringLiteral("DejaVu Sans"), 8),
+        unit(QStringLiteral("Smith"), 0, 0, QStringLiteral("DejaVu Sans"), 16), doctest::newLine(),
+        doctest::field(QStringLiteral("Address")), doctest::newLine()};
+    doc->setGeometry(ControlKind::rtBox, 0, {1, 1, 3, 1.5});
+    doc->setObjectVisible(ControlKind::rtBox, 0, true);
+    state.DocumentState.TemplateMode = false;
+    doc->displayDocument();
+    ASSERT_TRUE(doc->rtBox(0)->showsFace());
+
+    const QImage box = doc->rtBox(0)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const auto bands = inkBands(box);
+    ASSERT_FALSE(bands.empty());
+
+    ImageSurface face(3 * 1440, 1.5 * 1440, doc->dpi());
+    face.setScaleMode(1);
+    face.setFontName(QStringLiteral("DejaVu Sans"));
+    face.setFontSize(8);
+    const double perTwip = doc->dpi() / 1440.0;
+    const int drEnd = int(std::ceil(face.TextWidth(QStringLiteral("Dr.")) * perTwip));
+    const int smithStart = int(std::floor(face.TextWidth(QStringLiteral("Dr. ")) * perTwip)) + 1;
+    const int dr = inkBottom(box, 0, drEnd, bands[0].first, bands[0].second);
+    const int smith = inkBottom(box, smithStart, box.width(), bands[0].first, bands[0].second);
+    ASSERT_GT(dr, 0);
+    EXPECT_NEAR(dr, smith, 1);
+    EXPECT_EQ(bands.size(), 3u); // Dr. Smith / Suite 100 / 1 Main St
+}

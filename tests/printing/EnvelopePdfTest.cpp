@@ -7,6 +7,7 @@
 #include "render/RenderUnits.h"
 #include "render/PdfReadBack.h"
 #include "printing/modPrinterDefs.h"
+#include "datasources/modSchema.h"
 #include "common/TestSupport.h"
 #include "common/BarImage.h"
 #include "common/ZintSupport.h"
@@ -263,6 +264,157 @@ TEST(EnvelopePdf, PurgePageHasFiveBars)
         EXPECT_NEAR(bottom, c.height * Pt, 1.5);
         EXPECT_FALSE(dark(int(0.625 * Pt), row)); // the gap between the first two bars
     }
+}
+
+} // namespace
+
+namespace {
+
+// An address box on a #10 envelope, printed to the PDF printer and read back.
+struct AddressPdf {
+    QTemporaryDir dir;
+    printtest::PrintWorld w;
+    double line8 = 0, line12 = 0, line16 = 0; // line heights as the printer measures them, points
+
+    static TextUnit sized(TextUnit u, int size)
+    {
+        u.FONTNAME = "Liberation Sans";
+        u.FONTSIZE = size;
+        return u;
+    }
+    // Prints box 0 at (1, 1) inches with the units; the file's name, or empty when none came out.
+    QString print(std::vector<TextUnit> units)
+    {
+        w.place(ControlKind::rtBox, 0, 1, 1, 6, 1.5);
+        w.state.TextBoxes[0].Units = std::move(units);
+        platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
+        platform::PrinterDevice* device = catalog.current();
+        if (!device) return {};
+        device->setPdfBaseName("address");
+        device->setPaperSize(20);
+        device->setOrientation(2);
+        PrinterTarget target(*device);
+        w.printer.setTarget(&target);
+        w.printer.SortByTop();
+        qint16 mode = 201;
+        w.printer.DoPrint(mode);
+        target.EndDoc();
+        w.printer.setTarget(nullptr);
+        target.setScaleMode(5);
+        target.setFontName("Liberation Sans");
+        for (auto [size, line] : {std::pair{8, &line8}, {12, &line12}, {16, &line16}}) {
+            target.setFontSize(size);
+            *line = target.TextHeight("I") * Pt;
+        }
+        const QString pdf = dir.filePath("out/address-1.pdf");
+        return QFile::exists(pdf) ? pdf : QString();
+    }
+};
+
+struct QuotedBreakCase {
+    const char* name;
+    const char* file;
+    const char* format; // the schema.ini line the text-format choice writes
+    const char* text;   // "|" stands for the break inside the quoted field
+};
+
+class QuotedLineBreak : public ::testing::TestWithParam<std::tuple<QuotedBreakCase, const char*>> {};
+
+// A spreadsheet's cell of two lines, saved in quotes, prints as two lines whatever the delimiter, and a
+// CR LF inside the quotes is one break as a line feed is.
+TEST_P(QuotedLineBreak, PrintsAsTwoLinesOfTheAddress)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    const auto& [c, lineBreak] = GetParam();
+    AddressPdf a;
+    ASSERT_TRUE(a.dir.isValid());
+    testsupport::writeAll(a.dir.filePath(c.file), QByteArray(c.text).replace('|', lineBreak));
+    modSchema::WriteSection(a.dir.path(), c.file, modSchema::SectionText(c.file, c.format, true));
+    auto db = engine::OpenDatabase(a.dir.path(), false, true, "Text;HDR=yes;");
+    QString table = c.file;
+    table.replace('.', '#');
+    a.w.state.MergeRecordset = db->OpenRecordset(table);
+
+    const TextUnit nl = AddressPdf::sized(newLine(), 12);
+    const QString pdf = a.print({AddressPdf::sized(field("Name"), 12), nl, AddressPdf::sized(field("Address"), 12), nl,
+                                 AddressPdf::sized(field("City"), 12), nl});
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(a.w.dialogs.messages.empty()) << a.w.dialogs.lastMessage().toStdString();
+
+    const auto words = pdfread::words(pdf);
+    QStringList texts;
+    for (const auto& word : words) texts << word.text;
+    EXPECT_EQ(texts, QStringList({"Ann", "Smith", "Suite", "100", "1", "Main", "St", "Springfield"}));
+    const pdfread::LineSpan name = pdfread::findLine(words, 1, "Ann Smith");
+    const pdfread::LineSpan suite = pdfread::findLine(words, 1, "Suite 100");
+    const pdfread::LineSpan street = pdfread::findLine(words, 1, "1 Main St");
+    const pdfread::LineSpan city = pdfread::findLine(words, 1, "Springfield");
+    ASSERT_TRUE(name && suite && street && city);
+    for (const auto* line : {&suite, &street, &city}) EXPECT_NEAR(line->first->xMin, 1 * Pt, 1.0);
+    EXPECT_NEAR(suite.first->yMin - name.first->yMin, a.line12, 1.0);
+    EXPECT_NEAR(street.first->yMin - suite.first->yMin, a.line12, 1.0);
+    EXPECT_NEAR(city.first->yMin - street.first->yMin, a.line12, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delimiters, QuotedLineBreak,
+    ::testing::Combine(
+        ::testing::Values(
+            QuotedBreakCase{"Comma", "mailing.csv", "Format=CSVDelimited",
+                            "Name,Address,City\r\n\"Ann Smith\",\"Suite 100|1 Main St\",Springfield\r\n"},
+            QuotedBreakCase{"Tab", "mailing.txt", "Format=TabDelimited",
+                            "Name\tAddress\tCity\r\nAnn Smith\t\"Suite 100|1 Main St\"\tSpringfield\r\n"},
+            QuotedBreakCase{"Semicolon", "mailing.txt", "Format=Delimited(;)",
+                            "Name;Address;City\r\nAnn Smith;\"Suite 100|1 Main St\";Springfield\r\n"}),
+        ::testing::Values("\n", "\r\n")),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::string(std::get<1>(info.param)) == "\n" ? "Lf" : "CrLf");
+    });
+
+// The bottom row of ink within a word's box on the page rendered at dpi dots per inch.
+int inkBottom(const QImage& page, const pdfread::Word& word, int dpi)
+{
+    const double k = dpi / Pt;
+    int bottom = -1;
+    for (int y = int(word.yMin * k); y <= int(word.yMax * k) + 1 && y < page.height(); ++y)
+        for (int x = int(word.xMin * k) + 1; x < int(word.xMax * k) && x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 128) bottom = y;
+    return bottom;
+}
+
+// A small title before a large name stands on the name's baseline, not raised to its top; the line is
+// as high as its largest unit, so the line after stays where it was.
+TEST(EnvelopePdf, UnitsOfDifferentSizesShareTheirBaseline)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    AddressPdf a;
+    ASSERT_TRUE(a.dir.isValid());
+    const QString pdf = a.print({AddressPdf::sized(unit("Dr."), 8), AddressPdf::sized(unit(" ", 3), 8),
+                                 AddressPdf::sized(unit("Smith"), 16), AddressPdf::sized(unit("Jr", 0, 1), 8),
+                                 AddressPdf::sized(newLine(), 16), AddressPdf::sized(unit("Elm"), 12),
+                                 AddressPdf::sized(newLine(), 12)});
+    ASSERT_FALSE(pdf.isEmpty());
+    const auto words = pdfread::words(pdf);
+    auto find = [&](const QString& text) -> const pdfread::Word* {
+        for (const auto& word : words)
+            if (word.text == text) return &word;
+        return nullptr;
+    };
+    const pdfread::Word* dr = find("Dr.");
+    const pdfread::Word* smith = find("Smith");
+    const pdfread::Word* jr = find("Jr");
+    const pdfread::Word* elm = find("Elm");
+    ASSERT_TRUE(dr && smith && jr && elm);
+    EXPECT_NEAR(smith->yMin, 1 * Pt, 1.0);
+    EXPECT_NEAR(elm->yMin - smith->yMin, a.line16, 1.0);
+
+    constexpr int dpi = 300;
+    const QImage page = pdfread::firstPage(pdf, a.dir, dpi);
+    ASSERT_FALSE(page.isNull());
+    const int base = inkBottom(page, *smith, dpi);
+    ASSERT_GT(base, 0);
+    EXPECT_NEAR(inkBottom(page, *dr, dpi), base, 1);
+    EXPECT_NEAR(inkBottom(page, *jr, dpi), base, 1);
 }
 
 } // namespace

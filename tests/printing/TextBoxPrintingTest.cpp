@@ -112,6 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"LineBreakInCentredValue", {field("Name", 2), newLine(), unit("Next"), newLine()}, 0,
                 {"Ann\r\nSmith", "", "", ""},
                 {{"Ann", L + (W - 500) / 2, T, 10}, {"Smith", L + (W - 500) / 2, T + H, 10}, {"Next", L, T + 2 * H, 10}}},
+        BoxCase{"LineFeedInValue",
+                // A spreadsheet cell's line break is a line feed alone; a CR alone breaks as well.
+                {unit("To "), field("Name"), newLine(), field("City"), newLine(), unit("Next"), newLine()}, 0,
+                {"Ann\nSmith", "", "Spring\rfield", ""},
+                {{"To ", L, T, 10}, {"Ann", L + 300, T, 10}, {"Smith", L + 300, T + H, 10}, {"Spring", L, T + 2 * H, 10},
+                 {"field", L, T + 3 * H, 10}, {"Next", L, T + 4 * H, 10}}},
+        BoxCase{"SizesShareABaseline",
+                // The recording printer's ascent is 20 twips a point: an 8-point unit beside a 16-point one
+                // stands 8 x 20 twips lower so that both end on one baseline; the line is as high as the
+                // tallest unit needs.
+                {unit("Dr. ", 0, 0, "DejaVu Sans", 8), unit("Ann", 0, 0, "DejaVu Sans", 16), unit("x", 0, 1, "DejaVu Sans", 8),
+                 newLine(), unit("C", 0, 2, "DejaVu Sans", 8), unit("D", 0, 2, "DejaVu Sans", 16), newLine(), unit("Next"), newLine()},
+                0, kNoCity,
+                {{"Dr. ", L, T + 160, 8}, {"Ann", L + 320, T, 16}, {"x", L + W - 80, T + 160, 8},
+                 {"C", L + (W - 240) / 2, T + 400 + 160, 8}, {"D", L + (W - 240) / 2 + 80, T + 400, 16},
+                 {"Next", L, T + 800, 10}}},
         BoxCase{"CentredMarkOutlivesItsLine",
                 // The second line has no centred unit; its centring finds nothing and prints nothing.
                 {unit("C", 0, 2), newLine(), unit("R", 0, 1), newLine()}, 0, kNoCity,
