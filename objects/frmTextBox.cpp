@@ -155,7 +155,8 @@ frmTextBox::frmTextBox(AppState& state, TextBoxFormatterHost host, QWidget* pare
     cmdClose = new QPushButton(this);
     // A click on a unit button leaves the keyboard where it was: a button that took it would take the
     // next space typed for the static text as a second press, and insert its unit again.
-    for (QPushButton* button : {cmdSend, cmdComma, cmdPeriod, cmdSpace, cmdNewLine}) button->setFocusPolicy(Qt::TabFocus);
+    for (QPushButton* button : {cmdSend, cmdComma, cmdPeriod, cmdSpace, cmdNewLine})
+        button->setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -219,8 +220,8 @@ void frmTextBox::followDesign()
     fillColumnList();
     // A record shows values where the template shows the units, so a place in it names no unit.
     const bool insertable = !textbox::ShowsRecord(m_state);
-    for (QWidget* control : std::initializer_list<QWidget*>{cmdSend, lstColNames, cmdComma, cmdPeriod, cmdSpace, cmdNewLine})
-        control->setEnabled(insertable);
+    const std::initializer_list<QWidget*> inserting{cmdSend, lstColNames, cmdComma, cmdPeriod, cmdSpace, cmdNewLine};
+    for (QWidget* control : inserting) control->setEnabled(insertable);
     lblRecordShown->setVisible(!insertable);
 }
 
