@@ -15,6 +15,12 @@ bool PassHandler(DataContext& ctx, const std::function<bool(const QString& conne
         mergereport::message(ctx, r.FIELDNAMES_PASSHANDLER_MSGBOX(), platform::Msg::OKOnly, QStringLiteral("Canceled"));
         return false;
     }
+    // The answer goes into the connection text, where ";" starts the next option: cut there, a
+    // password holding one would open a database whose password is only its first part.
+    if (password->contains(QLatin1Char(';'))) {
+        mergereport::message(ctx, r.modFieldNames_doPasswords_msgbox(), platform::Msg::OKOnly | platform::Msg::Critical, r.ERROR());
+        return false;
+    }
     try {
         return open(QStringLiteral(";pwd=") + *password);
     } catch (const VbError& e) {

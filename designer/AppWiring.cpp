@@ -86,6 +86,11 @@ void AppWiring::connectTextBoxCommands()
     h.raiseTextBox = [this](int i) { m_window.document()->rtBox(i)->raise(); };
     h.setCurrentFont = [this](const FontAttributes& f) { m_window.setCurrentFont(f); };
     h.dialogParent = &m_window;
+    // The formatter follows the design while it stays open: the columns of whatever data were opened
+    // last, and whether a record or the template is shown.
+    QObject::connect(m_window.document(), &frmDocument::displayed, &m_window, [this] {
+        if (m_textBox.formatter) m_textBox.formatter->followDesign();
+    });
 
     using namespace TextBoxCommands;
     const std::pair<const char*, void (*)(AppState&, Host&)> commands[] = {

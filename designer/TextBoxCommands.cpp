@@ -149,7 +149,8 @@ void doAddRichTextBox(AppState& state, Host& host, int index, double top, double
 
 void mnuTextAddFixedText_Click(AppState& state, Host& host)
 {
-    if (boxInUse(state, host) < 0) return;
+    // Nothing could be inserted while a record is shown: the question is not asked either.
+    if (boxInUse(state, host) < 0 || textbox::ShowsRecord(state)) return;
     const std::optional<QString> text = askFixedText(state, host, QString());
     if (!text) return; // Cancel adds nothing
     // The caret is placed after the redraw, as for every other unit: a caret set before it would be
@@ -159,7 +160,7 @@ void mnuTextAddFixedText_Click(AppState& state, Host& host)
 
 void mnuTextAddVariableData_Click(AppState& state, Host& host)
 {
-    if (boxInUse(state, host) < 0) return;
+    if (boxInUse(state, host) < 0 || textbox::ShowsRecord(state)) return;
     const QString field = askVariableData(state, host);
     if (field.isEmpty()) return;
     if (!textbox::AddUnitAtCaret(state, currentBox(host), field, design::UnitField)) return;

@@ -687,6 +687,7 @@ void frmDocument::displayDocument()
         if (!m_displayAgain) break;
         m_displayAgain = false;
     }
+    emit displayed();
 }
 
 void frmDocument::showRunRecord()

@@ -99,6 +99,11 @@ public:
 
     DesignServices services;
 
+signals:
+    // After every redraw: the record shown, the view or the open data may have changed since the last.
+    void displayed();
+
+public:
     // ---- controls -------------------------------------------------------------------------------
     PictureSurface* Picture1 = nullptr;
     RichTextBox* rtBox(int i) const { return m_rtBox.at(i); }

@@ -865,6 +865,11 @@ void frmDocument::FinishResize(int handle, double X, double Y)
 void frmDocument::rtBox_MouseDown(int index, Qt::MouseButton button, double X, double Y)
 {
     TextBoxIndex = static_cast<qint16>(index);
+    // The box a right press targets (its pop-up and the formatter act on it) is the one selected: the
+    // handles and LEFT/TOP never stay on another box that a typed position would then not move.
+    SelectedKind = 11;
+    DrawResizeHandles(ControlKind::rtBox, index);
+    ShowPosition(ControlKind::rtBox, index);
     if (button == Qt::RightButton) {
         if (m_drag.active) {
             m_drag = CanvasDrag{};
@@ -873,11 +878,8 @@ void frmDocument::rtBox_MouseDown(int index, Qt::MouseButton button, double X, d
         popup("mnuTextPopup");
         return;
     }
-    SelectedKind = 11;
-    DrawResizeHandles(ControlKind::rtBox, index);
     GrabX = units(X);
     GrabY = units(Y);
-    ShowPosition(ControlKind::rtBox, index);
 }
 
 void frmDocument::rtBox_MouseMove(int index, Qt::MouseButtons buttons, double X, double Y, bool firstColumn,

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <initializer_list>
 
 namespace textbox {
 
@@ -43,9 +44,14 @@ bool BoxInUse(const AppState& state, int box)
     return validBox(box) && state.designWindow && state.designWindow->isObjectVisible(ControlKind::rtBox, box);
 }
 
+bool ShowsRecord(const AppState& state)
+{
+    return !state.DocumentState.TemplateMode && state.MergeRecordset;
+}
+
 bool AddUnitAtCaret(AppState& state, int box, const QString& text, int type)
 {
-    if (!BoxInUse(state, box)) return false;
+    if (!BoxInUse(state, box) || ShowsRecord(state)) return false;
     IDesignWindow& window = *state.designWindow;
     const int caret = window.rtBoxSelStart(box);
     int unitEnd = 0;
@@ -86,7 +92,7 @@ bool SendStaticText(AppState& state, const TextBoxFormatterHost& host, const QSt
 {
     if (text.isEmpty()) return false;
     const int box = currentBox(host);
-    if (!BoxInUse(state, box)) return false;
+    if (!BoxInUse(state, box) || ShowsRecord(state)) return false;
 
     QString rest = text;
     rest.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -141,9 +147,16 @@ frmTextBox::frmTextBox(AppState& state, TextBoxFormatterHost host, QWidget* pare
     cmdPeriod->setAccessibleName(QStringLiteral("."));
     cmdSpace = new QPushButton(this);
     cmdNewLine = new QPushButton(this);
+    lblRecordShown = new QLabel(this);
+    lblRecordShown->setWordWrap(true);
+    lblRecordShown->hide();
     Label3 = new QLabel(this);
     for (int i = 0; i < 3; ++i) optBlankLine[i] = new QRadioButton(this);
     cmdClose = new QPushButton(this);
+    // A click on a unit button leaves the keyboard where it was: a button that took it would take the
+    // next space typed for the static text as a second press, and insert its unit again.
+    for (QPushButton* button : {cmdSend, cmdComma, cmdPeriod, cmdSpace, cmdNewLine})
+        button->setFocusPolicy(Qt::TabFocus);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -160,6 +173,7 @@ frmTextBox::frmTextBox(AppState& state, TextBoxFormatterHost host, QWidget* pare
     separators->addWidget(cmdSpace);
     separators->addWidget(cmdNewLine);
     layout->addLayout(separators);
+    layout->addWidget(lblRecordShown);
     layout->addWidget(Label3);
     for (QRadioButton* opt : optBlankLine) layout->addWidget(opt);
     auto* closeRow = new QHBoxLayout;
@@ -191,15 +205,31 @@ void frmTextBox::reportError(const char* tag)
 
 void frmTextBox::fillColumnList()
 {
+    // Refilled only when the columns changed: a refill while the user points at the list (its first
+    // click activates the window) would put another column under the pointer before the double-click.
+    const QStringList names = textbox::ColumnNames(m_state);
+    QStringList shown;
+    for (int i = 0; i < lstColNames->count(); ++i) shown << lstColNames->item(i)->text();
+    if (shown == names) return;
     lstColNames->clear();
-    lstColNames->addItems(textbox::ColumnNames(m_state));
+    lstColNames->addItems(names);
+}
+
+void frmTextBox::followDesign()
+{
+    fillColumnList();
+    // A record shows values where the template shows the units, so a place in it names no unit.
+    const bool insertable = !textbox::ShowsRecord(m_state);
+    const std::initializer_list<QWidget*> inserting{cmdSend, lstColNames, cmdComma, cmdPeriod, cmdSpace, cmdNewLine};
+    for (QWidget* control : inserting) control->setEnabled(insertable);
+    lblRecordShown->setVisible(!insertable);
 }
 
 void frmTextBox::Form_Load()
 {
     try {
         applyProgramIcon(this);
-        fillColumnList();
+        followDesign();
     } catch (...) {
         reportError("XMRV:4001");
     }
@@ -221,7 +251,8 @@ void frmTextBox::Form_Activate()
         optBlankLine[1]->setText(res.FRMTEXTBOX_OPTBLANKLINE1());
         optBlankLine[2]->setText(res.FRMTEXTBOX_OPTBLANKLINE2());
         cmdClose->setText(res.frmSearch_cmdClose());
-        fillColumnList();
+        lblRecordShown->setText(res.FRMTEXTBOX_RECORDSHOWN());
+        followDesign();
 
         const int box = m_host.TextBoxIndex ? m_host.TextBoxIndex() : -1;
         if (box >= 0 && box < design::TextBoxCount) {

@@ -36,9 +36,13 @@ namespace textbox {
 // deleted box must not collect units that would come back when the slot is reused.
 bool BoxInUse(const AppState& state, int box);
 
+// True while the design shows a record: the boxes then hold the record's values instead of the units'
+// markers, so a caret position there names no unit, and whatever is inserted waits for the template.
+bool ShowsRecord(const AppState& state);
+
 // Inserts a unit at the caret of `box` (the unit under the caret moves one place on), redraws the
 // design and puts the caret behind the new text. Does nothing and returns False when the box is not in
-// use or the unit cannot be placed.
+// use, the design shows a record or the unit cannot be placed.
 bool AddUnitAtCaret(AppState& state, int box, const QString& text, int type);
 
 // A host whose separator and line-break buttons insert directly with AddUnitAtCaret.
@@ -49,7 +53,8 @@ QStringList ColumnNames(const DataContext& data);
 
 // Send: each line of `text` (lines end in CR LF or LF) becomes a fixed-text unit, even an empty one,
 // followed by a line-break unit from the host; what follows the last line break, when anything, becomes
-// a last fixed-text unit. An empty text, or a box not in use, changes nothing. True when it sent.
+// a last fixed-text unit. An empty text, a box not in use or a record on the design changes nothing.
+// True when it sent.
 bool SendStaticText(AppState& state, const TextBoxFormatterHost& host, const QString& text);
 
 // Double-click on a column: the field "<<" column ">>" at the caret, then a " " separator from the host
@@ -90,6 +95,12 @@ public:
     void cmdNewLine_Click();
     void optBlankLine_Click(int index);
     void cmdClose_Click();
+
+    // Brings the window up to date with the design: the columns of the data open now, and the inserting
+    // controls usable only while the template is shown. Called whenever the design is redrawn.
+    void followDesign();
+
+    QLabel* lblRecordShown = nullptr; // why the inserting controls wait, while a record is shown
 
 protected:
     bool event(QEvent* event) override;

@@ -400,6 +400,9 @@ TEST_F(OpeningFilesFlow, AnAccessDatabaseAsksForItsPasswordOnlyWhenItHasOne)
         {nullptr, QString(), 1, "Fichier d'import n'était pas sélectionné.", "Canceled", Msg::OKOnly, -1},
         {nullptr, QStringLiteral("Password"), 0, "Invalid Password", "Errors!", Msg::OKOnly | Msg::Critical, -1},
         {nullptr, QStringLiteral("wrong"), 2, "Ungueltiges Passwort", "Fehler!", Msg::OKOnly | Msg::Critical, -1},
+        // The whole answer is the password: what follows ";" is never cut off.
+        {nullptr, QStringLiteral("password;junk"), 0, "Invalid Password", "Errors!", Msg::OKOnly | Msg::Critical, -1},
+        {nullptr, QStringLiteral("password;"), 1, "Mot de Passe n'est pas valide", "Erreurs!", Msg::OKOnly | Msg::Critical, -1},
         {nullptr, QStringLiteral("password"), 0, nullptr, nullptr, 0, 3},
         {"mdb/test2V1997.mdb", std::nullopt, 0, nullptr, nullptr, 0, 1}, // Jet 3
         {"mdb/fixedTextTestV2000.mdb", std::nullopt, 0, nullptr, nullptr, 0, 2},
@@ -566,6 +569,7 @@ TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
         {"Cancel", std::nullopt, false, "No import file selected."},
         {"an empty answer", QString(), false, "No import file selected."},
         {"a wrong password", QStringLiteral("wrong"), false, "Invalid Password"},
+        {"the password with more after a \";\"", QStringLiteral("password;junk"), false, "Invalid Password"},
         {"a missing database", std::nullopt, true,
          "The database associated with this job could not be found\r\n"},
     };

@@ -110,6 +110,7 @@ struct PaperRig {
     {
         state.MergeRecordset = doctest::makeRecordset({"NAME"}, {{"Alice"}, {"Bob"}});
         state.RecordsetOpen = true;
+        state.DocumentState.TemplateMode = true; // opened data show the template first
         window->services.commands.value(QStringLiteral("mnuAddRichTextBox"))();
         wiring->textBoxHost().dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<NAME>>"); };
         window->services.commands.value(QStringLiteral("mnuTextAddVariableData"))();

@@ -632,28 +632,33 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
             for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
         return fields;
     };
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"next record", [this] { doc()->cmdMoveNext->click(); }},
-        {"template button", [this] { window->toolButton("template")->trigger(); }},
+    const struct {
+        const char* what;
+        std::function<void()> command;
+        bool said; // it draws the record, whose failure is said
+    } commands[] = {
+        {"next record", [this] { doc()->cmdMoveNext->click(); }, true},
+        {"template button", [this] { window->toolButton("template")->trigger(); }, false},
         {"view database", [this] {
              answerModal<frmViewDatabase>([](frmViewDatabase*) {});
              window->action("mnuViewDatabase")->trigger();
-         }},
-        {"add comma", [this] { window->services.commands.value("mnuTextAddComma")(); }},
-        {"formatter comma button", [this] { wiring->textBoxHost().formatter->cmdComma->click(); }},
-        {"formatter new line button", [this] { wiring->textBoxHost().formatter->cmdNewLine->click(); }},
+         }, true},
+        // Inserting waits for the template while a record is shown: nothing is drawn, nothing fails.
+        {"add comma", [this] { window->services.commands.value("mnuTextAddComma")(); }, false},
+        {"formatter comma button", [this] { wiring->textBoxHost().formatter->cmdComma->click(); }, false},
+        {"formatter new line button", [this] { wiring->textBoxHost().formatter->cmdNewLine->click(); }, false},
     };
-    for (const auto& [what, command] : commands) {
+    for (const auto& [what, command, said] : commands) {
         SCOPED_TRACE(what);
         showRecordThenLoseTheColumn();
         dialogs.messages.clear();
         ASSERT_TRUE(fromEventLoop(command));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
-        // The field units are all still there (a comma or a new line may have been added).
+        // The field units are all still there.
         EXPECT_EQ(fieldUnits(), 2);
         // Each failure is said, naming the column; switching to the template needs no record.
-        if (QLatin1String(what) != QLatin1String("template button")) {
+        if (said) {
             ASSERT_FALSE(dialogs.messages.empty());
             EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
         }
@@ -728,6 +733,73 @@ TEST_F(UserFlowTest, ARightPressOnATextBoxShowsOnlyTheProgramsPopup)
     for (int waited = 0; !watched && waited < 30000; waited += 10) QTest::qWait(10);
     ASSERT_TRUE(watched);
     EXPECT_EQ(popups, QStringList{"mnuTextPopup"});
+}
+
+// The formatter window inserts where the user put the caret: one unit a click, only while the template
+// is shown (a record shows values, where a place names no unit), and its controls say so at once when a
+// record is stepped to. Another file opened while it stays open brings its columns into the list at once.
+TEST_F(UserFlowTest, TheFormatterInsertsInTheTemplateAndListsTheColumnsOpenedLast)
+{
+    const QString crLf = QStringLiteral("\r\n");
+    importPeople();
+    frmTextBox* f = columnLines({QStringLiteral("NAME"), QStringLiteral("CITY")});
+    ASSERT_TRUE(f);
+    auto units = [this] {
+        QStringList list;
+        for (const TextUnit& u : *state.TextBoxes[0].Units) list << u.TEXT;
+        return list;
+    };
+    ASSERT_EQ(units(), (QStringList{QStringLiteral("<<NAME>>"), crLf, QStringLiteral("<<CITY>>")}));
+
+    // The end of the first line, one click: one line break there. The keys typed next go on into the
+    // static text; none of them presses the button again.
+    f->txtStatic->setFocus();
+    doc()->setRtBoxSelection(0, 8, 0);
+    QTest::mouseClick(f->cmdNewLine, Qt::LeftButton);
+    QTest::keyClicks(f->focusWidget() ? f->focusWidget() : f, QStringLiteral("Dr "));
+    const QStringList block{QStringLiteral("<<NAME>>"), crLf, crLf, QStringLiteral("<<CITY>>")};
+    EXPECT_EQ(units(), block);
+    EXPECT_EQ(f->txtStatic->toPlainText(), QStringLiteral("Dr "));
+    f->txtStatic->clear();
+
+    // A record shown: the inserting controls wait, and nothing lands anywhere.
+    doc()->cmdMoveNext_Click();
+    ASSERT_NE(doc()->txtRecNum(), QStringLiteral("Template"));
+    EXPECT_FALSE(f->cmdNewLine->isEnabled());
+    EXPECT_FALSE(f->cmdSend->isEnabled());
+    EXPECT_FALSE(f->lstColNames->isEnabled());
+    EXPECT_TRUE(f->lblRecordShown->isVisible());
+    doc()->setRtBoxSelection(0, int(QStringLiteral("Alice Smith").size()), 0);
+    QTest::mouseClick(f->cmdNewLine, Qt::LeftButton);
+    f->cmdNewLine_Click();
+    f->txtStatic->setPlainText(QStringLiteral("Dr"));
+    f->cmdSend_Click();
+    sendColumn(f, QStringLiteral("ZIP"));
+    EXPECT_EQ(units(), block);
+    EXPECT_EQ(f->txtStatic->toPlainText(), QStringLiteral("Dr"));
+
+    window->services.commands.value("mnuTextDesignView")();
+    ASSERT_EQ(doc()->txtRecNum(), QStringLiteral("Template"));
+    EXPECT_TRUE(f->cmdNewLine->isEnabled());
+    EXPECT_FALSE(f->lblRecordShown->isVisible());
+
+    // Another file, other columns, the window still open.
+    const QString others = dir.filePath(QStringLiteral("others.csv"));
+    ASSERT_TRUE(testsupport::writeAll(others, "Full Name,Town\r\nAnn Lee,Bristol\r\n"));
+    importCsv(others);
+    ASSERT_EQ(state.MergeFileName, others);
+    QStringList listed;
+    for (int i = 0; i < f->lstColNames->count(); ++i) listed << f->lstColNames->item(i)->text();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Full Name"), QStringLiteral("Town")}));
+    const auto towns = f->lstColNames->findItems(QStringLiteral("Town"), Qt::MatchExactly);
+    ASSERT_EQ(towns.size(), 1);
+    doc()->setRtBoxSelection(0, 0, 0);
+    const QPoint row = f->lstColNames->visualItemRect(towns.front()).center();
+    // A double-click as the pointer gives it: a click, then the second press.
+    QTest::mouseClick(f->lstColNames->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(f->lstColNames->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_FALSE(units().isEmpty());
+    EXPECT_EQ(units().front(), QStringLiteral("<<Town>>"));
 }
 
 // The formatter opens beside the design, wholly on the screen that shows the main window, and keeps the

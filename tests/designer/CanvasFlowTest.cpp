@@ -482,6 +482,33 @@ TEST_F(CanvasFlow, IndiciaSizeQuestionsAnsweredYesAndNo)
     }
 }
 
+// The box a right press opens the pop-up (and the formatter) for is the box selected: its handles and
+// its position in LEFT/TOP, so a position typed next moves the box the user sees selected.
+TEST_F(CanvasFlow, ARightPressOnATextBoxSelectsIt)
+{
+    d().setGeometry(ControlKind::rtBox, 1, {6.5, 2.5, 2, 1});
+    d().setObjectVisible(ControlKind::rtBox, 1, true);
+    press(widget(ControlKind::rtBox, 0), {5, 5});
+    release(widget(ControlKind::rtBox, 0), {5, 5});
+    ASSERT_EQ(d().txtLeft->text(), QStringLiteral("4"));
+
+    press(widget(ControlKind::rtBox, 1), {5, 5}, Qt::RightButton);
+    EXPECT_EQ(popups, QStringList{QStringLiteral("mnuTextPopup")});
+    EXPECT_EQ(d().TextBoxIndex, 1);
+    EXPECT_FLOAT_EQ(d().SelectedKind, 11);
+    EXPECT_EQ(d().txtLeft->text(), QStringLiteral("6.5"));
+    EXPECT_EQ(d().txtTop->text(), QStringLiteral("2.5"));
+    EXPECT_NEAR((d().picHandle(4)->leftTwips() + 67.5) / 1440.0, 6.5 + 2, 1e-9);
+    EXPECT_FALSE(d().drag().active);
+
+    d().txtLeft->setFocus();
+    d().txtLeft->selectAll();
+    QTest::keyClicks(d().txtLeft, QStringLiteral("1"));
+    QTest::keyClick(d().txtLeft, Qt::Key_Return);
+    EXPECT_NEAR(at(ControlKind::rtBox, 1).Left, 1, 1e-9);
+    EXPECT_NEAR(at(ControlKind::rtBox, 0).Left, 4, 1e-9);
+}
+
 TEST_F(CanvasFlow, HandlesActOnTheObjectTheySurround)
 {
     press(widget(ControlKind::pbGraphic, 1), {5, 5});

@@ -141,6 +141,7 @@ TEST_F(CanvasTest, TypingIntoABoxChangesNothingButTheCaretMoves)
 TEST_F(CanvasTest, AlignmentEndsOnTheFirstRecordOrInTheTemplateView)
 {
     textboxtest::openTable(state, {QStringLiteral("Name"), QStringLiteral("City")}, 9);
+    state.DocumentState.TemplateMode = true; // opened data show the template first
     host->dialogs.setJustification = [](int) { return std::optional<int>(2); };
     run("mnuAddRichTextBox");
     host->dialogs.variableData = [](engine::Recordset*) { return QStringLiteral("<<City>>"); };

@@ -47,7 +47,8 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
     // shows for inches and centimetres, the scale dialog's size limits, and the indicia's messages for a
     // forms database or picture that is missing or cannot be read, and the printer that is not
     // installed, named with the one printing instead.
-    // The refusal of a data file that cannot be read (with its two reasons of our own) is ours too.
+    // The refusal of a data file that cannot be read (with its two reasons of our own) is ours too, and
+    // so is the text box window's note that it inserts while the template is shown.
     const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::frmMorvelant_openDB_Unreadable,
                             ResKey::frmMorvelant_openDB_Empty, ResKey::frmMorvelant_openDB_NotAFile,
                             ResKey::JobFileDamaged,
@@ -55,7 +56,8 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
                             ResKey::frmPreferences_ShowUnitsVBinches, ResKey::frmPreferences_ShowUnitsVBcentimeters,
                             ResKey::FRMSCALEGRAPHIC_LIMITS, ResKey::IndiciaFormsMissing,
                             ResKey::IndiciaFormsUnreadable, ResKey::IndiciaFormsNoPicture,
-                            ResKey::IndiciaPictureMissing, ResKey::PrinterNotInstalled};
+                            ResKey::IndiciaPictureMissing, ResKey::PrinterNotInstalled,
+                            ResKey::FRMTEXTBOX_RECORDSHOWN};
     ASSERT_EQ(clsResources::keyCount(), 345 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -139,6 +140,78 @@ TEST_F(FormatterTest, DoubleClickInsertsTheFieldAndASpaceWhenAsked)
         EXPECT_EQ(w.types(0), c.types);
         EXPECT_EQ(w.caretOf(0), c.caret);
     }
+}
+
+// A record shows values where the template shows the units, so a place in it names no unit: while a
+// record is shown the window's inserting controls wait for the template and insert nothing, whatever
+// calls them; the typed text stays for later. Back on the template they insert at the caret again.
+TEST_F(FormatterTest, WhileARecordIsShownNothingIsInsertedUntilTheTemplateIsBack)
+{
+    w.openTable({QStringLiteral("Name"), QStringLiteral("City")}, 2);
+    w.fill(0, {{QStringLiteral("<<Name>>"), 1}, {CrLf, 2}, {QStringLiteral("<<City>>"), 1}});
+    const QStringList block = w.texts(0);
+    form->Form_Activate();
+    ASSERT_TRUE(form->cmdNewLine->isEnabled());
+
+    // The first record shown; the caret at the end of its first line, after "r0c0".
+    w.state.DocumentState.TemplateMode = false;
+    w.window.setPlainText(0, QStringLiteral("r0c0") + CrLf + QStringLiteral("r0c1"));
+    w.caret(0, 4);
+    form->followDesign();
+    for (QWidget* control : std::initializer_list<QWidget*>{form->cmdSend, form->lstColNames, form->cmdComma,
+                                                            form->cmdPeriod, form->cmdSpace, form->cmdNewLine})
+        EXPECT_FALSE(control->isEnabled()) << control->metaObject()->className();
+    EXPECT_TRUE(form->lblRecordShown->isVisibleTo(form.get()));
+    EXPECT_FALSE(form->lblRecordShown->text().isEmpty());
+
+    form->txtStatic->setPlainText(QStringLiteral("Dr"));
+    form->cmdSend_Click();
+    form->cmdNewLine_Click();
+    form->cmdComma_Click();
+    form->lstColNames->setCurrentRow(1);
+    form->lstColNames_DblClick();
+    EXPECT_FALSE(textbox::AddUnitAtCaret(w.state, 0, QStringLiteral("."), 3));
+    EXPECT_EQ(w.texts(0), block);
+    EXPECT_EQ(w.window.displayCount, 0);
+    EXPECT_EQ(form->txtStatic->toPlainText(), QStringLiteral("Dr"));
+
+    // The template again: the end of the first line is after the field.
+    w.state.DocumentState.TemplateMode = true;
+    w.render();
+    w.caret(0, 8);
+    form->followDesign();
+    EXPECT_TRUE(form->cmdNewLine->isEnabled());
+    EXPECT_FALSE(form->lblRecordShown->isVisibleTo(form.get()));
+    form->cmdSend_Click();
+    EXPECT_EQ(w.texts(0), (QStringList{QStringLiteral("<<Name>>"), QStringLiteral("Dr"), CrLf,
+                                       QStringLiteral("<<City>>")}));
+}
+
+// The list follows the data open now: other columns replace the old ones at once, and a double-click
+// inserts the column shown in the row. A refresh with the same columns leaves the rows as they are, so
+// the row under the pointer never changes between the press and the double-click.
+TEST_F(FormatterTest, ColumnListShowsTheColumnsOfTheDataOpenedLast)
+{
+    w.openTable({QStringLiteral("Name"), QStringLiteral("City")}, 2);
+    form->followDesign();
+    QListWidgetItem* city = form->lstColNames->item(1);
+    form->lstColNames->setCurrentItem(city);
+    form->Form_Activate();
+    EXPECT_EQ(form->lstColNames->item(1), city);
+    EXPECT_EQ(form->lstColNames->currentItem(), city);
+
+    w.openTable({QStringLiteral("Full Name"), QStringLiteral("Town"), QStringLiteral("Postcode")}, 1);
+    form->followDesign();
+    QStringList names;
+    for (int i = 0; i < form->lstColNames->count(); ++i) names << form->lstColNames->item(i)->text();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Full Name"), QStringLiteral("Town"), QStringLiteral("Postcode")}));
+
+    w.fill(0, {});
+    w.state.TextBoxes[0].Units.reset();
+    form->chkAddSpace->setChecked(false);
+    form->lstColNames->setCurrentRow(1);
+    form->lstColNames_DblClick();
+    EXPECT_EQ(w.texts(0), QStringList{QStringLiteral("<<Town>>")});
 }
 
 TEST_F(FormatterTest, BlankColumnNameInsertsNothing)

@@ -107,7 +107,12 @@ public:
         return list;
     }
 
-    void openTable(const QStringList& columns, int rows) { textboxtest::openTable(state, columns, rows); }
+    // Opened as the program opens data: the design shows the template.
+    void openTable(const QStringList& columns, int rows)
+    {
+        textboxtest::openTable(state, columns, rows);
+        state.DocumentState.TemplateMode = true;
+    }
 };
 
 } // namespace textboxtest
