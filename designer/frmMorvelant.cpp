@@ -1230,6 +1230,8 @@ bool frmMorvelant::openDBSucceeded()
     // them stay empty, rather than finding out from the printed pieces.
     const QStringList missing = services.CheckFieldMarkers ? services.CheckFieldMarkers() : QStringList();
     if (!missing.isEmpty() && m_ctx.dialogs) {
+        // Behind the message the design shows its template, not a record of the data it replaced.
+        document()->displayDocument();
         QStringList markers;
         for (const QString& name : missing) markers << QStringLiteral("<<") + name + QStringLiteral(">>");
         m_ctx.dialogs->messageBox(m_ctx.res().frmMorvelant_openDB_FieldsWithoutColumn().arg(markers.join(QLatin1Char('\n'))),
