@@ -97,7 +97,7 @@ void connectProgramServices(frmMorvelant& window, AppState& state, const JobServ
     s.DocumentHasObjects = [st] { return DocumentHasObjects(*st); };
     s.SaveJob = [st, jobs](const QString& path) { return modJobs::SaveJob(*st, path, jobs); };
     s.loadJob = [st, jobs](const QString& path) { return modJobs::loadJob(*st, path, jobs); };
-    s.CheckFieldMarkers = [st] { CheckFieldMarkers(*st); };
+    s.CheckFieldMarkers = [st] { return CheckFieldMarkers(*st); };
 
     s.openfile = [st, w](const QString& location, const QString& table, const QString& connect) {
         frmSelectTable dialog(*st, w);

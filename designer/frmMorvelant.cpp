@@ -1226,7 +1226,17 @@ bool frmMorvelant::openDBSucceeded()
     setStatusPanel(QStringLiteral("dbstatus"), QStringLiteral("Database Open"));
     setStatusPanel(QStringLiteral("dbname"), m_ctx.MergeFileName);
     m_ctx.DocumentState.TemplateMode = true;
-    if (services.CheckFieldMarkers) services.CheckFieldMarkers();
+    // The fields stay as the user made them, whatever these data hold; the user is told once which of
+    // them stay empty, rather than finding out from the printed pieces.
+    const QStringList missing = services.CheckFieldMarkers ? services.CheckFieldMarkers() : QStringList();
+    if (!missing.isEmpty() && m_ctx.dialogs) {
+        // Behind the message the design shows its template, not a record of the data it replaced.
+        document()->displayDocument();
+        QStringList markers;
+        for (const QString& name : missing) markers << QStringLiteral("<<") + name + QStringLiteral(">>");
+        m_ctx.dialogs->messageBox(m_ctx.res().frmMorvelant_openDB_FieldsWithoutColumn().arg(markers.join(QLatin1Char('\n'))),
+                                  buttons(platform::Msg::OKOnly, platform::Msg::Exclamation), AppName());
+    }
     return true;
 }
 

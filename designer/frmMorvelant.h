@@ -30,7 +30,8 @@ struct MainServices {
     // Opens a job in place of the design; True when open. False (already reported) leaves the design,
     // its data and its name as they were.
     std::function<bool(const QString& path)> loadJob;
-    std::function<void()> CheckFieldMarkers;
+    // The design's field names that no column of the merge source just opened matches.
+    std::function<QStringList()> CheckFieldMarkers;
     // Data sources.
     std::function<bool(const QString& location, const QString& table, const QString& connect)> openfile;
     // The text-format dialog: True when the user cancelled; header receives the first-line choice.

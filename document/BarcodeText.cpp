@@ -16,7 +16,10 @@ QString MergeBarcodeText(const AppState& state, int i)
     for (const QString& column : design::FieldMarkerColumns(state.Barcodes[i].TEXT)) {
         const engine::Recordset* rs = state.MergeRecordset.get();
         if (!rs) throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
-        result += design::FieldText(*rs, column); // Null adds nothing
+        // Bars made from part of the value would send the piece to a wrong address: a column the data
+        // lack leaves the barcode without bars, as one that was never set up.
+        if (!design::HasColumn(*rs, column)) return {};
+        result += design::MergeFieldText(*rs, column); // Null adds nothing
     }
     return result;
 }

@@ -2,7 +2,7 @@
 // The text a postal barcode is drawn and printed with: the values of its field markers for the current
 // record, with the POSTNET check digit when asked, as "!" + 10 or 12 digits + "|" for the POSTNET and
 // PLANET fonts, or unchanged for the Intelligent Mail font. A marker naming a column the merge source
-// lacks raises the engine's error to the caller.
+// lacks makes the whole text empty: no bars for that piece.
 #include "document/AppState.h"
 
 // True when the canvas shows the template: the record counter reads "Template" or TemplateMode is set.

@@ -24,11 +24,16 @@ bool FieldText(const engine::Recordset& rs, const QString& column, QString& text
     return true;
 }
 
-QString FieldText(const engine::Recordset& rs, const QString& column)
+QString MergeFieldText(const engine::Recordset& rs, const QString& column)
 {
     QString text;
-    FieldText(rs, column, text);
+    if (HasColumn(rs, column)) FieldText(rs, column, text);
     return text;
+}
+
+bool HasColumn(const engine::Recordset& rs, const QString& column)
+{
+    return rs.FieldIndex(column) >= 0;
 }
 
 QStringList FieldMarkerColumns(const QString& text)

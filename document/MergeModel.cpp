@@ -45,7 +45,7 @@ QString unitText(const AppState& state, const TextUnit& u, bool mergeFlag, int16
         const QString name = u.TEXT.size() > 4 ? u.TEXT.mid(2, u.TEXT.size() - 4) : QString();
         const engine::Recordset* rs = state.MergeRecordset.get();
         if (name.isEmpty() || !design::HasCurrentRecord(rs)) return {};
-        QString value = design::FieldText(*rs, name);
+        QString value = design::MergeFieldText(*rs, name);
         if (upperCase == 1) value = value.toUpper();
         value = trimBlanks(value);
         if (!value.isEmpty()) blank = false;

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include "platform/PrinterCatalog.h"
 
 #include <QPaintDevice>
@@ -215,40 +216,27 @@ bool FieldExists(const AppState& state, const QString& name)
     return false;
 }
 
-void CheckFieldMarkers(AppState& state)
+QStringList CheckFieldMarkers(const AppState& state)
 {
-    // Without a merge source there is nothing to check against; removing every field here would wipe
-    // the design's fields whenever opening a data source fails.
-    if (!state.MergeRecordset) return;
-
+    QStringList missing;
+    // Without a merge source there is nothing to check against.
+    if (!state.MergeRecordset) return missing;
+    QSet<QString> named;
+    auto check = [&](const QString& name) {
+        if (name.isEmpty() || FieldExists(state, name)) return;
+        if (named.contains(name.toUpper())) return;
+        named.insert(name.toUpper());
+        missing << name;
+    };
     for (int n = 0; n < design::TextBoxCount; ++n) {
-        try {
-            const auto& units = state.TextBoxes[n].Units;
-            if (!units) continue;
-            for (int i = static_cast<int>(units->size()) - 1; i >= 0; --i) {
-                if (!state.TextBoxes[n].Units || i >= static_cast<int>(state.TextBoxes[n].Units->size())) continue;
-                const TextUnit& u = (*state.TextBoxes[n].Units)[i];
-                if (u.TYPE != design::UnitField || u.TEXT.mid(2).size() <= 2) continue;
-                const QString name = u.TEXT.mid(2, u.TEXT.size() - 4);
-                if (!FieldExists(state, name)) DeleteTextUnit(state, i + 1, n);
-            }
-        } catch (const std::exception&) {
-        }
+        const auto& units = state.TextBoxes[n].Units;
+        if (!units) continue;
+        for (const TextUnit& u : *units)
+            if (u.TYPE == design::UnitField && u.TEXT.size() > 4) check(u.TEXT.mid(2, u.TEXT.size() - 4));
     }
-
-    // Every barcode is checked: a later barcode naming a missing column would otherwise fail when it is
-    // drawn or printed.
-    for (BarcodeRecord& barcode : state.Barcodes) {
-        try {
-            for (const QString& column : design::FieldMarkerColumns(barcode.TEXT)) {
-                if (!FieldExists(state, column)) {
-                    barcode.TEXT.clear();
-                    break;
-                }
-            }
-        } catch (const std::exception&) {
-        }
-    }
+    for (const BarcodeRecord& barcode : state.Barcodes)
+        for (const QString& column : design::FieldMarkerColumns(barcode.TEXT)) check(column);
+    return missing;
 }
 
 // ---------------------------------------------------------------------------------------------------

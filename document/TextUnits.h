@@ -1,6 +1,6 @@
 #pragma once
-// The unit list of a text box and its editing operations, the caret-to-unit mapping, the removal of
-// field units whose column a new data source lacks, and the printer-to-screen font ratio.
+// The unit list of a text box and its editing operations, the caret-to-unit mapping, the check of the
+// design's fields against a new data source, and the printer-to-screen font ratio.
 //
 // Character positions (SelStart, SelLength, unitEnd) count a line break as two characters, as the plain
 // text of IDesignWindow::rtBoxPlainText does; PositionAdapter.h converts them for QTextCursor.
@@ -27,7 +27,10 @@ void SetUnitFont(AppState& state, int n, const QString& name, bool bold, bool it
                  bool strikethru, bool underline);
 int GetCaretUnit(const AppState& state, int n, int& unitEnd);
 int FindUnitAtPosition(const AppState& state, int n, int position, int& unitEnd);
-void CheckFieldMarkers(AppState& state);
+// The column names of the design's fields (text boxes 0-11, then barcodes 0-2) that no column of the
+// merge source matches, each once, as the design spells it first; empty without a source. The design is
+// left as it is: such a field merges empty until data that have its column are opened.
+QStringList CheckFieldMarkers(const AppState& state);
 bool FieldExists(const AppState& state, const QString& name);
 
 // How wide a text is on the screen and on the printer, in twips.

@@ -1249,8 +1249,12 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         state.DocumentState.DocumentOpen = true;
         state.DocumentState.JobFileName = path;
         held.reset(); // the job has taken the design's place
+        // The data whose record the counter named went with the design; the job shows its template, as
+        // a new job does, whether or not its own data opened.
+        state.DocumentState.TemplateMode = true;
+        d.setTxtRecNum(QStringLiteral("Template"));
         mainWindow(state).setCaption(path + QStringLiteral(" - ") + AppName());
-        // The job is read whole by now: a record that cannot be shown (a column the data file lacks)
+        // The job is read whole by now: a record that cannot be shown (a reader failing on it)
         // is reported, but the job stays open under its name.
         try {
             d.displayDocument();

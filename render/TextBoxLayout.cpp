@@ -95,7 +95,7 @@ void TextBoxLayout::SubstituteFields(const TextUnit& unit, bool templateMode, bo
         const engine::Recordset* rs = m_state.MergeRecordset.get();
         if (!rs) throw VbError(VbErr::ObjectNotSet, QStringLiteral("Object variable or With block variable not set"));
         if (rs->EOF()) return;
-        text = design::FieldText(*rs, column);
+        text = design::MergeFieldText(*rs, column);
         if (upper) text = text.toUpper();
         if (!blankText(text)) lineBlank = false;
         return;

@@ -533,7 +533,7 @@ QString fileNameRow(const QByteArray& job)
 // A job whose protected database was not opened (the password question cancelled, answered with nothing
 // or with another password) opens without data, as one whose database is gone does, but goes on naming
 // its database: File > Save writes it back and the next opening asks for the password again. Whichever
-// road the job came by.
+// road the job came by. The design then shows its template, whatever record the data it replaced showed.
 TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
 {
     SKIP_WITHOUT_FIXTURES();
@@ -579,6 +579,11 @@ TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
             SCOPED_TRACE(std::string(road) + ", " + refusal.name);
             ASSERT_TRUE(testsupport::writeAll(job, saved));
             if (refusal.gone) ASSERT_TRUE(QFile::rename(members, away));
+            // The data in use show their second record.
+            ASSERT_TRUE(state.MergeRecordset);
+            if (doc()->txtRecNum() == QLatin1String("Template")) doc()->cmdMoveNext->click();
+            doc()->cmdMoveNext->click();
+            ASSERT_EQ(doc()->txtRecNum(), QStringLiteral(" 2 Of 3"));
             dialogs.messages.clear();
             dialogs.inputs.clear();
             browsed.clear();
@@ -586,6 +591,11 @@ TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
             open();
             dialogs.inputAnswers.clear();
             if (refusal.gone) ASSERT_TRUE(QFile::rename(away, members));
+            EXPECT_EQ(doc()->txtRecNum(), QStringLiteral("Template"));
+            EXPECT_TRUE(state.DocumentState.TemplateMode);
+            for (QPushButton* step : {doc()->cmdMoveFirst, doc()->cmdMovePrev, doc()->cmdMovePrevious5Percent,
+                                      doc()->cmdMoveLast, doc()->cmdMoveNext, doc()->cmdAdvance5Percent})
+                EXPECT_FALSE(step->isEnabled()) << step->objectName().toStdString();
 
             EXPECT_EQ(dialogs.inputs.size(), refusal.gone ? 0u : 1u);
             const auto shown = told();

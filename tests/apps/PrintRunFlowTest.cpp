@@ -875,20 +875,7 @@ TEST_F(PrintRunFlowTest, MinimisingAndRestoringTheDesignWindowKeepsTheRecord)
 
 namespace {
 
-// The bars printed inside `box` (inches) on page `page` of `pdf`, read at 600 dpi with a margin around
-// the box.
-QString barsOnPage(const QString& pdf, int page, const QRectF& box, const QString& scratch)
-{
-    constexpr double dpi = 600, margin = 0.1;
-    const QString n = QString::number(page);
-    pdfread::run("pdftoppm", {"-r", "600", "-gray", "-f", n, "-l", n, "-x", QString::number(int((box.left() - margin) * dpi)),
-                              "-y", QString::number(int((box.top() - margin) * dpi)), "-W",
-                              QString::number(int((box.width() + 2 * margin) * dpi)), "-H",
-                              QString::number(int((box.height() + 2 * margin) * dpi)), "-singlefile", pdf, scratch});
-    const QImage image(scratch + ".pgm");
-    QFile::remove(scratch + ".pgm");
-    return image.isNull() ? QStringLiteral("no page %1").arg(page) : barimage::decode(image).letters;
-}
+using testsupport::barsOnPage;
 
 // Insert > Barcode twice: the first set up in its dialog as POSTNET from the ZIP column below the name
 // box, the second left as the insert makes it, white, with no barcode font and no text. A mailing of

@@ -1,6 +1,7 @@
 #pragma once
 // Steps the app flow tests take through the program as it is put together: starting it as a user starts
-// it, and importing a CSV file through its menus with the modal windows answered from timers.
+// it, importing a CSV file through its menus with the modal windows answered from timers, and reading
+// the bars of a printed page.
 #include "datasources/frmSelectTextFormat.h"
 #include "datasources/frmViewDatabase.h"
 #include "designer/AppWiring.h"
@@ -10,14 +11,19 @@
 #include "platform/PrinterCatalog.h"
 #include "platform/UserDialogs.h"
 #include "services/modINet.h"
+#include "render/PdfReadBack.h"
+#include "BarImage.h"
 #include "ModalAnswer.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRectF>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -82,17 +88,33 @@ inline void addZipBarcodeBelowBox(AppState& state, frmMorvelant& window, const c
 }
 
 // File > Import Database, a CSV file with its column names on the first line: the text-format dialog
-// answered CSV with a header row, and the record browser that follows the import closed.
-inline void importCsv(frmMorvelant& window, platform::FakeUserDialogs& dialogs, const QString& path)
+// answered CSV with a header row (or with "Contain Header" left clear), and the record browser that
+// follows the import closed.
+inline void importCsv(frmMorvelant& window, platform::FakeUserDialogs& dialogs, const QString& path, bool header = true)
 {
     dialogs.fileAnswers.push_back(platform::FileChoice{path, 1}); // "All Data Files"
-    answerModal<frmSelectTextFormat>([](frmSelectTextFormat* d) {
+    answerModal<frmSelectTextFormat>([header](frmSelectTextFormat* d) {
         d->optCSV->click();
-        d->chkHeader->setChecked(true);
+        d->chkHeader->setChecked(header);
         d->cmdContinue->click();
         answerModal<frmViewDatabase>([](frmViewDatabase*) {});
     });
     window.mnuFileOpen_Click();
+}
+
+// The bars printed inside `box` (inches) on page `page` of `pdf`, read at 600 dpi with a margin around
+// the box; `scratch` names a file the page band is written to and removed from.
+inline QString barsOnPage(const QString& pdf, int page, const QRectF& box, const QString& scratch)
+{
+    constexpr double dpi = 600, margin = 0.1;
+    const QString n = QString::number(page);
+    pdfread::run("pdftoppm", {"-r", "600", "-gray", "-f", n, "-l", n, "-x", QString::number(int((box.left() - margin) * dpi)),
+                              "-y", QString::number(int((box.top() - margin) * dpi)), "-W",
+                              QString::number(int((box.width() + 2 * margin) * dpi)), "-H",
+                              QString::number(int((box.height() + 2 * margin) * dpi)), "-singlefile", pdf, scratch});
+    const QImage image(scratch + ".pgm");
+    QFile::remove(scratch + ".pgm");
+    return image.isNull() ? QStringLiteral("no page %1").arg(page) : barimage::decode(image).letters;
 }
 
 } // namespace testsupport

@@ -591,9 +591,9 @@ TEST_F(UserFlowTest, ChosenDelimiterHoldsWhenTheJobIsReopenedAfterARestart)
 }
 
 // The data file loses a column the design merges while the design is open (the export was redone).
-// Whatever the user then does, the program keeps running with the design as it was and says what went
-// wrong; an error that no command traps is reported at the event dispatch. Importing the new export is
-// the one command that changes the design: it takes out the field the data no longer has.
+// Whatever the user then does, the program keeps running with the design as it was, and the field
+// merges empty without a message for each record. Importing the new export changes nothing in the
+// design either: it says once which field the data no longer have.
 TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
 {
     designer::GuardEventDispatch(state);
@@ -632,39 +632,31 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
             for (const TextUnit& u : *state.TextBoxes[0].Units) fields += u.TYPE == design::UnitField;
         return fields;
     };
-    const struct {
-        const char* what;
-        std::function<void()> command;
-        bool said; // it draws the record, whose failure is said
-    } commands[] = {
-        {"next record", [this] { doc()->cmdMoveNext->click(); }, true},
-        {"template button", [this] { window->toolButton("template")->trigger(); }, false},
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"next record", [this] { doc()->cmdMoveNext->click(); }},
+        {"template button", [this] { window->toolButton("template")->trigger(); }},
         {"view database", [this] {
              answerModal<frmViewDatabase>([](frmViewDatabase*) {});
              window->action("mnuViewDatabase")->trigger();
-         }, true},
-        // Inserting waits for the template while a record is shown: nothing is drawn, nothing fails.
-        {"add comma", [this] { window->services.commands.value("mnuTextAddComma")(); }, false},
-        {"formatter comma button", [this] { wiring->textBoxHost().formatter->cmdComma->click(); }, false},
-        {"formatter new line button", [this] { wiring->textBoxHost().formatter->cmdNewLine->click(); }, false},
+         }},
+        // Inserting waits for the template while a record is shown: nothing is inserted.
+        {"add comma", [this] { window->services.commands.value("mnuTextAddComma")(); }},
+        {"formatter comma button", [this] { wiring->textBoxHost().formatter->cmdComma->click(); }},
+        {"formatter new line button", [this] { wiring->textBoxHost().formatter->cmdNewLine->click(); }},
     };
-    for (const auto& [what, command, said] : commands) {
+    for (const auto& [what, command] : commands) {
         SCOPED_TRACE(what);
         showRecordThenLoseTheColumn();
         dialogs.messages.clear();
         ASSERT_TRUE(fromEventLoop(command));
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
-        // The field units are all still there.
+        // The field units are all still there, and a missing column is an empty value, not an error.
         EXPECT_EQ(fieldUnits(), 2);
-        // Each failure is said, naming the column; switching to the template needs no record.
-        if (said) {
-            ASSERT_FALSE(dialogs.messages.empty());
-            EXPECT_TRUE(dialogs.messages[0].text.contains("CITY")) << dialogs.messages[0].text.toStdString();
-        }
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     }
 
-    // Import: the new export opens and takes out of the box the field whose column it lacks; a file
+    // Import: the new export opens, keeps the field whose column it lacks and names it once; a file
     // that cannot be opened is said, naming it, and leaves the source and the design as they were.
     const QString damaged = dir.filePath("damaged.dbf");
     ASSERT_TRUE(testsupport::writeAll(damaged, "not a table at all"));
@@ -674,7 +666,7 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
         int fields;          // field units left in the box
     } imports[] = {
         {"import of a damaged file", damaged, 2},
-        {"import of the new export", other, 1},
+        {"import of the new export", other, 2},
     };
     for (const Import& c : imports) {
         SCOPED_TRACE(c.what);
@@ -692,8 +684,9 @@ TEST_F(UserFlowTest, AColumnGoneFromTheSourceNeverEndsTheProgram)
         EXPECT_TRUE(doc()->isObjectVisible(ControlKind::rtBox, 0));
         EXPECT_EQ(fieldUnits(), c.fields);
         ASSERT_TRUE(state.MergeRecordset);
-        if (c.fields == 1) {
-            EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+        if (c.file == other) {
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_TRUE(dialogs.lastMessage().contains("\n<<CITY>>\n")) << dialogs.lastMessage().toStdString();
             EXPECT_EQ(window->statusPanel("dbname"), c.file);
             // The records of the new source show in the box.
             doc()->cmdMoveNext->click();
@@ -1364,6 +1357,185 @@ TEST_F(PrintFlowBase, PurgeButtonWritesOneDocumentNamedAsARun)
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
     expectRestored();
 }
+
+// ---- A design given data that lack some of its columns ------------------------------------------------
+
+const char* const kMailing = "NAME,CITY,ZIP\r\nAlice Smith,Springfield,62701-1234\r\nBob Jones,Shelbyville,62565-4321\r\n";
+
+// Next week's data for a design made on kMailing, and how the program is given them.
+struct LackingColumns {
+    const char* name;
+    const char* data;
+    bool importHeader;            // "Contain Header" at File > Import Database
+    bool jobHeader;               // the job's HEADER_ROW when the job opens them as its own data
+    const char* missing;          // the fields the message names, one a line
+    QStringList imported, byJob;  // each record as printed (its words), by either road
+    bool bars;                    // the barcode of <<ZIP>> prints its bars
+};
+
+void PrintTo(const LackingColumns& c, std::ostream* os) { *os << c.name; }
+
+enum class Road { Import, Job };
+
+struct LackingColumnsFlow : PrintFlowBase, ::testing::WithParamInterface<std::tuple<LackingColumns, Road>> {
+    // The words printed on each page of the one file printed, the bars of the barcode's place dropped.
+    QStringList pageWords(const QString& pdf, const QRectF& barcodeInches)
+    {
+        QStringList pages(int(pdfread::pageSizes(pdf).size()));
+        const QRectF bars(barcodeInches.topLeft() * 72, barcodeInches.size() * 72);
+        for (const pdfread::Word& w : pdfread::words(pdf)) {
+            if (bars.contains(QPointF(w.xMin, w.yMin)) || w.page < 1 || w.page > pages.size()) continue;
+            QString& page = pages[w.page - 1];
+            page += (page.isEmpty() ? "" : " ") + w.text;
+        }
+        return pages;
+    }
+    QString barcodeBars() { return barimage::decode(doc()->pBarcode(0)->image()).letters; }
+    // The fields of the address box, in order.
+    QStringList fields()
+    {
+        QStringList out;
+        if (state.TextBoxes[0].Units)
+            for (const TextUnit& u : *state.TextBoxes[0].Units)
+                if (u.TYPE == design::UnitField) out << u.TEXT;
+        return out;
+    }
+};
+
+// A design of NAME, CITY and ZIP with a POSTNET barcode of <<ZIP>> is given data that lack some of those
+// columns: by File > Import Database, or as the job's own data when the job is opened. The fields all
+// stay; one message names exactly the fields no column matches; the records show and print what the
+// data hold and nothing where a field has no column, the barcode without bars when its column is gone;
+// the saved job keeps every field and the barcode's text; and the right data merge them all again.
+TEST_P(LackingColumnsFlow, TheDesignKeepsItsFieldsAndPrintsWhatTheDataHold)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    REQUIRE_ZINT();
+    const auto& [c, road] = GetParam();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    const QString mailing = dir.filePath("mailing.csv");
+    ASSERT_TRUE(testsupport::writeAll(mailing, kMailing));
+    importCsv(mailing);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    f->chkAddSpace->setChecked(false);
+    f->txtStatic->setPlainText("PERSONAL\n");
+    f->cmdSend_Click();
+    sendColumn(f, "NAME");
+    f->cmdNewLine_Click();
+    sendColumn(f, "CITY");
+    f->cmdNewLine_Click();
+    sendColumn(f, "ZIP");
+    f->cmdClose_Click();
+    window->services.commands.value("mnuBarcodes")();
+    testsupport::addZipBarcodeBelowBox(state, *window, "ZIP");
+    const QStringList designed = {"<<NAME>>", "<<CITY>>", "<<ZIP>>"};
+    ASSERT_EQ(fields(), designed);
+    ASSERT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP>>"));
+    const QString job = saveJobAs("mailing.mvl");
+    ASSERT_FALSE(job.isEmpty());
+    doc()->cmdMoveNext->click();
+    const QString aliceBars = barcodeBars();
+    ASSERT_EQ(aliceBars, zint::encodeOne(zint::Postnet, QStringLiteral("627011234")));
+
+    dialogs.messages.clear();
+    if (road == Road::Import) {
+        const QString next = dir.filePath("next.csv");
+        ASSERT_TRUE(testsupport::writeAll(next, c.data));
+        testsupport::importCsv(*window, dialogs, next, c.importHeader);
+    } else {
+        ASSERT_TRUE(testsupport::writeAll(mailing, c.data));
+        QString text = QString::fromLatin1(testsupport::readAll(job));
+        const QRegularExpression headerRow(QStringLiteral(R"(("HEADER_ROW"[,;]")\w+")"));
+        ASSERT_TRUE(text.contains(headerRow));
+        text.replace(headerRow, QStringLiteral("\\1%1\"").arg(c.jobHeader ? "True" : "False"));
+        ASSERT_TRUE(testsupport::writeAll(job, text.toLatin1()));
+        restart();
+        modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+        openRecentJob();
+    }
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    const QStringList& records = road == Road::Import ? c.imported : c.byJob;
+    ASSERT_EQ(state.MergeRecordset->RecordCount(), records.size());
+    const QString said = state.res().frmMorvelant_openDB_FieldsWithoutColumn().arg(QString::fromLatin1(c.missing));
+    ASSERT_EQ(dialogs.messages.size(), 1u) << dialogs.lastMessage().toStdString();
+    EXPECT_EQ(dialogs.messages[0].text.toStdString(), said.toStdString());
+    EXPECT_EQ(fields(), designed);
+    EXPECT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP>>"));
+    EXPECT_EQ(doc()->txtRecNum(), QStringLiteral("Template"));
+
+    // Each record on the screen, then on paper, with no message on the way.
+    for (const QString& record : records) {
+        doc()->cmdMoveNext->click();
+        EXPECT_EQ(QString::fromStdString(shown(0)).simplified(), record);
+        EXPECT_EQ(barcodeBars().isEmpty(), !c.bars) << record.toStdString();
+    }
+    print([](frmPrintOptions* o) { o->optCont->click(); },
+          [](frmShowPrinter* d) {
+              d->cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+              emit d->cmbPrinters->activated(d->cmbPrinters->currentIndex());
+              d->optAll->click();
+          });
+    EXPECT_EQ(dialogs.messages.size(), 1u) << dialogs.lastMessage().toStdString();
+    ASSERT_EQ(pdfFiles().size(), 1);
+    const QString pdf = pdfDir.filePath(pdfFiles().front());
+    const double inches = render::twipsPerUnit(doc()->ScaleMode()) / 1440.0;
+    const ObjectRect g = doc()->geometry(ControlKind::pBarcode, 0);
+    const QRectF barcode(g.Left * inches, g.Top * inches, g.Width * inches, g.Height * inches);
+    EXPECT_EQ(pageWords(pdf, barcode), records);
+    const QStringList zips = {"627011234", "625654321"};
+    for (int page = 1; page <= records.size(); ++page) {
+        SCOPED_TRACE(page);
+        const QString expected = c.bars ? zint::encodeOne(zint::Postnet, zips[page - 1]) : QString();
+        EXPECT_EQ(testsupport::barsOnPage(pdf, page, barcode, dir.filePath("band")), expected);
+    }
+
+    // The job saved now keeps every field and the barcode's text, and opens again with them.
+    const QString kept = saveJobAs("kept.mvl");
+    ASSERT_FALSE(kept.isEmpty());
+    restart();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    dialogs.messages.clear();
+    openRecentJob();
+    EXPECT_EQ(dialogs.messages.size(), 1u) << "the same fields are named again";
+    EXPECT_EQ(fields(), designed);
+    EXPECT_EQ(state.Barcodes[0].TEXT, QStringLiteral("<<ZIP>>"));
+
+    // The right data merge every field again, with nothing for the user to redo.
+    ASSERT_TRUE(testsupport::writeAll(mailing, kMailing));
+    dialogs.messages.clear();
+    importCsv(mailing);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.lastMessage().toStdString();
+    doc()->cmdMoveNext->click();
+    EXPECT_EQ(QString::fromStdString(shown(0)).trimmed(), "PERSONAL\nAlice Smith\nSpringfield\n62701-1234");
+    EXPECT_EQ(barcodeBars(), aliceBars);
+}
+
+const LackingColumns kLacking[] = {
+    // The job's own file read with "Contain Header" left clear, as the text-format dialog opens: the
+    // column names become a record and the columns are F1, F2, F3.
+    {"ReimportWithoutHeader", kMailing, false, false, "<<NAME>>\n<<CITY>>\n<<ZIP>>",
+     {"PERSONAL", "PERSONAL", "PERSONAL"}, {"PERSONAL", "PERSONAL", "PERSONAL"}, false},
+    {"RenamedColumn", "Full Name,CITY,ZIP\r\nAlice Smith,Springfield,62701-1234\r\nBob Jones,Shelbyville,62565-4321\r\n",
+     true, true, "<<NAME>>", {"PERSONAL Springfield 62701-1234", "PERSONAL Shelbyville 62565-4321"},
+     {"PERSONAL Springfield 62701-1234", "PERSONAL Shelbyville 62565-4321"}, true},
+    {"DroppedColumn", "NAME,CITY\r\nAlice Smith,Springfield\r\nBob Jones,Shelbyville\r\n", true, true, "<<ZIP>>",
+     {"PERSONAL Alice Smith Springfield", "PERSONAL Bob Jones Shelbyville"},
+     {"PERSONAL Alice Smith Springfield", "PERSONAL Bob Jones Shelbyville"}, false},
+    // A file without a header row: imported with "Contain Header" clear, or read by a job that expects
+    // one, its first record then naming the columns.
+    {"NoHeaderRow", "Alice Smith,Springfield,62701-1234\r\nBob Jones,Shelbyville,62565-4321\r\n", false, true,
+     "<<NAME>>\n<<CITY>>\n<<ZIP>>", {"PERSONAL", "PERSONAL"}, {"PERSONAL"}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, LackingColumnsFlow,
+                         ::testing::Combine(::testing::ValuesIn(kLacking), ::testing::Values(Road::Import, Road::Job)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name)
+                                 + (std::get<1>(info.param) == Road::Import ? "ByImport" : "ByJob");
+                         });
 
 } // namespace
 namespace {

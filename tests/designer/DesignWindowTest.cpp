@@ -650,6 +650,10 @@ TEST(RecordNavigation, AFailingRefreshIsReportedNotFatal)
     w.state.TextBoxes[0].Units = std::vector<TextUnit>{textUnit("<<Street>>", 1)};
     w.doc->setGeometry(ControlKind::rtBox, 0, ObjectRect{1, 1, 2, 1});
     w.doc->setObjectVisible(ControlKind::rtBox, 0, true);
+    // A record the box cannot be merged with (a reader failing on it); the template needs no record.
+    w.doc->services.MergeRTF = [](int, bool merge) {
+        if (merge) throw VbError(3021, QStringLiteral("No current record."));
+    };
     w.open(5);
     w.showTemplate(); // the template shows the marker itself
     w.doc->cmdMoveNext->click();

@@ -1038,35 +1038,58 @@ TEST(OpenDatabase, AGoodPasswordOpensTheSourceAfterAll)
     EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbname")), file);
 }
 
-TEST(OpenDatabase, ImportingACsvOpensItShowsTheDataAndDropsFieldsItLacks)
+// The design keeps the fields the data lack; one message, in the user's language, names them.
+TEST(OpenDatabase, ImportingACsvOpensItShowsTheDataAndNamesFieldsItLacks)
 {
-    World world;
-    world.load();
-    const QString file = world.savePath(QStringLiteral("addr.csv"));
-    ASSERT_TRUE(mainwintest::writeText(file, "NAME,CITY\r\nAnn Lee,Ottawa\r\nBo Chan,Hull\r\n"));
-    world.w().services.DoSelect = [&world](const QString&, const QString&, bool& header) {
-        header = true;
-        world.state.SchemaRecord.DELIMITTYPE = 4;
-        return false;
+    struct Case { qint16 language; const char* message; };
+    const Case cases[] = {
+        {0, "No column of the data opened matches these fields of the design:\n\n<<ZIP>>\n<<Phone>>\n\n"
+            "The fields are kept in the design and stay empty on screen and on paper until data with these "
+            "columns are opened."},
+        {1, "Aucune colonne des donn\u00e9es ouvertes ne correspond \u00e0 ces champs du dessin :\n\n<<ZIP>>\n<<Phone>>\n\n"
+            "Les champs sont conserv\u00e9s dans le dessin et restent vides \u00e0 l'\u00e9cran et sur papier "
+            "jusqu'\u00e0 l'ouverture de donn\u00e9es ayant ces colonnes."},
+        {2, "Keine Spalte der ge\u00f6ffneten Daten passt zu diesen Feldern des Entwurfs:\n\n<<ZIP>>\n<<Phone>>\n\n"
+            "Die Felder bleiben im Entwurf erhalten und bleiben am Bildschirm und auf Papier leer, bis Daten mit "
+            "diesen Spalten ge\u00f6ffnet werden."},
     };
-    int views = 0;
-    world.w().services.showViewDatabase = [&views] { ++views; };
-    world.addTextBox(0);
-    world.state.TextBoxes[0].Units = std::vector<TextUnit>{};
-    InsertTextUnit(world.state, QStringLiteral("<<ZIP>>"), 0, 0, 1);
-    InsertTextUnit(world.state, QStringLiteral("<<NAME>>"), 0, 0, 1);
-    world.state.DocumentState.TemplateMode = false;
-    world.choose(file, 1);
-    world.w().mnuFileOpen_Click();
-    ASSERT_NE(world.state.MergeRecordset, nullptr);
-    EXPECT_EQ(world.state.MergeRecordset->RecordCount(), 2);
-    EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbstatus")), QStringLiteral("Database Open"));
-    EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbname")), file);
-    EXPECT_TRUE(world.state.DocumentState.TemplateMode);
-    EXPECT_TRUE(world.state.DocumentState.HeaderRow);
-    EXPECT_EQ(views, 1);
-    ASSERT_EQ(world.state.TextBoxes[0].Units->size(), 1u);
-    EXPECT_EQ(world.state.TextBoxes[0].Units->at(0).TEXT, QStringLiteral("<<NAME>>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        World world(c.language);
+        world.load();
+        const QString file = world.savePath(QStringLiteral("addr.csv"));
+        ASSERT_TRUE(mainwintest::writeText(file, "NAME,CITY\r\nAnn Lee,Ottawa\r\nBo Chan,Hull\r\n"));
+        world.w().services.DoSelect = [&world](const QString&, const QString&, bool& header) {
+            header = true;
+            world.state.SchemaRecord.DELIMITTYPE = 4;
+            return false;
+        };
+        int views = 0;
+        world.w().services.showViewDatabase = [&views] { ++views; };
+        world.addTextBox(0);
+        world.state.TextBoxes[0].Units = std::vector<TextUnit>{};
+        InsertTextUnit(world.state, QStringLiteral("<<Phone>>"), 0, 0, 1);
+        InsertTextUnit(world.state, QStringLiteral("<<ZIP>>"), 0, 0, 1);
+        InsertTextUnit(world.state, QStringLiteral("<<name>>"), 0, 0, 1);
+        world.state.Barcodes[0].TEXT = QStringLiteral("<<Zip>>");
+        world.state.DocumentState.TemplateMode = false;
+        world.choose(file, 1);
+        world.w().mnuFileOpen_Click();
+        ASSERT_NE(world.state.MergeRecordset, nullptr);
+        EXPECT_EQ(world.state.MergeRecordset->RecordCount(), 2);
+        EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbstatus")), QStringLiteral("Database Open"));
+        EXPECT_EQ(world.w().statusPanel(QStringLiteral("dbname")), file);
+        EXPECT_TRUE(world.state.DocumentState.TemplateMode);
+        EXPECT_TRUE(world.state.DocumentState.HeaderRow);
+        EXPECT_EQ(views, 1);
+        ASSERT_EQ(world.state.TextBoxes[0].Units->size(), 3u);
+        EXPECT_EQ(world.state.TextBoxes[0].Units->at(1).TEXT, QStringLiteral("<<ZIP>>"));
+        EXPECT_EQ(world.state.Barcodes[0].TEXT, QStringLiteral("<<Zip>>"));
+        ASSERT_EQ(world.dialogs.messages.size(), 1u);
+        EXPECT_EQ(world.dialogs.messages[0].text.toStdString(), c.message);
+        EXPECT_EQ(world.dialogs.messages[0].title, QStringLiteral("Morvelant"));
+        EXPECT_EQ(world.dialogs.messages[0].buttonsAndIcon, platform::Msg::OKOnly | platform::Msg::Exclamation);
+    }
 }
 
 // ---- units, help, download, print ------------------------------------------------------------------

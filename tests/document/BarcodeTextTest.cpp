@@ -79,9 +79,15 @@ TEST(BarcodeText, TemplateViewOnTheCanvasAndWhilePrinting)
 
 TEST(BarcodeText, LookupErrorsGoToTheCaller)
 {
-    World unknown = barcodeWorld("<<ZIPCODE>>", true, "12345");
-    EXPECT_THROW(GetBarcodeText(unknown.state, 1, true), VbError);
-    EXPECT_THROW(GetIMBarcodeText(unknown.state, 1, true), VbError);
+    // A column the data lack is no error: the barcode has no text, so no bars, even when its other
+    // columns alone would make a code.
+    for (const char* text : {"<<ZIPCODE>>", "<<ZIP>><<ZIPCODE>>", "<<ZIPCODE>><<ZIP>>"}) {
+        SCOPED_TRACE(text);
+        World unknown = barcodeWorld(text, true, "12345-6789");
+        EXPECT_EQ(GetBarcodeText(unknown.state, 1, true), "");
+        EXPECT_EQ(GetIMBarcodeText(unknown.state, 1, true), "");
+        EXPECT_EQ(GetBarcodeText(unknown.state, 1, false), "");
+    }
 
     World none = barcodeWorld("<<ZIP>>", true, "12345");
     none.state.MergeRecordset.reset();

@@ -659,7 +659,7 @@ public:
 };
 } // namespace
 
-// A job read whole whose record cannot be shown (a column its data file has lost) is open under its
+// A job read whole whose record cannot be shown (a reader failing on it) is open under its
 // name: the failure is said, and a save goes to the job, not to a nameless design.
 TEST(JobLoad, ARecordThatCannotBeShownDoesNotUnnameTheJob)
 {

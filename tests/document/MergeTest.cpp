@@ -101,6 +101,9 @@ TEST(MergeBlankLines, WhatCountsAsBlank)
         {"line of a comma is not blank", {field("NAME"), newLine(), unit(",", 3), newLine(), field("CITY")}, 0, true, {"Ann", ",", "Paris"}},
         {"value of blanks only is blank and trimmed", {field("NAME"), newLine(), field("BLANKS"), newLine(), field("CITY")}, 2, true, {"Ann", "", "Paris"}},
         {"field and separator with a Null field", {field("STREET"), unit(" ", 3), newLine(), field("CITY")}, 0, true, {"Paris"}},
+        {"a column the data lack, Move Up", {field("NAME"), newLine(), field("COUNTRY"), newLine(), field("CITY")}, 0, true, {"Ann", "Paris"}},
+        {"a column the data lack, Leave Blank", {field("NAME"), newLine(), field("COUNTRY"), newLine(), field("CITY")}, 2, true, {"Ann", "", "Paris"}},
+        {"a column the data lack, template view", {field("COUNTRY")}, 0, false, {"<<COUNTRY>>"}},
         {"two new lines, Move Up", {field("NAME"), newLine(), newLine(), field("CITY")}, 0, true, {"Ann", "Paris"}},
         {"two new lines, Leave Blank", {field("NAME"), newLine(), newLine(), field("CITY")}, 2, true, {"Ann", "", "Paris"}},
         {"two new lines, template view", {field("NAME"), newLine(), newLine(), field("CITY")}, 0, false, {"<<NAME>>", "", "<<CITY>>"}},
@@ -269,8 +272,8 @@ TEST(MergeErrors, EmptyBoxesUnknownColumnsAndMissingRecords)
     World bad = addressWorld(0);
     MergeRTF(bad.state, 0, true, noPrinter, merge::DefaultRunMeasure());
     const QString before = bad.design.rtBoxPlainText(0);
-    bad.state.TextBoxes[0].Units->push_back(field("COUNTRY"));
-    EXPECT_THROW(MergeRTF(bad.state, 0, true, noPrinter, merge::DefaultRunMeasure()), VbError);
+    bad.state.TextBoxes[0].Units->push_back(field("COUNTRY")); // a column the data lack merges empty
+    EXPECT_NO_THROW(MergeRTF(bad.state, 0, true, noPrinter, merge::DefaultRunMeasure()));
     EXPECT_EQ(bad.design.rtBoxPlainText(0), before);
     EXPECT_THROW(MergeRTF(bad.state, 12, true, noPrinter, merge::DefaultRunMeasure()), VbError);
 

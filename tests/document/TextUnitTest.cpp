@@ -140,33 +140,40 @@ TEST(TextUnitFont, SelectionSpanningUnitsGetsTheFont)
     EXPECT_EQ(w.design.rtBoxSelLength(0), 0);
 }
 
+// The design is never changed by the check: it names, once each, the fields no column matches, in the
+// order of the boxes and then the barcodes, whatever the case the design and the data write them in.
 TEST(TextUnitFields, CheckFieldMarkers)
 {
     World w;
     w.state.MergeRecordset = makeRecordset({"CITY", "zip"}, {{QVariant("Paris"), QVariant("75001")}});
-    w.state.TextBoxes[0].Units = std::vector<TextUnit>{unit("Dear "), field("NAME"), field(""), field("city")};
+    const std::vector<TextUnit> units{unit("Dear "), field("NAME"), field(""), field("city"), field("Name")};
+    w.state.TextBoxes[0].Units = units;
+    w.state.TextBoxes[3].Units = std::vector<TextUnit>{field("COUNTRY"), unit("<<FIXED>>")};
     w.state.Barcodes[0].TEXT = "<<ZIPCODE>>";
     w.state.Barcodes[1].TEXT = "<<ZIP>>-<<PLUS4>>";
-    w.state.Barcodes[2].TEXT = "<<zip>>";
-    CheckFieldMarkers(w.state);
-    EXPECT_EQ(texts(w.state, 0), QStringList({"Dear ", "<<>>", "<<city>>"}));
-    // Every barcode is checked, not only those before the first emptied one.
-    EXPECT_TRUE(w.state.Barcodes[0].TEXT.isEmpty());
-    EXPECT_TRUE(w.state.Barcodes[1].TEXT.isEmpty());
-    EXPECT_EQ(w.state.Barcodes[2].TEXT, "<<zip>>");
+    w.state.Barcodes[2].TEXT = "<<zip>><<country>>";
+    EXPECT_EQ(CheckFieldMarkers(w.state), QStringList({"NAME", "COUNTRY", "ZIPCODE", "PLUS4"}));
+    EXPECT_EQ(*w.state.TextBoxes[0].Units, units);
+    EXPECT_EQ(texts(w.state, 3), QStringList({"<<COUNTRY>>", "<<FIXED>>"}));
+    EXPECT_EQ(w.state.Barcodes[0].TEXT, "<<ZIPCODE>>");
+    EXPECT_EQ(w.state.Barcodes[1].TEXT, "<<ZIP>>-<<PLUS4>>");
+    EXPECT_EQ(w.state.Barcodes[2].TEXT, "<<zip>><<country>>");
+
+    w.state.MergeRecordset = makeRecordset({"Name", "City", "Zip", "ZipCode", "Plus4", "Country"}, {});
+    EXPECT_TRUE(CheckFieldMarkers(w.state).isEmpty());
 
     EXPECT_TRUE(FieldExists(w.state, "ZIP"));
     EXPECT_TRUE(FieldExists(w.state, "zip"));
-    EXPECT_FALSE(FieldExists(w.state, "NAME"));
+    EXPECT_FALSE(FieldExists(w.state, "STREET"));
 }
 
-TEST(TextUnitFields, NoMergeSourceRemovesNothing)
+TEST(TextUnitFields, NoMergeSourceNamesNothing)
 {
     World w;
     w.state.TextBoxes[0].Units = std::vector<TextUnit>{field("NAME")};
     w.state.Barcodes[0].TEXT = "<<ZIP>>";
     EXPECT_FALSE(FieldExists(w.state, "NAME"));
-    CheckFieldMarkers(w.state);
+    EXPECT_TRUE(CheckFieldMarkers(w.state).isEmpty());
     EXPECT_EQ(texts(w.state, 0), QStringList({"<<NAME>>"}));
     EXPECT_EQ(w.state.Barcodes[0].TEXT, "<<ZIP>>");
 }

@@ -48,9 +48,11 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
     // forms database or picture that is missing or cannot be read, and the printer that is not
     // installed, named with the one printing instead.
     // The refusal of a data file that cannot be read (with its two reasons of our own) is ours too, and
-    // so is the text box window's note that it inserts while the template is shown.
+    // so are the text box window's note that it inserts while the template is shown and the message
+    // naming the design's fields that the data opened lack.
     const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::frmMorvelant_openDB_Unreadable,
                             ResKey::frmMorvelant_openDB_Empty, ResKey::frmMorvelant_openDB_NotAFile,
+                            ResKey::frmMorvelant_openDB_FieldsWithoutColumn,
                             ResKey::JobFileDamaged,
                             ResKey::JobFileBadValue, ResKey::JobFileLine, ResKey::TemplateSaved,
                             ResKey::frmPreferences_ShowUnitsVBinches, ResKey::frmPreferences_ShowUnitsVBcentimeters,

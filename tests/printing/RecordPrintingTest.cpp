@@ -376,15 +376,31 @@ TEST(RecordPrinting, BarcodeWithNoFontChosenPrintsNothing)
     }
 }
 
-TEST(RecordPrinting, BarcodeNamingAMissingColumnFails)
+// A barcode naming a column the data lack prints no bars on the piece, though its other column alone
+// would make a code; the record goes on with the next barcode, and the barcode keeps its text.
+TEST(RecordPrinting, BarcodeNamingAColumnTheDataLackPrintsNoBars)
 {
-    RecordWorld w;
-    w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
-    w.state.Barcodes[0].TEXT = "<<Nope>>";
-    w.state.Barcodes[0].FONTNAME = "StrovixUSPSsm";
-    w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
-    qint16 mode = 201;
-    EXPECT_THROW(w.printer.DoPrint(mode), VbError);
+    const QString imb = "01234567094987654321-01234567891";
+    struct Case { const char* font; const char* text; };
+    for (const Case& c : {Case{"StrovixUSPSsm", "<<Zip>><<Nope>>"}, Case{"USPSIMBStandard", "<<Imb>><<Nope>>"},
+                          Case{"StrovixUSPSsm", "<<Nope>>"}}) {
+        SCOPED_TRACE(std::string(c.font) + " " + c.text);
+        RecordWorld w;
+        w.state.MergeRecordset = doctest::makeRecordset({"Name", "Zip", "Imb"}, {{"Ann", "12345-6789", imb}});
+        w.textBox(0, 1, 1, {unit("Before"), newLine()});
+        w.place(ControlKind::pBarcode, 0, 1, 2, 3, 0.3);
+        w.state.Barcodes[0].TEXT = c.text;
+        w.state.Barcodes[0].FONTNAME = c.font;
+        w.design.barcodeFonts[0] = {c.font, 16};
+        w.place(ControlKind::pBarcode, 1, 1, 3, 3, 0.3);
+        w.state.Barcodes[1].TEXT = "<<Zip>>";
+        w.state.Barcodes[1].CALCHECKDIGIT = true;
+        w.state.Barcodes[1].FONTNAME = "StrovixUSPSsm";
+        w.design.barcodeFonts[1] = {"StrovixUSPSsm", 12};
+        EXPECT_NO_THROW(w.doPrint());
+        EXPECT_EQ(w.sequence(), (QStringList{"Before", "!1234567895|"}));
+        EXPECT_EQ(w.state.Barcodes[0].TEXT, c.text);
+    }
 }
 
 TEST(RecordPrinting, GraphicTextFollowsItsPictureIntoAShiftedBlock)

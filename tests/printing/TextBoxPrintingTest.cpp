@@ -60,6 +60,7 @@ TEST_P(TextBoxLayout, PrintsAtTheComputedPlaces)
 const std::vector<TextUnit> kThreeFields = {field("Name"), newLine(), field("Company"), newLine(), field("City"), newLine()};
 const QVector<QVariant> kNoCompany = {"Ann", "", "Springfield", "1"};
 const QVector<QVariant> kNoCity = {"Ann", "Acme", "", "1"};
+const std::vector<TextUnit> kLackingField = {field("Name"), newLine(), field("Country"), newLine(), field("City"), newLine()};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextBoxLayout,
@@ -70,6 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"Ann", L, T, 10}, {"Springfield", L, T + 2 * H, 10}}},
         BoxCase{"MoveDownStartsLower", kThreeFields, 1, kNoCompany,
                 {{"Ann", L, T + H, 10}, {"Springfield", L, T + 2 * H, 10}}},
+        // A field whose column the data lack is an empty value, whichever way its line then goes.
+        BoxCase{"AColumnTheDataLackMovesUp", kLackingField, 0, kNoCompany,
+                {{"Ann", L, T, 10}, {"Springfield", L, T + H, 10}}},
+        BoxCase{"AColumnTheDataLackLeftBlank", kLackingField, 2, kNoCompany,
+                {{"Ann", L, T, 10}, {"Springfield", L, T + 2 * H, 10}}},
         BoxCase{"BlankLastLineMoveUp", kThreeFields, 0, kNoCity,
                 {{"Ann", L, T, 10}, {"Acme", L, T + H, 10}}},
         BoxCase{"BlankLastLineNeverMovesDown", kThreeFields, 1, kNoCity,
@@ -182,16 +188,14 @@ TEST(TextBoxPrinting, BoxWithoutUnitsPrintsNothingQuietly)
 
 TEST(TextBoxPrinting, LayoutFailureIsReportedOnceAndCutsTheBox)
 {
-    for (bool noSource : {true, false}) {
-        BoxWorld w;
-        if (noSource) w.state.MergeRecordset.reset();
-        w.box({unit("Dear"), newLine(), field(noSource ? "Name" : "Nope"), newLine(), unit("After"), newLine()}, 0);
-        EXPECT_TRUE(w.print());
-        EXPECT_EQ(w.texts(), (std::vector<Text>{{"Dear", L, T, 10}}));
-        ASSERT_EQ(w.dialogs.messages.size(), 1u);
-        EXPECT_TRUE(w.dialogs.messages[0].text.endsWith("XMRV:3001")) << w.dialogs.messages[0].text.toStdString();
-        EXPECT_TRUE(w.dialogs.messages[0].text.startsWith(noSource ? "Error :91" : "Error :3265"));
-    }
+    BoxWorld w;
+    w.state.MergeRecordset.reset();
+    w.box({unit("Dear"), newLine(), field("Name"), newLine(), unit("After"), newLine()}, 0);
+    EXPECT_TRUE(w.print());
+    EXPECT_EQ(w.texts(), (std::vector<Text>{{"Dear", L, T, 10}}));
+    ASSERT_EQ(w.dialogs.messages.size(), 1u);
+    EXPECT_TRUE(w.dialogs.messages[0].text.endsWith("XMRV:3001")) << w.dialogs.messages[0].text.toStdString();
+    EXPECT_TRUE(w.dialogs.messages[0].text.startsWith("Error :91"));
 }
 
 } // namespace
