@@ -964,7 +964,7 @@ void frmDocument::RefreshPosition()
 
 void frmDocument::showPositionText(QLineEdit* field, const QString& text)
 {
-    field->setText(text);
+    if (field->text() != text) field->setText(text); // an applied value keeps the caret where it is
     field->setModified(false);
     (field == txtLeft ? m_shownLeft : m_shownTop) = text;
 }
