@@ -349,6 +349,8 @@ void frmDocument::placeTopStrip()
 void frmDocument::SetScaleMode(int mode)
 {
     if (twipsPerUnit(mode) <= 0) return;
+    const bool change = mode != m_scaleMode;
+    if (change) applyPendingPosition(); // a value typed beside the old unit is meant in that unit
     m_scaleMode = mode;
     Picture1->setScaleMode(mode);
     pbPermit->setScaleMode(mode);
@@ -358,6 +360,7 @@ void frmDocument::SetScaleMode(int mode)
     for (auto* c : m_pBarcode) c->setScaleMode(mode);
     for (auto* c : m_picHandle) c->setScaleMode(mode);
     for (auto* c : m_pbRotateText) c->setScaleMode(mode);
+    if (change) RefreshPosition();
 }
 
 float frmDocument::Convert() const

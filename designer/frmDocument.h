@@ -243,6 +243,7 @@ public:
     void rtGraphic_KeyDown(int index, int keyCode);
 
     void ShowPosition(ControlKind kind, int index);
+    void RefreshPosition();
     void NudgeObject(ControlKind kind, int index, int keyCode);
     void MoveControlLeft(bool& accepted);
     void MoveControlTop(bool& accepted);
@@ -335,6 +336,8 @@ private:
     void endDrag(const QPoint& globalPos);
     void dropAt(QWidget* target, const QPoint& globalPos);
     void applyPendingPosition();
+    void showPositionText(QLineEdit* field, const QString& text);
+    bool positionEdited(const QLineEdit* field) const;
     void refusePosition(QLineEdit* field, const QString& text);
     void moveSelectedAxis(bool left, double value);
     // The object the LEFT and TOP fields act on: the selected one while it is on the page.
@@ -389,5 +392,8 @@ private:
     int m_handleIndex = 0;
     bool m_queueRefusal = false;
     bool m_refusalPending = false; // a refusal message waits in the queue or is being shown
+    // What the program last wrote into the LEFT and TOP fields.
+    QString m_shownLeft;
+    QString m_shownTop;
 };
 

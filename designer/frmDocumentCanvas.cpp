@@ -65,6 +65,8 @@ void frmDocument::installCanvasFilters()
     for (auto* b : m_rtBox) watched << b << b->viewport();
     for (auto* b : m_rtGraphic) watched << b << b->viewport();
     watched << txtLeft << txtTop;
+    GuardNumericBox(txtLeft);
+    GuardNumericBox(txtTop);
     for (QWidget* w : watched) {
         w->installEventFilter(this);
         w->setMouseTracking(true);
@@ -272,15 +274,12 @@ bool frmDocument::canvasEvent(QObject* watched, QEvent* event)
         }
         if (type != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        int ascii = 0;
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ascii = 13;
-        else if (key->key() == Qt::Key_Backspace) ascii = 8;
-        else if (!key->text().isEmpty() && key->text().at(0).unicode() >= 32
-                 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
-            ascii = key->text().at(0).unicode();
-        if (ascii == 0) return false; // navigation and shortcut keys are no typed characters
-        const int kept = left ? txtLeft_KeyPress(ascii) : txtTop_KeyPress(ascii);
-        return kept == 0;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            return (left ? txtLeft_KeyPress(13) : txtTop_KeyPress(13)) == 0;
+        // Editing, moving and shortcut keys type nothing and keep their usual meaning.
+        for (const QChar c : TypedText(*key))
+            if ((left ? txtLeft_KeyPress(c.unicode()) : txtTop_KeyPress(c.unicode())) == 0) return true;
+        return false;
     }
 
     if (type == QEvent::KeyPress) {
@@ -949,8 +948,34 @@ void frmDocument::rtGraphic_KeyDown(int index, int code)
 void frmDocument::ShowPosition(ControlKind kind, int index)
 {
     const ObjectRect r = geometry(kind, index);
-    txtLeft->setText(measureText(r.Left));
-    txtTop->setText(measureText(r.Top));
+    showPositionText(txtLeft, measureText(r.Left));
+    showPositionText(txtTop, measureText(r.Top));
+}
+
+// The fields speak the page's unit: once it changes they show the selected object again, or nothing.
+void frmDocument::RefreshPosition()
+{
+    ControlKind kind;
+    int index = 0;
+    if (selectedControl(kind, index)) {
+        ShowPosition(kind, index);
+        return;
+    }
+    for (QLineEdit* field : {txtLeft, txtTop}) showPositionText(field, QString());
+}
+
+void frmDocument::showPositionText(QLineEdit* field, const QString& text)
+{
+    if (field->text() != text) field->setText(text); // an applied value keeps the caret where it is
+    field->setModified(false);
+    (field == txtLeft ? m_shownLeft : m_shownTop) = text;
+}
+
+// Only a field the user changed moves the object: the readout is rounded, and applying it again would
+// move the object to the rounded place. A field typed back to what it showed is unchanged.
+bool frmDocument::positionEdited(const QLineEdit* field) const
+{
+    return field->isModified() && field->text() != (field == txtLeft ? m_shownLeft : m_shownTop);
 }
 
 void frmDocument::NudgeObject(ControlKind kind, int index, int code)
@@ -961,8 +986,8 @@ void frmDocument::NudgeObject(ControlKind kind, int index, int code)
     moveTo(kind, index, moved->x, moved->y);
     if (kind != ControlKind::pbRotateText) DrawResizeHandles(kind, index);
     const ObjectRect now = geometry(kind, index);
-    txtLeft->setText(vb::CStr(now.Left));
-    txtTop->setText(vb::CStr(now.Top));
+    showPositionText(txtLeft, vb::CStr(now.Left));
+    showPositionText(txtTop, vb::CStr(now.Top));
 }
 
 // Shown from a queued call when the refusal comes from a focus change, so that the press which moved
@@ -995,10 +1020,7 @@ void frmDocument::moveSelectedAxis(bool left, double value)
 void frmDocument::ClearPosition()
 {
     SelectedKind = 0;
-    for (QLineEdit* field : {txtLeft, txtTop}) {
-        field->clear();
-        field->setModified(false);
-    }
+    for (QLineEdit* field : {txtLeft, txtTop}) showPositionText(field, QString());
 }
 
 void frmDocument::MoveControlLeft(bool& accepted)
@@ -1011,7 +1033,7 @@ void frmDocument::MoveControlLeft(bool& accepted)
         return;
     }
     moveSelectedAxis(true, v);
-    txtLeft->setModified(false);
+    showPositionText(txtLeft, txtLeft->text());
 }
 
 void frmDocument::MoveControlTop(bool& accepted)
@@ -1024,13 +1046,13 @@ void frmDocument::MoveControlTop(bool& accepted)
         return;
     }
     moveSelectedAxis(false, v);
-    txtTop->setModified(false);
+    showPositionText(txtTop, txtTop->text());
 }
 
 int frmDocument::txtLeft_KeyPress(int keyAscii)
 {
     try {
-        if (keyAscii == 13) {
+        if (keyAscii == 13 && positionEdited(txtLeft)) {
             bool accepted = true;
             MoveControlLeft(accepted);
             if (!accepted) return keyAscii;
@@ -1045,7 +1067,7 @@ int frmDocument::txtLeft_KeyPress(int keyAscii)
 int frmDocument::txtTop_KeyPress(int keyAscii)
 {
     try {
-        if (keyAscii == 13) {
+        if (keyAscii == 13 && positionEdited(txtTop)) {
             bool accepted = true;
             MoveControlTop(accepted);
             if (!accepted) return keyAscii;
@@ -1057,11 +1079,10 @@ int frmDocument::txtTop_KeyPress(int keyAscii)
     }
 }
 
-// Leaving a field applies it only when the user changed it since the program wrote it: the readout is
-// rounded, and applying it again would move the object.
+// Leaving a field, like Enter in it, applies it only when the user changed it since the program wrote it.
 void frmDocument::txtLeft_LostFocus()
 {
-    if (!txtLeft->isModified() || m_refusalPending) return;
+    if (!positionEdited(txtLeft) || m_refusalPending) return;
     bool accepted = true;
     m_queueRefusal = true;
     MoveControlLeft(accepted);
@@ -1070,7 +1091,7 @@ void frmDocument::txtLeft_LostFocus()
 
 void frmDocument::txtTop_LostFocus()
 {
-    if (!txtTop->isModified() || m_refusalPending) return;
+    if (!positionEdited(txtTop) || m_refusalPending) return;
     bool accepted = true;
     m_queueRefusal = true;
     MoveControlTop(accepted);

@@ -27,9 +27,8 @@ frmGoto::frmGoto(AppState& ctx, frmDocument& document, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(cmdGoto, 0, Qt::AlignRight);
-    // Enter in the number field and the button both go to the record.
+    // Enter in the number field reaches the dialog, which clicks its default button: one run per press.
     connect(cmdGoto, &QPushButton::clicked, this, [this] { doGoto(); });
-    connect(txtRecNumber, &QLineEdit::returnPressed, this, [this] { doGoto(); });
     Form_Load();
 }
 

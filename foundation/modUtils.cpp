@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -126,6 +128,65 @@ int NumericKeyFilter(int keyAscii)
     if (keyAscii == 46 || keyAscii == 8) return keyAscii;
     if (keyAscii >= '0' && keyAscii <= '9') return keyAscii;
     return 0;
+}
+
+QString TypedText(const QKeyEvent& key)
+{
+    // The same judgement a line edit makes before it inserts a key's text: Ctrl (with or without Shift)
+    // makes a shortcut, and control characters (Delete is "\x7f", Enter "\r", Esc "\x1b") type nothing.
+    const QString text = key.text();
+    if (text.isEmpty()) return {};
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier)) return {};
+    const QChar c = text.at(0);
+    if (!c.isPrint() && c.category() != QChar::Other_Format && c.category() != QChar::Other_PrivateUse) return {};
+    return text;
+}
+
+bool NumericKeysKeep(const QString& text, const QString& extra)
+{
+    for (const QChar c : text)
+        if (NumericKeyFilter(c.unicode()) == 0 && !extra.contains(c)) return false;
+    return true;
+}
+
+TypedTextGuard::TypedTextGuard(QLineEdit* box, std::function<bool(QChar)> typable, int maxLength)
+    : QValidator(box), m_box(box), m_typable(std::move(typable)), m_maxLength(maxLength), m_last(box->text())
+{
+    QObject::connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { m_last = text; });
+    box->setValidator(this);
+}
+
+QString TypedTextGuard::foreign(const QString& text) const
+{
+    QString out;
+    for (const QChar c : text)
+        if (!m_typable(c)) out += c;
+    return out;
+}
+
+QValidator::State TypedTextGuard::validate(QString& input, int&) const
+{
+    // A text the program sets (the box is unmodified while it is checked) is never refused: a stored value
+    // that could not be typed stays as it is and stays editable.
+    if (!m_box->isModified()) return Acceptable;
+    if (m_maxLength > 0 && input.size() > m_maxLength && input.size() > m_last.size()) return Invalid;
+    // Only what the edit brings in is judged: the characters nobody could type must be ones the text
+    // already held, in their order, so deleting around them is allowed and nothing new slips in.
+    const QString now = foreign(input);
+    if (now.isEmpty()) return Acceptable;
+    const QString before = foreign(m_last);
+    qsizetype k = 0;
+    for (const QChar c : before)
+        if (k < now.size() && now.at(k) == c) ++k;
+    // Never Intermediate: a line edit holding intermediate input no longer reports Enter.
+    return k == now.size() ? Acceptable : Invalid;
+}
+
+TypedTextGuard* GuardNumericBox(QLineEdit* box, const QString& extra, int maxLength)
+{
+    return new TypedTextGuard(
+        box, [extra](QChar c) { return NumericKeysKeep(QString(c), extra); }, maxLength);
 }
 
 QDate ParseDate(const QString& text)

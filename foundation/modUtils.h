@@ -9,7 +9,12 @@
 
 #include <QDate>
 #include <QString>
+#include <QValidator>
 
+#include <functional>
+
+class QKeyEvent;
+class QLineEdit;
 class QWidget;
 struct AppContext;
 
@@ -50,6 +55,36 @@ void SetTopMost(QWidget* window, bool topMost);
 
 // The key to keep in a numeric text box: digits, "." and Backspace pass, anything else gives 0.
 int NumericKeyFilter(int keyAscii);
+
+// The text a key press types into a text box; empty for the keys that edit or move instead (Backspace,
+// Delete, the arrows, Home/End, Enter, Esc, Tab) and for shortcuts. Key filters judge this text only,
+// so those keys keep their usual meaning.
+QString TypedText(const QKeyEvent& key);
+
+// True when every character of `text` may be typed into a numeric box: NumericKeyFilter keeps it, or it
+// is one of `extra` (a box that also takes the locale's decimal mark).
+bool NumericKeysKeep(const QString& text, const QString& extra = QString());
+
+// Holds a text box to what can be typed into it, whatever brings the text in: a paste (keys, menu,
+// middle button) or a drop is refused whole when it would bring in a character that `typable` refuses,
+// or make the text longer than `maxLength` (0: no limit). Text the program put there is taken as it
+// stands, and its characters may stay while the user edits around them. The guard belongs to the box.
+class TypedTextGuard : public QValidator {
+public:
+    TypedTextGuard(QLineEdit* box, std::function<bool(QChar)> typable, int maxLength = 0);
+    State validate(QString& input, int& pos) const override;
+
+private:
+    QString foreign(const QString& text) const;
+
+    QLineEdit* m_box;
+    std::function<bool(QChar)> m_typable;
+    int m_maxLength;
+    QString m_last; // the box's text as it last stood
+};
+
+// The guard of a box whose keys pass NumericKeyFilter (and `extra`).
+TypedTextGuard* GuardNumericBox(QLineEdit* box, const QString& extra = QString(), int maxLength = 0);
 
 // "year-month-day" with roll-over (month 13 is January of the next year); each part is its leading
 // number, rounded. Error 5 when the text has fewer than two "-" or the date is outside the calendar.

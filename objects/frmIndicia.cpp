@@ -44,6 +44,7 @@ frmIndicia::frmIndicia(AppState& state, indicia::IndiciaForms& forms, QWidget* p
     cmbMailingType->setMinimumWidth(260);
     txtCPCNumber = new QLineEdit(this);
     txtCPCNumber->installEventFilter(this);
+    GuardNumericBox(txtCPCNumber);
     optEnglish = new QRadioButton(QStringLiteral("English Indicia"), this);
     optFrench = new QRadioButton(QStringLiteral("French Indicia"), this);
     picPreview = new QLabel(this);
@@ -186,9 +187,7 @@ void frmIndicia::ShowPreview()
 bool frmIndicia::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtCPCNumber && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && text[0].unicode() >= 32 && NumericKeyFilter(text[0].unicode()) == 0) return true;
+        if (!NumericKeysKeep(TypedText(*static_cast<QKeyEvent*>(event)))) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -60,6 +60,7 @@ frmRotateText::frmRotateText(AppState& state, int rotateTextIndex, QWidget* pare
     for (size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     cmdOK->setDefault(true);
     txtAngle->installEventFilter(this);
+    GuardNumericBox(txtAngle, QLocale().decimalPoint());
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdFont, &QPushButton::clicked, this, [this] { cmdFont_Click(); });
@@ -111,10 +112,7 @@ bool frmRotateText::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtAngle) {
         if (event->type() == QEvent::KeyPress) {
-            const QString text = static_cast<QKeyEvent*>(event)->text();
-            if (text.size() == 1 && text.at(0).unicode() >= 32 && text != QLocale().decimalPoint() &&
-                NumericKeyFilter(text.at(0).unicode()) == 0)
-                return true;
+            if (!NumericKeysKeep(TypedText(*static_cast<QKeyEvent*>(event)), QLocale().decimalPoint())) return true;
         } else if (event->type() == QEvent::FocusOut && leavesAngleBox(static_cast<QFocusEvent*>(event)->reason())) {
             // Shown once the focus change is over, so that the press which moved the focus still arrives.
             QTimer::singleShot(0, this, [this] {

@@ -50,6 +50,8 @@ frmScaleGraphic::frmScaleGraphic(AppContext& ctx, int graphicIndex, QWidget* par
     grid->addLayout(buttons, 2, 0, 1, 3);
     txtScaleX->installEventFilter(this);
     txtScaleY->installEventFilter(this);
+    GuardNumericBox(txtScaleX);
+    GuardNumericBox(txtScaleY);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     Form_Load();
@@ -71,10 +73,7 @@ void frmScaleGraphic::Form_Load()
 bool frmScaleGraphic::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == txtScaleX || watched == txtScaleY) && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (text.size() == 1 && text.at(0).unicode() >= 32 && NumericKeyFilter(text.at(0).unicode()) == 0)
-            return true; // dropped
+        if (!NumericKeysKeep(TypedText(*static_cast<QKeyEvent*>(event)))) return true; // dropped
     }
     return QDialog::eventFilter(watched, event);
 }

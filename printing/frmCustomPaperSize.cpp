@@ -128,6 +128,8 @@ frmCustomPaperSize::frmCustomPaperSize(AppState& state, platform::PrinterCatalog
 
     for (QWidget* w : {static_cast<QWidget*>(txtWidth), static_cast<QWidget*>(txtHeight), static_cast<QWidget*>(cmbPrinters)})
         w->installEventFilter(this);
+    for (QLineEdit* box : {txtWidth, txtHeight})
+        new TypedTextGuard(box, [this](QChar c) { return txtWidth_KeyPress(c.unicode()) != 0; });
 }
 
 bool frmCustomPaperSize::showModal(AppState& state, platform::PrinterCatalog& catalog, QWidget* parent)
@@ -207,9 +209,9 @@ bool frmCustomPaperSize::eventFilter(QObject* watched, QEvent* event)
         if (watched == cmbPrinters) {
             // The printer is changed only by picking an entry of the list.
             if (!text.isEmpty() && key->key() != Qt::Key_Escape) return true;
-        } else if (!text.isEmpty() && key->key() != Qt::Key_Escape && !(key->modifiers() & Qt::ControlModifier)) {
-            const int ascii = key->key() == Qt::Key_Backspace ? 8 : text.at(0).unicode();
-            if (txtWidth_KeyPress(ascii) == 0) return true;
+        } else {
+            for (const QChar c : TypedText(*key))
+                if (txtWidth_KeyPress(c.unicode()) == 0) return true;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -56,6 +56,7 @@ frmPrintOptions::frmPrintOptions(AppState& state, std::function<void()> purge, Q
     Label2 = named(new QLabel(Frame1), "Label2");
     Text1 = named(new QLineEdit(Frame1), "Text1");
     Text1->installEventFilter(this);
+    new TypedTextGuard(Text1, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }, 5);
     Label3 = named(new QLabel(Frame1), "Label3");
     auto* Frame2 = named(new QGroupBox(Frame1), "Frame2");
     optBefore = named(new QRadioButton(Frame2), "optBefore");
@@ -199,16 +200,16 @@ void frmPrintOptions::UpdateOptionStates()
 
 bool frmPrintOptions::Text1_KeyPress(QChar key)
 {
-    if (Text1->text().size() > 4) return false;
+    // A typed digit takes the place of the selection, so a full box still takes one over a selected digit.
+    if (Text1->text().size() - Text1->selectedText().size() > 4) return false;
     return key >= QLatin1Char('0') && key <= QLatin1Char('9');
 }
 
 bool frmPrintOptions::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Text1 && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool typesText = !key->text().isEmpty() || key->key() == Qt::Key_Backspace;
-        if (typesText && !(key->text().size() == 1 && Text1_KeyPress(key->text().at(0)))) return true;
+        for (const QChar c : TypedText(*static_cast<QKeyEvent*>(event)))
+            if (!Text1_KeyPress(c)) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,8 +1,10 @@
 // Objects on the page as a user moves them: presses, drags and releases, handles, keys and the
 // position fields, on a real design window with one object of each kind and two address bands.
 #include "DesignWindowTestSupport.h"
+#include "common/TypingSupport.h"
 
 #include "foundation/VbCompat.h"
+#include "foundation/modUtils.h"
 #include "designer/DesignMath.h"
 #include "platform/Locale.h"
 
@@ -555,21 +557,25 @@ TEST_F(CanvasFlow, TypedPositions)
     d().txtLeft_LostFocus();
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 1.234);
 
-    // Enter applies, is swallowed, the handles follow; too large a value is refused.
-    d().txtLeft->setText(QStringLiteral("2.5"));
+    // Enter applies a typed value, is swallowed, the handles follow; too large a value is refused.
+    auto type = [](QLineEdit* field, const char* text) {
+        field->setText(QString::fromLatin1(text));
+        field->setModified(true);
+    };
+    type(d().txtLeft, "2.5");
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 2.5);
     EXPECT_NEAR((d().picHandle(3)->leftTwips() + 67.5) / 1440.0, 3.5, 1e-9);
-    d().txtLeft->setText(QStringLiteral("9.5")); // exactly the page width
+    type(d().txtLeft, "9.5"); // exactly the page width
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 9.5);
-    d().txtLeft->setText(QStringLiteral("12"));
+    type(d().txtLeft, "12");
     EXPECT_EQ(d().txtLeft_KeyPress(13), 13);
     ASSERT_EQ(w.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.dialogs.messages[0].text, QStringLiteral("Value entered is too large"));
     EXPECT_EQ(w.dialogs.messages[0].title, QStringLiteral("Morvelant"));
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 9.5);
-    d().txtTop->setText(QStringLiteral("6"));
+    type(d().txtTop, "6");
     EXPECT_EQ(d().txtTop_KeyPress(13), 13);
     EXPECT_EQ(w.dialogs.messages.size(), 2u);
 
@@ -579,7 +585,7 @@ TEST_F(CanvasFlow, TypedPositions)
 
     // A band selected: Enter inside the page changes nothing and is swallowed.
     d().SelectedKind = 15;
-    d().txtLeft->setText(QStringLiteral("1"));
+    type(d().txtLeft, "1");
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
     EXPECT_DOUBLE_EQ(at(ControlKind::picCluster, 0).Left, 0);
 }
@@ -634,8 +640,10 @@ TEST_F(CanvasFlow, TheReadoutOfACommaLocaleReadsBack)
     press(widget(ControlKind::pbGraphic, 1), {5, 5});
     release(widget(ControlKind::pbGraphic, 1), {5, 5});
     EXPECT_EQ(d().txtLeft->text(), QStringLiteral("1,5"));
+    d().txtLeft->setCursorPosition(2);
+    QTest::keyClicks(d().txtLeft, QStringLiteral("2")); // the readout edited keeps its comma
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
-    EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 1.5);
+    EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 1.25);
     platform::Locale::clearOverride();
 }
 
@@ -668,4 +676,88 @@ TEST_F(CanvasFlow, TooLargeOnLeavingIsReportedAfterThePressArrives)
     ASSERT_EQ(w.dialogs.messages.size(), 1u);
     EXPECT_EQ(w.dialogs.messages[0].text, QStringLiteral("Value entered is too large"));
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 2);
+}
+
+// Enter, like leaving the field, applies only what the user changed: the readout is rounded, and an
+// unedited field (or one typed back to what it showed) leaves the object where it is.
+TEST_F(CanvasFlow, EnterInAnUneditedFieldMovesNothing)
+{
+    press(widget(ControlKind::pbGraphic, 1), {5, 5});
+    release(widget(ControlKind::pbGraphic, 1), {5, 5});
+    d().setGeometry(ControlKind::pbGraphic, 1, {7.654321, 1.234567, 1, 1}); // off the pixel grid a click keeps
+    d().ShowPosition(ControlKind::pbGraphic, 1);
+    ASSERT_EQ(d().txtLeft->text(), QStringLiteral("7.65"));
+    ASSERT_EQ(d().txtTop->text(), QStringLiteral("1.23"));
+    d().activateWindow();
+    for (QLineEdit* field : {d().txtLeft, d().txtTop}) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        field->end(false);
+        QTest::keyClick(field, Qt::Key_9);
+        QTest::keyClick(field, Qt::Key_Backspace); // typed back to what it showed
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    d().Picture1->setFocus();
+    EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 7.654321);
+    EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Top, 1.234567);
+
+    d().txtLeft->setFocus();
+    d().txtLeft->selectAll();
+    QTest::keyClicks(d().txtLeft, QStringLiteral("7.6"));
+    QTest::keyClick(d().txtLeft, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 7.6);
+    EXPECT_TRUE(w.dialogs.messages.empty());
+}
+
+// The fields name the object's place in the page's unit: a change of unit shows it again in the new one,
+// and Enter then moves nothing. Without a selected object they are emptied.
+TEST_F(CanvasFlow, AChangeOfUnitShowsThePositionInTheNewUnit)
+{
+    press(widget(ControlKind::pbGraphic, 1), {5, 5});
+    release(widget(ControlKind::pbGraphic, 1), {5, 5});
+    d().setGeometry(ControlKind::pbGraphic, 1, {7.654321, 1, 1, 1});
+    d().ShowPosition(ControlKind::pbGraphic, 1);
+    ASSERT_EQ(d().txtLeft->text(), QStringLiteral("7.65"));
+    d().SetScaleMode(ScaleMode::Millimeters);
+    EXPECT_EQ(d().txtLeft->text(), QStringLiteral("194.4")); // 56.7 twips to the millimetre
+    EXPECT_EQ(d().txtTop->text(), QStringLiteral("25.4"));
+    d().activateWindow();
+    d().txtLeft->setFocus();
+    QTest::keyClick(d().txtLeft, Qt::Key_Return);
+    d().Picture1->setFocus();
+    EXPECT_NEAR(at(ControlKind::pbGraphic, 1).Left, 7.654321 * 1440 / 56.7, 1e-4);
+    d().SetScaleMode(ScaleMode::Centimeters);
+    EXPECT_EQ(d().txtLeft->text(), QStringLiteral("19.44"));
+
+    d().ClearPosition();
+    d().txtLeft->setText(QStringLiteral("3"));
+    d().SetScaleMode(ScaleMode::Inches);
+    EXPECT_TRUE(d().txtLeft->text().isEmpty());
+    EXPECT_TRUE(d().txtTop->text().isEmpty());
+    EXPECT_TRUE(w.dialogs.messages.empty());
+}
+
+// Delete and the paste rules in LEFT: Delete edits at any place, letters and signs pasted or dropped are
+// refused whole, and Enter applies the edited value.
+TEST_F(CanvasFlow, PositionFieldsEditWithDeleteAndRefusePastedLetters)
+{
+    press(widget(ControlKind::pbGraphic, 1), {5, 5});
+    release(widget(ControlKind::pbGraphic, 1), {5, 5});
+    d().activateWindow();
+    QLineEdit* field = d().txtLeft;
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("12.25"));
+    field->home(false);
+    typing::pressDelete(field);
+    EXPECT_EQ(field->text(), QStringLiteral("2.25"));
+    field->setCursorPosition(2);
+    typing::pressDelete(field);
+    EXPECT_EQ(field->text(), QStringLiteral("2.5"));
+    for (const char* refused : {"AB", "x1", "-1"}) EXPECT_EQ(typing::pasteOver(field, refused), QStringLiteral("2.5")) << refused;
+    EXPECT_EQ(typing::dropAtEnd(field, "mm"), QStringLiteral("2.5"));
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 2.5);
+    EXPECT_TRUE(w.dialogs.messages.empty());
 }

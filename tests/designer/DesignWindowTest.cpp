@@ -725,6 +725,7 @@ TEST(GotoRecord, EnterInTheNumberFieldGoesAndTheCaptionsComeFromTheStringTable)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Goto Aufzeichnung"));
     EXPECT_EQ(dialog.lblRecNum->text(), QStringLiteral("Rekordzahl"));
     EXPECT_EQ(dialog.cmdGoto->text(), QStringLiteral("Suchen"));
+    dialog.show();
     dialog.txtRecNumber->setText(QStringLiteral("4"));
     QTest::keyClick(dialog.txtRecNumber, Qt::Key_Return);
     EXPECT_EQ(w.position(), 3);
@@ -735,6 +736,37 @@ TEST(GotoRecord, EnterInTheNumberFieldGoesAndTheCaptionsComeFromTheStringTable)
     closes.doGoto(); // no table: the dialog just closes
     EXPECT_EQ(closes.result(), QDialog::Accepted);
     EXPECT_TRUE(none.dialogs.messages.empty());
+}
+
+// One Enter in the number field is one attempt: its message comes once, and the dialog stays for a
+// corrected number.
+TEST(GotoRecord, OneEnterRunsOnceAndItsMessageComesOnce)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"11", "Value entered must be between 1 and 10"},
+        {"abc", "Value entered must be a numeric value"},
+    };
+    for (const auto& [typed, message] : cases) {
+        SCOPED_TRACE(typed);
+        Window w;
+        w.open(10);
+        w.showRecord(3);
+        frmGoto dialog(w.state, *w.doc);
+        dialog.show();
+        dialog.txtRecNumber->setFocus();
+        QTest::keyClicks(dialog.txtRecNumber, QString::fromLatin1(typed));
+        QTest::keyClick(dialog.txtRecNumber, Qt::Key_Return);
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.lastMessage(), QString::fromLatin1(message));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(w.position(), 3);
+        dialog.txtRecNumber->selectAll();
+        QTest::keyClicks(dialog.txtRecNumber, QStringLiteral("7"));
+        QTest::keyClick(dialog.txtRecNumber, Qt::Key_Return);
+        EXPECT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.position(), 6);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
 }
 
 // ---- Print Current ---------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "common/IndiciaFormsFixture.h"
 #include "common/TestSupport.h"
+#include "common/TypingSupport.h"
 #include "foundation/Errors.h"
 #include "foundation/modMorvelantSettings.h"
 #include "objects/TextBoxTestSupport.h"
@@ -301,6 +302,34 @@ TEST(IndiciaDialog, PreviewPutsTheNumbersTopAtItsFractionAndTheNumberTakesDigits
     const QImage preview = dialog.previewImage();
     ASSERT_FALSE(preview.isNull());
     EXPECT_DOUBLE_EQ(dialog.previewNumberPosition().y(), preview.height() - preview.height() * 0.25);
+}
+
+// The customer number edits as any text box does, refuses a paste or a drop of anything but digits and
+// the point, and Enter is OK with the number shown. A number stored with other characters stays editable.
+TEST(IndiciaDialog, TheNumberEditsWithDeleteRefusesPastedLettersAndTakesEnterAsOk)
+{
+    testsupport::ScopedRegistry registry;
+    formstest::FormsFolder folder(kForms);
+    indicia::IndiciaForms forms = folder.forms();
+    World w;
+    w.state.IndiciaRecord.LANGUAGE = "EN";
+    w.state.IndiciaRecord.MAILTYPE = "Lettermail";
+    w.state.IndiciaRecord.CPCNUMBER = "AB-12";
+    frmIndicia dialog(w.state, forms);
+    dialog.show();
+    QLineEdit* box = dialog.txtCPCNumber;
+    ASSERT_EQ(box->text(), "AB-12");
+    box->setCursorPosition(1);
+    typing::pressDelete(box);
+    EXPECT_EQ(box->text(), "A-12");
+    EXPECT_EQ(typing::deleteAt(box, "1234", 0), "234");
+    EXPECT_EQ(typing::deleteAt(box, "254", 1), "24");
+    EXPECT_EQ(typing::pasteOver(box, "AB-12"), "24");
+    EXPECT_EQ(typing::dropAtEnd(box, "x9"), "24");
+    EXPECT_EQ(typing::pasteOver(box, "1234567"), "1234567");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(w.state.IndiciaRecord.CPCNUMBER, "1234567");
 }
 
 // Once in the program run: neither the dialog opened again nor the canvas drawn after it repeats it.

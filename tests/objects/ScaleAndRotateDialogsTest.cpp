@@ -3,6 +3,7 @@
 #include "objects/frmScaleGraphic.h"
 
 #include "common/FakeWindows.h"
+#include "common/TypingSupport.h"
 #include "document/AppState.h"
 
 #include <QLineEdit>
@@ -291,3 +292,56 @@ TEST_F(RotateDialogTest, TheLeavingMessageStaysEnglishWhileOKsFollowsTheLanguage
 }
 
 } // namespace
+
+// ---- keys and pastes in the number boxes ------------------------------------------------------------
+
+// Delete edits as in any text box, a paste or a drop that would bring letters or signs in is refused
+// whole, and Enter is OK with what the box holds.
+TEST_F(RotateDialogTest, NumberBoxesEditWithDeleteRefusePastedLettersAndTakeEnterAsOk)
+{
+    enum Box { ScaleX, ScaleY, Angle };
+    for (Box which : {ScaleX, ScaleY, Angle}) {
+        SCOPED_TRACE(which);
+        picture(0) = ObjectRect{0, 0, 1, 1};
+        std::unique_ptr<QDialog> dialog;
+        QLineEdit* box = nullptr;
+        if (which == Angle) {
+            auto* d = new frmRotateText(state, 1);
+            box = d->txtAngle;
+            dialog.reset(d);
+        } else {
+            auto* d = new frmScaleGraphic(state, 0);
+            box = which == ScaleX ? d->txtScaleX : d->txtScaleY;
+            dialog.reset(d);
+        }
+        dialog->show();
+        box->setFocus();
+        EXPECT_EQ(typing::deleteAt(box, "1234", 0), "234");
+        EXPECT_EQ(typing::deleteAt(box, "254", 1), "24");
+        for (const char* refused : {"AB-12", "x-1", "-5"}) EXPECT_EQ(typing::pasteOver(box, refused), "24") << refused;
+        EXPECT_EQ(typing::dropAtEnd(box, "7a"), "24");
+        EXPECT_EQ(typing::pasteOver(box, "30"), "30");
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        if (which == Angle) {
+            EXPECT_EQ(state.RotateTexts[1].ANGLE, 30.0f);
+        } else {
+            EXPECT_DOUBLE_EQ(picture(0).Width, which == ScaleX ? 0.3 : 1.0);
+            EXPECT_DOUBLE_EQ(picture(0).Height, which == ScaleY ? 0.3 : 1.0);
+        }
+    }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A value the program put in the box stays editable even where it holds what no key types.
+TEST_F(RotateDialogTest, AShownNegativeAngleCanBeCorrected)
+{
+    state.RotateTexts[1].ANGLE = -45;
+    frmRotateText d(state, 1);
+    d.show();
+    ASSERT_EQ(d.txtAngle->text(), "-45");
+    d.txtAngle->setCursorPosition(2);
+    typing::pressDelete(d.txtAngle);
+    EXPECT_EQ(d.txtAngle->text(), "-4");
+    EXPECT_EQ(typing::pasteOver(d.txtAngle, "-x"), "-4");
+}

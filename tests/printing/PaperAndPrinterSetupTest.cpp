@@ -4,6 +4,7 @@
 #include "common/FakeWindows.h"
 #include "common/StandInPrinters.h"
 #include "common/TestSupport.h"
+#include "common/TypingSupport.h"
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
 #include "foundation/modUtils.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -116,6 +118,30 @@ TEST(PaperSetup, UserSizePrinterShowsTheDocumentSizeAndStoresThePageAsReadBack)
     EXPECT_DOUBLE_EQ(w.doc.picture1Width, 6.5);
     EXPECT_DOUBLE_EQ(w.doc.picture1Height, 3.625);
     EXPECT_TRUE(w.doc.calls.contains("Form_Resize()"));
+}
+
+// Delete edits the size boxes, a paste or a drop of letters is refused whole, and Enter (the dialog has
+// no default button) applies nothing; OK then stores what the boxes show.
+TEST(PaperSetup, SizeBoxesEditWithDeleteAndRefusePastedLetters)
+{
+    PaperWorld w("A");
+    frmCustomPaperSize& d = w.open();
+    d.show();
+    EXPECT_EQ(typing::deleteAt(d.txtWidth, "19.5", 0), "9.5");
+    EXPECT_EQ(typing::deleteAt(d.txtHeight, "41.125", 1), "4.125");
+    for (QLineEdit* box : {d.txtWidth, d.txtHeight}) {
+        const QString before = box->text();
+        for (const char* refused : {"AB", "x9", "-4"}) EXPECT_EQ(typing::pasteOver(box, refused), before) << refused;
+        EXPECT_EQ(typing::dropAtEnd(box, "in"), before);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_FALSE(d.applied());
+        EXPECT_TRUE(d.isVisible());
+    }
+    d.cmdOK_Click();
+    EXPECT_TRUE(d.applied());
+    EXPECT_TRUE(w.dialogs.messages.empty()) << w.messages().join('|').toStdString();
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 13680);
+    EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, 5940);
 }
 
 // The boxes show the design's envelope, not the largest paper the printer is given while the dialog is

@@ -1,5 +1,6 @@
 // The print options and the print dialog offscreen, answered from inside their modal loops.
 #include "PrintingTestSupport.h"
+#include "common/TypingSupport.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
 #include "printing/frmPrintOptions.h"
@@ -81,6 +82,53 @@ TEST(PrintOptions, SecondsBoxTakesAtMostFiveDigits)
     EXPECT_FALSE(d.Text1_KeyPress('a'));
     d.Text1->setText("12345");
     EXPECT_FALSE(d.Text1_KeyPress('6'));
+}
+
+// At its full five digits the box still takes Backspace, Delete and a digit typed over a selection; a
+// paste that is no digits or too long is refused whole; Enter continues and Esc cancels, as elsewhere.
+TEST(PrintOptions, FullSecondsBoxIsCorrectedFromTheKeyboardAndEnterAndEscActAsElsewhere)
+{
+    for (bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "Esc");
+        DialogWorld w;
+        w.openRecords();
+        printing::PrinterOptions o;
+        o.PauseAfterMatch = true;
+        frmPrintOptions::getPrinterOptions(w.state, o, {}, [&](frmPrintOptions& d) {
+            d.optCont->click();
+            d.chkPrintPause->click();
+            d.cmbColNames->setEditText("BAG");
+            d.txtSearch->setText("x");
+            d.optSeconds->setChecked(true);
+            QLineEdit* box = d.Text1;
+            box->setFocus();
+            box->setText("12345");
+            QTest::keyClick(box, Qt::Key_Backspace);
+            EXPECT_EQ(box->text(), "1234");
+            EXPECT_EQ(typing::deleteAt(box, "12345", 0), "2345");
+            EXPECT_EQ(typing::deleteAt(box, "12345", 2), "1245");
+            box->setText("12345");
+            box->setSelection(4, 1);
+            QTest::keyClicks(box, "9");
+            EXPECT_EQ(box->text(), "12349");
+            QTest::keyClicks(box, "8");
+            EXPECT_EQ(box->text(), "12349"); // full
+            for (const char* refused : {"9x", "123456", "1.5"}) EXPECT_EQ(typing::pasteOver(box, refused), "12349") << refused;
+            EXPECT_EQ(typing::pasteOver(box, "45"), "45");
+            QTest::keyClick(box, enter ? Qt::Key_Return : Qt::Key_Escape);
+            if (d.isVisible()) d.cmdCancel_Click(); // the key did nothing
+        });
+        EXPECT_TRUE(w.dialogs.messages.empty());
+        if (enter) {
+            EXPECT_EQ(o.PrintMode, 201);
+            EXPECT_TRUE(o.PausePrint);
+            EXPECT_EQ(o.PauseSeconds, 45);
+            EXPECT_EQ(Settings(w.state.registry).GetPauseTime(), 45);
+        } else {
+            EXPECT_EQ(o.PrintMode, 200);
+            EXPECT_EQ(Settings(w.state.registry).GetPauseTime(), 60);
+        }
+    }
 }
 
 struct ContinueCase {
