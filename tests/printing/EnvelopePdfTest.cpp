@@ -16,6 +16,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using doctest::field;
 using doctest::newLine;
 using doctest::unit;
@@ -23,6 +25,28 @@ using doctest::unit;
 namespace {
 
 constexpr double Pt = 72; // points per inch
+
+// Prints the design of `w` once as a #10 envelope lying landscape on the PDF printer, into
+// OUT/BASE-1.pdf; `measure` then reads the printer's own font measures. False without a printer.
+bool printNo10Envelope(printtest::PrintWorld& w, const QString& out, const QString& base,
+                       const std::function<void(PrinterTarget&)>& measure = {})
+{
+    platform::PrinterCatalog catalog(platform::PrinterSystemList{}, out);
+    platform::PrinterDevice* device = catalog.current();
+    if (!device) return false;
+    device->setPdfBaseName(base);
+    device->setPaperSize(20);
+    device->setOrientation(2);
+    PrinterTarget target(*device);
+    w.printer.setTarget(&target);
+    w.printer.SortByTop();
+    qint16 mode = 201;
+    w.printer.DoPrint(mode);
+    target.EndDoc();
+    w.printer.setTarget(nullptr);
+    if (measure) measure(target);
+    return true;
+}
 
 TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
 {
@@ -74,18 +98,16 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
     w.state.Barcodes[0].FONTNAME = "StrovixUSPSmed";
     w.design.barcodeFonts[0] = {"StrovixUSPSmed", 12};
 
-    platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
-    platform::PrinterDevice* device = catalog.current();
-    ASSERT_NE(device, nullptr);
-    device->setPdfBaseName("envelope");
-    device->setPaperSize(20);
-    device->setOrientation(2);
-    PrinterTarget target(*device);
-    w.printer.setTarget(&target);
-    w.printer.SortByTop();
-    qint16 mode = 201;
-    w.printer.DoPrint(mode);
-    target.EndDoc();
+    // Line heights as the printer measures them.
+    double line8 = 0, line12 = 0;
+    ASSERT_TRUE(printNo10Envelope(w, dir.filePath("out"), "envelope", [&](PrinterTarget& target) {
+        target.setScaleMode(5);
+        target.setFontName("Liberation Sans");
+        target.setFontSize(8);
+        line8 = target.TextHeight("I") * Pt;
+        target.setFontSize(12);
+        line12 = target.TextHeight("I") * Pt;
+    }));
 
     const QString pdf = dir.filePath("out/envelope-1.pdf");
     ASSERT_TRUE(QFile::exists(pdf)) << QDir(dir.filePath("out")).entryList().join(",").toStdString();
@@ -93,14 +115,6 @@ TEST(EnvelopePdf, RecordTwoLandsAtItsDesignPlaces)
     ASSERT_EQ(sizes.size(), 1u);
     EXPECT_NEAR(sizes[0].width(), 684, 0.5);
     EXPECT_NEAR(sizes[0].height(), 297, 0.5);
-
-    // Line heights as the printer measures them.
-    target.setScaleMode(5);
-    target.setFontName("Liberation Sans");
-    target.setFontSize(8);
-    const double line8 = target.TextHeight("I") * Pt;
-    target.setFontSize(12);
-    const double line12 = target.TextHeight("I") * Pt;
 
     const auto words = pdfread::words(pdf);
     auto find = [&](const QString& text) -> const pdfread::Word* {
@@ -287,25 +301,15 @@ struct AddressPdf {
     {
         w.place(ControlKind::rtBox, 0, 1, 1, 6, 1.5);
         w.state.TextBoxes[0].Units = std::move(units);
-        platform::PrinterCatalog catalog(platform::PrinterSystemList{}, dir.filePath("out"));
-        platform::PrinterDevice* device = catalog.current();
-        if (!device) return {};
-        device->setPdfBaseName("address");
-        device->setPaperSize(20);
-        device->setOrientation(2);
-        PrinterTarget target(*device);
-        w.printer.setTarget(&target);
-        w.printer.SortByTop();
-        qint16 mode = 201;
-        w.printer.DoPrint(mode);
-        target.EndDoc();
-        w.printer.setTarget(nullptr);
-        target.setScaleMode(5);
-        target.setFontName("Liberation Sans");
-        for (auto [size, line] : {std::pair{8, &line8}, {12, &line12}, {16, &line16}}) {
-            target.setFontSize(size);
-            *line = target.TextHeight("I") * Pt;
-        }
+        const bool printed = printNo10Envelope(w, dir.filePath("out"), "address", [this](PrinterTarget& target) {
+            target.setScaleMode(5);
+            target.setFontName("Liberation Sans");
+            for (auto [size, line] : {std::pair{8, &line8}, {12, &line12}, {16, &line16}}) {
+                target.setFontSize(size);
+                *line = target.TextHeight("I") * Pt;
+            }
+        });
+        if (!printed) return {};
         const QString pdf = dir.filePath("out/address-1.pdf");
         return QFile::exists(pdf) ? pdf : QString();
     }
