@@ -1196,6 +1196,11 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         // The design window stays up while the job is read: hiding and showing it again would take a
         // design that is kept back to its first record.
         NewDocument(state);
+        // The data whose record the counter named are set aside with the design: from here on (the
+        // warnings of the reconnection included) the counter shows the template, as after a new job,
+        // whether or not the job's own data open. A job that is not taken puts the record back.
+        state.DocumentState.TemplateMode = true;
+        if (state.designWindow) state.designWindow->setTxtRecNum(QStringLiteral("Template"));
 
         // A slot without an ACTIVE row is hidden, whatever the job opened before showed.
         state.TextBoxActive.fill(false);
@@ -1249,10 +1254,6 @@ bool loadJob(AppState& state, const QString& path, const JobServices& services)
         state.DocumentState.DocumentOpen = true;
         state.DocumentState.JobFileName = path;
         held.reset(); // the job has taken the design's place
-        // The data whose record the counter named went with the design; the job shows its template, as
-        // a new job does, whether or not its own data opened.
-        state.DocumentState.TemplateMode = true;
-        d.setTxtRecNum(QStringLiteral("Template"));
         mainWindow(state).setCaption(path + QStringLiteral(" - ") + AppName());
         // The job is read whole by now: a record that cannot be shown (a reader failing on it)
         // is reported, but the job stays open under its name.

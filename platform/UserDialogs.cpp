@@ -275,6 +275,7 @@ std::optional<QColor> QtUserDialogs::chooseColor(const QColor& initial)
 int FakeUserDialogs::messageBox(const QString& text, int buttonsAndIcon, const QString& title)
 {
     messages.push_back({text, buttonsAndIcon, title});
+    if (whileAsked) whileAsked(text);
     if (!messageAnswers.empty()) {
         const int a = messageAnswers.front();
         messageAnswers.pop_front();
@@ -301,6 +302,7 @@ static std::optional<T> pop(std::deque<std::optional<T>>& q)
 std::optional<QString> FakeUserDialogs::inputBox(const QString& prompt, const QString& title, const QString&)
 {
     inputs.emplace_back(prompt, title);
+    if (whileAsked) whileAsked(prompt);
     return pop(inputAnswers);
 }
 

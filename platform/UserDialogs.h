@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -107,6 +108,8 @@ public:
     std::deque<std::optional<FileChoice>> fileAnswers;
     std::deque<std::optional<FontChoice>> fontAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
+    // Runs while each message or question is up, with its text: what the user sees behind it.
+    std::function<void(const QString& text)> whileAsked;
 
     int messageBox(const QString& text, int buttonsAndIcon, const QString& title) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;

@@ -588,9 +588,18 @@ TEST_F(OpeningFilesFlow, AJobWhoseDatabaseWasNotOpenedKeepsNamingIt)
             dialogs.inputs.clear();
             browsed.clear();
             if (!refusal.gone) dialogs.inputAnswers.push_back(refusal.answer);
+            // What the counter shows behind the password question and the refusal: the data it counted
+            // are no longer open by then (the question whether to replace the design comes before).
+            QStringList counterWhileAsked;
+            dialogs.whileAsked = [&](const QString& text) {
+                if (text == QLatin1String(kPrompt) || text.startsWith(QLatin1String(refusal.told)))
+                    counterWhileAsked << doc()->txtRecNum();
+            };
             open();
+            dialogs.whileAsked = nullptr;
             dialogs.inputAnswers.clear();
             if (refusal.gone) ASSERT_TRUE(QFile::rename(away, members));
+            EXPECT_EQ(counterWhileAsked, QStringList(refusal.gone ? 1 : 2, QStringLiteral("Template")));
             EXPECT_EQ(doc()->txtRecNum(), QStringLiteral("Template"));
             EXPECT_TRUE(state.DocumentState.TemplateMode);
             for (QPushButton* step : {doc()->cmdMoveFirst, doc()->cmdMovePrev, doc()->cmdMovePrevious5Percent,
