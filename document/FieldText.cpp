@@ -7,13 +7,10 @@ bool HasCurrentRecord(const engine::Recordset* rs)
     return rs && !rs->IsClosed() && !rs->BOF() && !rs->EOF();
 }
 
-bool FieldText(const engine::Recordset& rs, const QString& column, QString& text)
+namespace {
+// The field at `index` of the current record as text; false (and empty) when Null.
+bool textAt(const engine::Recordset& rs, int index, QString& text)
 {
-    const int index = rs.FieldIndex(column);
-    if (index < 0) {
-        (void)rs.Value(column); // the engine's own error for an unknown column
-        throw engine::DbError(engine::ErrItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(column));
-    }
     const QVariant raw = rs.Value(index);
     const QVariant merged = engine::MergeText(raw, rs.Fields().at(index).Type);
     if (!merged.isValid() || merged.isNull()) {
@@ -23,11 +20,24 @@ bool FieldText(const engine::Recordset& rs, const QString& column, QString& text
     text = merged.toString();
     return true;
 }
+} // namespace
+
+bool FieldText(const engine::Recordset& rs, const QString& column, QString& text)
+{
+    const int index = rs.FieldIndex(column);
+    if (index < 0) {
+        (void)rs.Value(column); // the engine's own error for an unknown column
+        throw engine::DbError(engine::ErrItemNotFound, QStringLiteral("Item not found in this collection: %1").arg(column));
+    }
+    return textAt(rs, index, text);
+}
 
 QString MergeFieldText(const engine::Recordset& rs, const QString& column)
 {
+    // Looked up once: this runs for every field of every envelope of a run.
     QString text;
-    if (HasColumn(rs, column)) FieldText(rs, column, text);
+    const int index = rs.FieldIndex(column);
+    if (index >= 0) textAt(rs, index, text);
     return text;
 }
 

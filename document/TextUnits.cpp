@@ -209,11 +209,7 @@ int FindUnitAtPosition(const AppState& state, int n, int position, int& unitEnd)
 bool FieldExists(const AppState& state, const QString& name)
 {
     const engine::Recordset* rs = state.MergeRecordset.get();
-    if (!rs) return false;
-    const QString wanted = name.toUpper();
-    for (const engine::Field& f : rs->Fields())
-        if (f.Name.toUpper() == wanted) return true;
-    return false;
+    return rs && design::HasColumn(*rs, name);
 }
 
 QStringList CheckFieldMarkers(const AppState& state)

@@ -227,8 +227,8 @@ void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, floa
 double TextBoxLayout::unitAscent(qint16 n, int i)
 {
     const TextUnit& u = unitsOf(n).at(i);
-    if (u.FONTSIZE < 1 || !sameAscentFont(u)) {
-        if (u.FONTSIZE < 1) return m_target.TextAscent();
+    if (u.FONTSIZE < 1) return m_target.TextAscent();
+    if (!sameAscentFont(u)) {
         m_ascentFont = AscentFont{u.FONTNAME, u.FONTSIZE, u.FONTBOLD, u.FONTITALIC};
         m_ascent = m_target.TextAscent();
     }
@@ -257,15 +257,14 @@ double TextBoxLayout::lineAscent(qint16 n, int firstUnit, int lineEnd, bool temp
         const TextUnit& u = units[size_t(i)];
         if (u.FONTSIZE < 1) {
             if (current < 0) current = p.TextAscent();
-        } else if (sameAscentFont(u)) {
-            current = m_ascent; // most boxes keep one font: measured once
-        } else {
+            return current;
+        }
+        // Most boxes keep one font: it is set and measured once.
+        if (!sameAscentFont(u)) {
             if (!saved) saved.emplace(p);
             CopyFontToPrinter(p, n, i);
-            current = m_ascent = p.TextAscent();
-            m_ascentFont = AscentFont{u.FONTNAME, u.FONTSIZE, u.FONTBOLD, u.FONTITALIC};
         }
-        return current;
+        return current = unitAscent(n, i);
     };
     bool blank = true; // the line's blank mark is the printing pass's to set
     double ascent = 0, centreAscent = 0;
