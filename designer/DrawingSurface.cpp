@@ -27,7 +27,7 @@ void PictureSurface::setDpi(double dpi)
 {
     if (dpi <= 0 || dpi == m_dpi) return;
     m_dpi = dpi;
-    setTwipsGeometry(m_left, m_top, m_width, m_height);
+    layOut();
 }
 
 void PictureSurface::setBackColor(const QColor& color)
@@ -42,9 +42,22 @@ void PictureSurface::setTwipsGeometry(double left, double top, double width, dou
     m_top = top;
     m_width = std::max(0.0, width);
     m_height = std::max(0.0, height);
+    m_drop = 0;
+    layOut();
+}
+
+void PictureSurface::setShownDrop(double twips)
+{
+    if (twips == m_drop) return;
+    m_drop = twips;
+    layOut();
+}
+
+void PictureSurface::layOut()
+{
     const double k = m_dpi / 1440.0;
-    const int x = designmath::widgetPixels(left * k);
-    const int y = designmath::widgetPixels(top * k);
+    const int x = designmath::widgetPixels(m_left * k);
+    const int y = designmath::widgetPixels((m_top + m_drop) * k);
     const int w = designmath::widgetPixels(m_width * k);
     const int h = designmath::widgetPixels(m_height * k);
     setGeometry(x, y, std::max(w, 0), std::max(h, 0));

@@ -20,6 +20,10 @@ public:
 
     // Geometry in twips within the parent surface; the widget is laid out in pixels from it.
     void setTwipsGeometry(double left, double top, double width, double height);
+    // Shows the box this many twips below its place (a barcode below an address that runs past its box,
+    // for the record shown); the place itself stays. A new geometry puts it back in place.
+    void setShownDrop(double twips);
+    double shownDrop() const { return m_drop; }
     double leftTwips() const { return m_left; }
     double topTwips() const { return m_top; }
     double widthTwips() const { return m_width; }
@@ -40,8 +44,10 @@ protected:
 
 private:
     void ensureImage();
+    void layOut();
     double m_dpi;
     double m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    double m_drop = 0;
     QColor m_backColor = QColor(0xC0, 0xC0, 0xC0);
     QImage m_image;
     QPainter* m_painter = nullptr;

@@ -118,6 +118,38 @@ void RichTextBox::setDpi(double dpi)
 
 // ---------------------------------------------------------------------------------------------------
 
+namespace {
+// A transparent layer over the page that follows its size.
+class OverflowView : public QWidget {
+public:
+    OverflowView(QWidget* page, std::function<void(QPainter&)> paint) : QWidget(page), m_paint(std::move(paint))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(page->rect());
+        page->installEventFilter(this);
+        show();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setClipRect(event->rect());
+        m_paint(painter);
+    }
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
+} // namespace
+
 frmDocument::frmDocument(AppState& ctx, QWidget* parent, double dpi) : QWidget(parent), m_ctx(ctx)
 {
     if (dpi <= 0) {
@@ -183,6 +215,16 @@ void frmDocument::build()
         m_rtBox[i]->drawFace = [this, i](IDrawingTarget& target) { drawRtBoxFace(i, target); };
         m_rtBox[i]->hide();
     }
+    // Above every object of the page and deaf to the mouse: clicks reach what lies beneath.
+    m_overflowView = new OverflowView(Picture1, [this](QPainter& painter) {
+        for (const Overflow& o : m_overflow) {
+            painter.save();
+            painter.setClipRegion(o.outside);
+            painter.drawImage(o.at, o.image);
+            painter.restore();
+        }
+    });
+    m_overflowView->setObjectName(QStringLiteral("textOverflow"));
     picTopBox = surfaceOn(Picture1, QStringLiteral("picTopBox"), Qt::black);
     picRightBox = surfaceOn(Picture1, QStringLiteral("picRightBox"), Qt::black);
     picBottomBox = surfaceOn(Picture1, QStringLiteral("picBottomBox"), Qt::black);
@@ -702,6 +744,7 @@ void frmDocument::showRunRecord()
     // when it is restored, rather than for every page.
     m_barcodesBehindRun = m_hiddenByMinimise || isHidden();
     if (!m_barcodesBehindRun) drawBarcodes();
+    refreshOverflow();
 }
 
 void frmDocument::drawBarcodes()
@@ -711,6 +754,7 @@ void frmDocument::drawBarcodes()
         m_pBarcode[i]->Cls();
         if (services.doDisplay) services.doDisplay(i);
         else if (m_ctx.objectEditors) m_ctx.objectEditors->doDisplay(i);
+        dropBarcodeBelowAddress(i);
     }
 }
 
@@ -780,6 +824,7 @@ void frmDocument::drawDocumentOnce()
         if (services.DrawIndicia) services.DrawIndicia();
         else drawIndicia();
     }
+    refreshOverflow();
 }
 
 bool frmDocument::eventFilter(QObject* watched, QEvent* event)
@@ -1085,17 +1130,82 @@ void frmDocument::eraseObject(ControlKind kind, int i)
 
 void frmDocument::drawRtBoxFace(int i, IDrawingTarget& target)
 {
+    layRecordFace(i, target, 0, true);
+}
+
+render::TextBoxLayout::Extent frmDocument::layRecordFace(int i, IDrawingTarget& target, double left, bool draw)
+{
     target.setScaleMode(1);
     render::TextBoxLayout layout(m_ctx, target);
     layout.completeUnits = false; // drawing leaves the design as it is
     layout.reportFailures = false;
-    float left = 0;
+    layout.draw = draw;
+    float boxLeft = static_cast<float>(left);
     float width = static_cast<float>(m_rtBox.at(i)->widthTwips());
     double top = 0;
     qint16 n = static_cast<qint16>(i);
     bool templateMode = m_ctx.DocumentState.TemplateMode || !m_ctx.MergeRecordset;
     bool success = false;
-    layout.newPrintRTBox(left, top, width, n, templateMode, success);
+    layout.newPrintRTBox(boxLeft, top, width, n, templateMode, success);
+    render::TextBoxLayout::Extent extent = layout.extent();
+    extent.left -= left;
+    extent.right -= left;
+    return extent;
+}
+
+frmDocument::Overflow frmDocument::textOverflow(int i) const
+{
+    const RichTextBox* box = m_rtBox.at(i);
+    if (box->isHidden() || !box->showsFace()) return {};
+    auto* self = const_cast<frmDocument*>(this);
+    ImageSurface measure(1, 1, m_dpi);
+    const render::TextBoxLayout::Extent ink = self->layRecordFace(i, measure, 0, false);
+    const double width = box->widthTwips(), height = box->heightTwips();
+    if (!ink.inked || (ink.left >= 0 && ink.right <= width && ink.inkBottom <= height)) return {};
+    // Whole pixels left of the box, so that the text lands on the very pixels the box's own face
+    // puts it on.
+    const double k = m_dpi / 1440.0;
+    const int leftPx = static_cast<int>(std::floor(std::min(0.0, ink.left) * k));
+    const int rightPx = static_cast<int>(std::ceil(std::max(width, ink.right) * k)) + 1;
+    const int bottomPx = static_cast<int>(std::ceil(std::max(height, ink.inkBottom) * k)) + 1;
+    ImageSurface surface((rightPx - leftPx) / k, bottomPx / k, m_dpi, Qt::transparent, devicePixelRatioF());
+    // Text that lies outside its box shows in red: the page will carry it there.
+    surface.setForeColor(QColor(0xC0, 0, 0));
+    self->layRecordFace(i, surface, -leftPx / k, true);
+    surface.endPainting();
+    Overflow o;
+    o.image = surface.image();
+    o.at = box->pos() + QPoint(leftPx, 0);
+    o.outside = QRegion(QRect(o.at, QSize(rightPx - leftPx, bottomPx))).subtracted(QRegion(box->geometry()));
+    return o;
+}
+
+void frmDocument::refreshOverflow()
+{
+    m_overflow.clear();
+    for (int i = 0; i < 12; ++i) {
+        Overflow o = textOverflow(i);
+        if (!o.image.isNull()) m_overflow.push_back(std::move(o));
+    }
+    m_overflowView->setGeometry(Picture1->rect());
+    m_overflowView->raise();
+    m_overflowView->update();
+}
+
+void frmDocument::dropBarcodeBelowAddress(int i)
+{
+    PictureSurface* bar = m_pBarcode.at(i);
+    double drop = 0;
+    const BarcodeRecord& record = m_ctx.Barcodes[i];
+    if (record.POSITION == 2 && record.TEXTBOXINDEX >= 0 && record.TEXTBOXINDEX < 12) {
+        RichTextBox* box = m_rtBox.at(record.TEXTBOXINDEX);
+        if (!box->isHidden() && box->showsFace()) {
+            ImageSurface measure(1, 1, m_dpi);
+            const render::TextBoxLayout::Extent ink = layRecordFace(record.TEXTBOXINDEX, measure, 0, false);
+            drop = std::max(0.0, ink.inkBottom - box->heightTwips());
+        }
+    }
+    bar->setShownDrop(drop);
 }
 
 void frmDocument::setRtBoxDocument(int i, const QTextDocument& document)

@@ -9,13 +9,16 @@
 #include "designer/DrawingSurface.h"
 #include "render/IndiciaRenderer.h"
 #include "render/ObjectRenderers.h"
+#include "render/TextBoxLayout.h"
 #include "foundation/WindowInterfaces.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QTextEdit>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -292,6 +295,19 @@ public:
     // Text box i for the current record, laid out by the printer's line layout onto the target in
     // twips from the box's top-left corner; what the box on the page shows in the record view.
     void drawRtBoxFace(int index, IDrawingTarget& target);
+    // The same layout with the box's left edge at `left` twips on the target, drawn or only measured;
+    // where its text went, in twips from the box's top-left corner.
+    render::TextBoxLayout::Extent layRecordFace(int index, IDrawingTarget& target, double left, bool draw);
+    // What the record shown prints of text box i outside the box, as the page shows it: an image and
+    // where it goes on the page, the box's own area left clear. Null when the text fits.
+    struct Overflow {
+        QImage image;
+        QPoint at;       // the image's top-left corner on the page, in pixels
+        QRegion outside; // the page pixels outside the box that the image may cover
+    };
+    Overflow textOverflow(int index) const;
+    // The overflowing text of every box shown with a record, drawn over the page.
+    QWidget* overflowView() const { return m_overflowView; }
     // Runs one rotated text's drawing; a failure is reported with the renderer's tag and draws nothing more.
     void guardRotatedText(const std::function<void()>& draw);
     QImage picture(int index) const { return m_pictures.at(index); }
@@ -359,6 +375,10 @@ private:
     void showNavigationError(const QString& description);
     void drawDocumentOnce();
     void drawBarcodes(); // from the current record
+    // A barcode below an address whose record runs past its box is shown below the record's lines.
+    void dropBarcodeBelowAddress(int index);
+    // The text boxes' overflow drawn again for the record now shown.
+    void refreshOverflow();
     // The counter, its colour and the step buttons for the table as it stands.
     designmath::NavState showNavigation();
     int recordStepNow(const engine::Recordset& rs);
@@ -383,6 +403,8 @@ private:
     std::array<PictureSurface*, 8> m_picHandle{};
     std::array<PictureSurface*, 9> m_picLine{};
     std::array<QImage, 5> m_pictures{};
+    QWidget* m_overflowView = nullptr;
+    std::vector<Overflow> m_overflow;
     QString m_pictureError;
     int m_mousePointer = 0;
     CanvasDrag m_drag;

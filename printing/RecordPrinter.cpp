@@ -10,6 +10,7 @@
 #include "render/FontCopy.h"
 #include "render/IPrinterTarget.h"
 #include "render/RenderUnits.h"
+#include "render/TextBoxLayout.h"
 
 #include <algorithm>
 
@@ -154,6 +155,7 @@ void RecordPrinter::DoPrint(qint16& mode)
         }
     }
 
+    m_boxBottoms.fill(std::nullopt);
     for (int i = 0; i < design::TextBoxCount; ++i) {
         if (!w.isObjectVisible(ControlKind::rtBox, i)) continue;
         if ((mode == 203 && !StaticTextBox[i]) || (mode == 204 && StaticTextBox[i])) continue;
@@ -175,11 +177,15 @@ void RecordPrinter::DoPrint(qint16& mode)
         // set) has no text to print: the design window shows it empty, and the envelope carries nothing
         // for it.
         if (m_state.Barcodes[i].FONTNAME.isEmpty()) continue;
+        // A template page stands for every piece: bars merged from the record shown would give them all
+        // one customer's routing.
+        if (mode == 202 && !design::FieldMarkerColumns(m_state.Barcodes[i].TEXT).isEmpty()) continue;
         const ObjectRect g = w.geometry(ControlKind::pBarcode, i);
+        const double y = PrintY(g.Top) + belowAddressDrop(i, mode == 202);
         p.setScaleMode(unit);
         CopyFontAttributes(p, w.barcodeFont(i));
         p.setCurrentX(g.Left);
-        p.setCurrentY(PrintY(g.Top));
+        p.setCurrentY(y);
         // Without a record there is nothing to encode; the run goes on with the next object.
         if (!design::HasCurrentRecord(m_state.MergeRecordset.get())) continue;
         const QString text = p.FontName() == QLatin1String("USPSIMBStandard") ? GetIMBarcodeText(m_state, i, true)
@@ -188,6 +194,30 @@ void RecordPrinter::DoPrint(qint16& mode)
         // mailing without its bars must not go out with digits in their place.
         RenderBarcode(p, p.FontName(), p.FontSize(), text, m_state.Language);
     }
+}
+
+double RecordPrinter::belowAddressDrop(int barcode, bool templateMode)
+{
+    const BarcodeRecord& record = m_state.Barcodes[barcode];
+    if (record.POSITION != 2 || record.TEXTBOXINDEX < 0 || record.TEXTBOXINDEX >= design::TextBoxCount) return 0;
+    const int box = record.TEXTBOXINDEX;
+    IDesignWindow& w = design();
+    if (!w.isObjectVisible(ControlKind::rtBox, box)) return 0;
+    const ObjectRect g = w.geometry(ControlKind::rtBox, box);
+    const double top = PrintY(g.Top);
+    if (!m_boxBottoms[size_t(box)]) {
+        // The box did not print on this page (an overlay pass): its lines are laid out, not drawn.
+        render::TextBoxLayout layout(m_state, printerTarget());
+        layout.draw = false;
+        layout.reportFailures = false;
+        float left = float(g.Left), width = float(g.Width);
+        double at = top;
+        qint16 n = qint16(box);
+        bool success = false;
+        layout.newPrintRTBox(left, at, width, n, templateMode, success);
+        m_boxBottoms[size_t(box)] = layout.extent().inkBottom;
+    }
+    return std::max(0.0, *m_boxBottoms[size_t(box)] - (top + g.Height));
 }
 
 // ---- Purge page --------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "render/ObjectRenderers.h"
 
 #include <array>
+#include <optional>
 
 class IDrawingTarget;
 class IPrinterTarget;
@@ -85,11 +86,16 @@ private:
     IDesignWindow& design() const;
     IPrinterTarget& printerTarget() const;
     void showErrors();
+    // How far a barcode placed below an address moves down on this page: by as much as the box's
+    // printed lines run past its bottom.
+    double belowAddressDrop(int barcode, bool templateMode);
 
     AppState& m_state;
     platform::Clock& m_clock;
     IMonitorView* m_view;
     IPrinterTarget* m_target = nullptr;
+    // The bottom of each text box's last printed line on the page in hand (unset: not printed on it).
+    std::array<std::optional<double>, design::TextBoxCount> m_boxBottoms{};
 };
 
 } // namespace printing

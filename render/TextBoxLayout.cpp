@@ -33,27 +33,6 @@ QStringList valueLines(const QString& text)
     return lines;
 }
 
-// The target's font, to be put back after a measuring pass.
-struct SavedFont {
-    explicit SavedFont(const IDrawingTarget& p)
-        : name(p.FontName()), size(p.FontSize()), bold(p.FontBold()), italic(p.FontItalic()),
-          strikethru(p.FontStrikethru()), underline(p.FontUnderline())
-    {
-    }
-    void restore(IDrawingTarget& p) const
-    {
-        p.setFontName(name);
-        p.setFontSize(size);
-        p.setFontBold(bold);
-        p.setFontItalic(italic);
-        p.setFontStrikethru(strikethru);
-        p.setFontUnderline(underline);
-    }
-    QString name;
-    double size;
-    bool bold, italic, strikethru, underline;
-};
-
 // Only blanks count as nothing here, as the original's Trim saw it.
 bool blankText(const QString& text)
 {
@@ -104,123 +83,162 @@ void TextBoxLayout::SubstituteFields(const TextUnit& unit, bool templateMode, bo
     if (text != QLatin1String(" ")) lineBlank = false;
 }
 
-TextBoxLayout::Printed TextBoxLayout::measure(const QString& text) const
+TextBoxLayout::Font TextBoxLayout::currentFont() const
 {
     const IDrawingTarget& p = m_target;
-    Printed r;
-    const QStringList parts = valueLines(text);
-    for (int k = 0; k < parts.size(); ++k) {
-        const double w = p.TextWidth(parts[k]);
-        r.widest = std::max(r.widest, w);
-        r.height += p.TextHeight(parts[k]);
-        if (k == parts.size() - 1) r.lastWidth = w;
-    }
-    return r;
+    return Font{p.FontName(), p.FontSize(), p.FontBold(), p.FontItalic(), p.FontStrikethru(), p.FontUnderline()};
 }
 
-TextBoxLayout::Printed TextBoxLayout::printAt(const QString& text, double x, double y, double ascent)
+void TextBoxLayout::setFont(const Font& font)
 {
-    // A value holding line breaks prints each later line from where the value began, whatever its
-    // justification; the printer's own line break would go back to the page's left edge. Its first line
-    // stands on the line's baseline, however large the other units of the line are.
     IDrawingTarget& p = m_target;
-    Printed r;
-    const QStringList parts = valueLines(text);
-    const double drop = std::max(0.0, m_lineAscent - ascent);
-    double lineY = y + drop;
-    r.height = drop;
-    for (int k = 0; k < parts.size(); ++k) {
-        const QString& part = parts[k];
-        const double w = p.TextWidth(part);
-        const double h = p.TextHeight(part);
-        p.setCurrentX(x);
-        p.setCurrentY(lineY);
-        if (!part.isEmpty()) p.Print(part, false);
-        r.widest = std::max(r.widest, w);
-        r.height += h;
-        if (k == parts.size() - 1)
-            r.lastWidth = w;
-        else
-            lineY += h;
-    }
-    return r;
+    if (currentFont() == font) return;
+    p.setFontName(font.name);
+    p.setFontSize(font.size);
+    p.setFontBold(font.bold);
+    p.setFontItalic(font.italic);
+    p.setFontStrikethru(font.strikethru);
+    p.setFontUnderline(font.underline);
 }
 
-void TextBoxLayout::printLeft(qint16 n, int unit, float& x, double& y, float& lineHeight, bool templateMode,
-                              bool& lineBlank, bool upper)
+std::vector<TextBoxLayout::Row> TextBoxLayout::measureLine(qint16 n, int firstUnit, int lineEnd, bool templateMode,
+                                                           bool upper, bool& lineBlank)
 {
     IDrawingTarget& p = m_target;
-    p.setCurrentX(x);
-    p.setCurrentY(y);
-    CopyFontToPrinter(p, n, unit);
+    const std::vector<TextUnit>& units = unitsOf(n);
+    std::vector<Row> rows(1);
+    merge::Align reached = merge::Align::Left;
     QString text;
-    SubstituteFields(unitsOf(n).at(unit), templateMode, lineBlank, upper, text);
-    const Printed r = printAt(text, x, y, unitAscent(n, unit));
-    x += float(r.lastWidth);
-    if (r.height > lineHeight) lineHeight = float(r.height);
+    for (int i = firstUnit; i < lineEnd; ++i) {
+        reached = merge::JoinPart(reached, units[size_t(i)].JUSTIFICATION);
+        CopyFontToPrinter(p, n, i);
+        SubstituteFields(units[size_t(i)], templateMode, lineBlank, upper, text);
+        Piece piece;
+        piece.unit = i;
+        piece.part = reached;
+        piece.font = currentFont();
+        piece.ascent = unitAscent(n, i);
+        piece.height = p.TextHeight(QString());
+        const QStringList lines = valueLines(text);
+        for (qsizetype k = 0; k < lines.size(); ++k) {
+            if (k > 0) rows.emplace_back();
+            piece.text = lines[k];
+            piece.width = p.TextWidth(piece.text);
+            piece.continues = k > 0;
+            rows.back().pieces.push_back(piece);
+        }
+    }
+    for (Row& row : rows) settleRow(row, rows.size() == 1);
+    return rows;
 }
 
-void TextBoxLayout::printRight(qint16 n, int lineEnd, float& rightEdge, double& y, float& lineHeight, int firstUnit,
-                               bool templateMode, bool& lineBlank, bool upper)
+void TextBoxLayout::settleRow(Row& row, bool onlyRow)
 {
-    IDrawingTarget& p = m_target;
-    const std::vector<TextUnit>& units = unitsOf(n);
-    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
-    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
-    // The right part is measured first and then drawn from its left end in unit order, so that it reads
-    // as one run ending at the edge. Blank units after its last printed one take no room there.
-    struct Piece {
-        int unit;
-        QString text;
-        double width;
-    };
-    std::vector<Piece> pieces;
-    size_t printed = 0;
-    for (int i = firstUnit; i <= to; ++i) {
-        if (parts[size_t(i - firstUnit)] != merge::Align::Right) continue;
-        CopyFontToPrinter(p, n, i);
-        QString text;
-        SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        pieces.push_back({i, text, measure(text).widest});
-        if (!blankText(text)) printed = pieces.size();
+    // Left pieces all print; the centred group when it takes room; right pieces up to the last one that
+    // is not blank.
+    double centreWidth = 0;
+    size_t lastRight = 0;
+    for (size_t k = 0; k < row.pieces.size(); ++k) {
+        const Piece& piece = row.pieces[k];
+        if (piece.part == merge::Align::Center) centreWidth += piece.width;
+        if (piece.part == merge::Align::Right && !blankText(piece.text)) lastRight = k + 1;
     }
-    pieces.resize(printed);
-    for (const Piece& piece : pieces) rightEdge -= float(piece.width);
-    double x = rightEdge;
-    for (const Piece& piece : pieces) {
-        CopyFontToPrinter(p, n, piece.unit);
-        const Printed r = printAt(piece.text, x, y, unitAscent(n, piece.unit));
+    row.ascent = 0;
+    bool any = false;
+    for (size_t k = 0; k < row.pieces.size(); ++k) {
+        Piece& piece = row.pieces[k];
+        piece.prints = piece.part == merge::Align::Left || (piece.part == merge::Align::Center && centreWidth > 0) ||
+                       (piece.part == merge::Align::Right && k < lastRight);
+        if (!piece.prints) continue;
+        any = true;
+        row.ascent = std::max(row.ascent, piece.ascent);
+    }
+    row.height = -1;
+    for (const Piece& piece : row.pieces)
+        if (piece.prints) row.height = std::max(row.height, row.ascent - piece.ascent + piece.height);
+    // A row that a value's line break made takes its line even when nothing on it prints.
+    if (!any && !onlyRow)
+        for (const Piece& piece : row.pieces) row.height = std::max(row.height, piece.height);
+}
+
+void TextBoxLayout::drawPiece(const Piece& piece, double x, double top, double rowAscent)
+{
+    if (!blankText(piece.text)) {
+        m_rowInked = true;
+        if (!m_extent.inked) {
+            m_extent.inked = true;
+            m_extent.left = x;
+            m_extent.right = x + piece.width;
+        } else {
+            m_extent.left = std::min(m_extent.left, x);
+            m_extent.right = std::max(m_extent.right, x + piece.width);
+        }
+    }
+    IDrawingTarget& p = m_target;
+    setFont(piece.font);
+    // Every piece of a row stands on the row's baseline, however large the others are.
+    p.setCurrentX(x);
+    p.setCurrentY(top + std::max(0.0, rowAscent - piece.ascent));
+    if (draw && !piece.text.isEmpty()) p.Print(piece.text, false);
+}
+
+void TextBoxLayout::printLeft(Row& row, double& x, double top, std::vector<double>& unitStart)
+{
+    for (const Piece& piece : row.pieces) {
+        if (piece.part != merge::Align::Left) continue;
+        // A value's later lines start where the value began.
+        if (piece.continues)
+            x = unitStart[size_t(piece.unit)];
+        else
+            unitStart[size_t(piece.unit)] = x;
+        drawPiece(piece, x, top, row.ascent);
         x += piece.width;
-        if (r.height > lineHeight) lineHeight = float(r.height);
     }
 }
 
-void TextBoxLayout::printCenter(qint16 n, int lineEnd, float& x, double& y, float& lineHeight, int firstUnit,
-                                float boxLeft, float boxWidth, bool templateMode, bool& lineBlank, bool upper)
+void TextBoxLayout::printCenter(Row& row, double boxLeft, double boxWidth, double top)
 {
-    IDrawingTarget& p = m_target;
-    const std::vector<TextUnit>& units = unitsOf(n);
-    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
-    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
     double total = 0;
-    for (int i = firstUnit; i <= to; ++i) {
-        if (parts[size_t(i - firstUnit)] != merge::Align::Center) continue;
-        CopyFontToPrinter(p, n, i);
-        QString text;
-        SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        total += measure(text).widest;
-    }
+    for (const Piece& piece : row.pieces)
+        if (piece.part == merge::Align::Center) total += piece.width;
     if (total <= 0) return;
-    x = boxLeft + float((boxWidth - total) / 2);
-    for (int i = firstUnit; i <= to; ++i) {
-        if (parts[size_t(i - firstUnit)] != merge::Align::Center) continue;
-        CopyFontToPrinter(p, n, i);
-        QString text;
-        SubstituteFields(units[i], templateMode, lineBlank, upper, text);
-        const Printed r = printAt(text, x, y, unitAscent(n, i));
-        x += float(r.widest);
-        if (r.height > lineHeight) lineHeight = float(r.height);
+    double x = boxLeft + (boxWidth - total) / 2;
+    for (const Piece& piece : row.pieces) {
+        if (piece.part != merge::Align::Center) continue;
+        drawPiece(piece, x, top, row.ascent);
+        x += piece.width;
     }
+}
+
+void TextBoxLayout::printRight(Row& row, double rightEdge, double top)
+{
+    double x = rightEdge;
+    for (const Piece& piece : row.pieces)
+        if (piece.part == merge::Align::Right && piece.prints) x -= piece.width;
+    for (const Piece& piece : row.pieces) {
+        if (piece.part != merge::Align::Right || !piece.prints) continue;
+        drawPiece(piece, x, top, row.ascent);
+        x += piece.width;
+    }
+}
+
+double TextBoxLayout::printLine(qint16 n, std::vector<Row>& rows, double left, double width, double top)
+{
+    std::vector<double> unitStart(unitsOf(n).size(), left);
+    double x = left;
+    double y = top;
+    double height = -1;
+    for (Row& row : rows) {
+        m_rowInked = false;
+        printLeft(row, x, y, unitStart);
+        printCenter(row, left, width, y);
+        printRight(row, left + width, y);
+        if (m_rowInked) m_extent.inkBottom = std::max(m_extent.inkBottom, y + std::max(0.0, row.height));
+        if (row.height < 0) continue;
+        height = std::max(0.0, height) + row.height;
+        y += row.height;
+    }
+    return height;
 }
 
 // The ascent of the font the target prints unit i in, the unit's font set.
@@ -241,73 +259,6 @@ bool TextBoxLayout::sameAscentFont(const TextUnit& u) const
            m_ascentFont->italic == u.FONTITALIC && m_ascentFont->name == u.FONTNAME;
 }
 
-// The ascent of the tallest unit the line prints: left units all, centred units when their group
-// takes room, right units up to the last that is not blank.
-double TextBoxLayout::lineAscent(qint16 n, int firstUnit, int lineEnd, bool templateMode, bool upper)
-{
-    IDrawingTarget& p = m_target;
-    const std::vector<TextUnit>& units = unitsOf(n);
-    const int to = lineEnd == 0 ? 0 : lineEnd - 1;
-    const std::vector<merge::Align> parts = lineParts(n, firstUnit, to);
-    // A unit without a size prints in the font before it, so the printing pass must start from the
-    // font the target has now; it is put back when measuring changed it.
-    std::optional<SavedFont> saved;
-    double current = -1; // the ascent of the font the next unit without a size takes
-    auto ascentOf = [&](int i) {
-        const TextUnit& u = units[size_t(i)];
-        if (u.FONTSIZE < 1) {
-            if (current < 0) current = p.TextAscent();
-            return current;
-        }
-        // Most boxes keep one font: it is set and measured once.
-        if (!sameAscentFont(u)) {
-            if (!saved) saved.emplace(p);
-            CopyFontToPrinter(p, n, i);
-        }
-        return current = unitAscent(n, i);
-    };
-    bool blank = true; // the line's blank mark is the printing pass's to set
-    double ascent = 0, centreAscent = 0;
-    bool centreTakesRoom = false;
-    std::vector<double> rightAscents;
-    size_t rightPrinted = 0;
-    for (int i = firstUnit; i <= to; ++i) {
-        if (units[i].TYPE == design::UnitNewLine) continue;
-        const merge::Align part = parts[size_t(i - firstUnit)];
-        const double a = ascentOf(i);
-        if (part == merge::Align::Left) {
-            ascent = std::max(ascent, a);
-            continue;
-        }
-        QString text;
-        SubstituteFields(units[i], templateMode, blank, upper, text);
-        if (part == merge::Align::Center) {
-            centreAscent = std::max(centreAscent, a);
-            for (QChar c : std::as_const(text))
-                centreTakesRoom = centreTakesRoom || (c != QLatin1Char('\r') && c != QLatin1Char('\n'));
-        } else {
-            rightAscents.push_back(a);
-            if (!blankText(text)) rightPrinted = rightAscents.size();
-        }
-    }
-    if (centreTakesRoom) ascent = std::max(ascent, centreAscent);
-    for (size_t k = 0; k < rightPrinted; ++k) ascent = std::max(ascent, rightAscents[k]);
-    if (saved) saved->restore(p);
-    return ascent;
-}
-
-std::vector<merge::Align> TextBoxLayout::lineParts(qint16 n, int firstUnit, int last) const
-{
-    const std::vector<TextUnit>& units = unitsOf(n);
-    std::vector<merge::Align> parts;
-    merge::Align reached = merge::Align::Left;
-    for (int i = firstUnit; i <= last; ++i) {
-        if (units.at(i).TYPE != design::UnitNewLine) reached = merge::JoinPart(reached, units[i].JUSTIFICATION);
-        parts.push_back(reached);
-    }
-    return parts;
-}
-
 // Whether the line prints nothing, by the rule the printing pass itself applies: the units it prints
 // are all blank.
 bool TextBoxLayout::lineIsBlank(qint16 n, int firstUnit, int lineEnd, bool templateMode)
@@ -326,6 +277,8 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
     success = true;
     if (n < 0 || n >= design::TextBoxCount || !m_state.TextBoxes[n].Units || m_state.TextBoxes[n].Units->empty())
         return; // a box without units prints nothing
+    m_extent = Extent{};
+    m_extent.bottom = m_extent.inkBottom = top;
     std::vector<TextUnit> completed;
     struct Forget {
         TextBoxLayout& layout;
@@ -333,7 +286,6 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         {
             layout.m_units = nullptr;
             layout.m_box = -1;
-            layout.m_lineAscent = 0;
             layout.m_ascentFont.reset();
         }
     } forget{*this};
@@ -360,13 +312,7 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
         const TextBoxRecord& box = m_state.TextBoxes[n];
         const bool upper = box.UPPERCASE != 0;
         const int last = int(units.size()) - 1;
-
-        float x = left;
-        float rightEdge = left + width;
         double y = top;
-        float lineHeight = -1.0f;
-        bool hasRight = false, hasCenter = false;
-        int firstUnit = 0;
 
         if (box.BLANKLINE == design::BlankMoveDown) {
             // The box starts one line lower for each blank line above its last, so the lines below a
@@ -382,41 +328,17 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
             }
         }
 
-        bool lineBlank = true;
-        merge::Align reached = merge::Align::Left;
-        for (int i = 0; i <= last; ++i) {
-            if (i == firstUnit) {
-                int lineEnd = i;
-                while (lineEnd < last && units[lineEnd].TYPE != design::UnitNewLine) ++lineEnd;
-                m_lineAscent = lineAscent(n, firstUnit, lineEnd, templateMode, upper);
-            }
-            const bool endsLine = units[i].TYPE == design::UnitNewLine || i == last;
-            if (!endsLine) {
-                reached = merge::JoinPart(reached, units[i].JUSTIFICATION);
-                switch (reached) {
-                case merge::Align::Left:
-                    printLeft(n, i, x, y, lineHeight, templateMode, lineBlank, upper);
-                    break;
-                case merge::Align::Right:
-                    hasRight = true;
-                    break;
-                case merge::Align::Center:
-                    hasCenter = true;
-                    break;
-                }
-                continue;
-            }
-            if (hasCenter) printCenter(n, i, x, y, lineHeight, firstUnit, left, width, templateMode, lineBlank, upper);
-            if (hasRight) printRight(n, i, rightEdge, y, lineHeight, firstUnit, templateMode, lineBlank, upper);
+        // A line runs up to the next line break, or up to the box's last unit, which ends it unprinted.
+        for (int firstUnit = 0; firstUnit <= last;) {
+            int lineEnd = firstUnit;
+            while (lineEnd < last && units[size_t(lineEnd)].TYPE != design::UnitNewLine) ++lineEnd;
+            bool lineBlank = true;
+            std::vector<Row> rows = measureLine(n, firstUnit, lineEnd, templateMode, upper, lineBlank);
+            const double lineHeight = printLine(n, rows, left, width, y);
             if (box.BLANKLINE == design::BlankLeave || !lineBlank)
-                y += lineHeight == -1.0f ? p.TextHeight(QStringLiteral("I")) : lineHeight;
-            x = left;
-            rightEdge = left + width;
-            lineHeight = -1.0f;
-            hasRight = false; // the centred mark stays for the lines after
-            firstUnit = i + 1;
-            lineBlank = true;
-            reached = merge::Align::Left;
+                y += lineHeight < 0 ? p.TextHeight(QStringLiteral("I")) : lineHeight;
+            m_extent.bottom = y;
+            firstUnit = lineEnd + 1;
         }
     } catch (const std::exception& e) {
         const auto* vb = dynamic_cast<const VbError*>(&e);

@@ -9,6 +9,7 @@
 #include "document/DocumentTestSupport.h"
 #include "document/TextUnits.h"
 #include "document/modJobs.h"
+#include "objects/modInstallFont.h"
 #include "objects/TextBoxTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/UserDialogs.h"
@@ -356,4 +357,93 @@ TEST_F(CanvasTest, ARecordShowsItsValuesLineBreaksAndOneBaselinePerLine)
     ASSERT_GT(dr, 0);
     EXPECT_NEAR(dr, smith, 1);
     EXPECT_EQ(bands.size(), 3u); // Dr. Smith / Suite 100 / 1 Main St
+}
+
+namespace {
+
+// Pixels drawn in the red the page marks text outside its box with, inside `area` of the page image.
+int outsideInk(const QImage& page, const QRect& area)
+{
+    int count = 0;
+    const QRect r = area.intersected(page.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > c.green() + 60 && c.red() > c.blue() + 60) ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+// The record shown is what prints: a line wider than its box and the lines of a long address are drawn
+// where they will print, marked as lying outside the box, and a barcode below the address stands below
+// the record's last line. A record that fits, and the template, show the box and the barcode as placed.
+TEST_F(CanvasTest, TheRecordShowsTextPastItsBoxAndTheBarcodeBelowItsLastLine)
+{
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    auto data = std::make_shared<engine::TableData>();
+    data->name = QStringLiteral("Addresses");
+    data->fields.push_back(engine::Field{QStringLiteral("Name"), engine::FieldType::Text, 255});
+    data->fields.push_back(engine::Field{QStringLiteral("Zip"), engine::FieldType::Text, 255});
+    data->rows.push_back({QStringLiteral("Ann"), QStringLiteral("12345-6789")});
+    data->rows.push_back({QStringLiteral("Bartholomew Smithson-Whitworth of Lower Boulder\nSuite 100\nBldg 4\nRoom 5"),
+                          QStringLiteral("12345-6789")});
+    state.MergeRecordset = std::make_unique<engine::Recordset>(data);
+    state.RecordsetOpen = true;
+
+    state.TextBoxes[0].Units = std::vector<TextUnit>{doctest::field(QStringLiteral("Name")), doctest::newLine(),
+                                                     doctest::field(QStringLiteral("Zip")), doctest::newLine()};
+    doc->setGeometry(ControlKind::rtBox, 0, {1, 1, 2, 0.5});
+    doc->setObjectVisible(ControlKind::rtBox, 0, true);
+    BarcodeRecord& bar = state.Barcodes[0];
+    bar.TEXT = QStringLiteral("<<Zip>>");
+    bar.CALCHECKDIGIT = true;
+    bar.FONTNAME = QStringLiteral("StrovixUSPSsm");
+    bar.FONTSIZE = 12;
+    bar.POSITION = 2;
+    bar.TEXTBOXINDEX = 0;
+    doc->setGeometry(ControlKind::pBarcode, 0, {1, 1.5, 2, 0.3});
+    doc->setObjectVisible(ControlKind::pBarcode, 0, true);
+    state.DocumentState.TemplateMode = false;
+    main->show();
+
+    auto show = [&](bool templateView, int record) {
+        state.DocumentState.TemplateMode = templateView;
+        state.MergeRecordset->MoveFirst();
+        if (record > 1) state.MergeRecordset->Move(record - 1);
+        doc->displayDocument();
+        QApplication::processEvents();
+    };
+    const QRect boxRect = doc->rtBox(0)->geometry();
+    const int pageWidth = doc->Picture1->width();
+    const QRect right(boxRect.right() + 2, boxRect.top(), pageWidth, boxRect.height());
+    const QRect below(boxRect.left(), boxRect.bottom() + 2, boxRect.width(), boxRect.height() * 3);
+
+    for (const auto& [templateView, record] : {std::pair{false, 1}, std::pair{true, 2}}) {
+        SCOPED_TRACE(templateView ? "template" : "a record that fits");
+        show(templateView, record);
+        const QImage page = doc->Picture1->grab().toImage();
+        EXPECT_EQ(outsideInk(page, right), 0);
+        EXPECT_EQ(outsideInk(page, below), 0);
+        EXPECT_EQ(doc->pBarcode(0)->geometry().top(), boxRect.bottom() + 1);
+    }
+
+    show(false, 2);
+    const QImage page = doc->Picture1->grab().toImage();
+    EXPECT_GT(outsideInk(page, right), 20) << "the first line runs past the box's right edge";
+    EXPECT_GT(outsideInk(page, below), 20) << "the last lines run past its bottom";
+    // Four lines of the name and the ZIP below the box: the barcode stands below the last one, while
+    // its place in the design stays at the box's bottom.
+    ImageSurface face(1440, 1440, doc->dpi());
+    face.setScaleMode(1);
+    face.setFontName(QStringLiteral("DejaVu Sans"));
+    face.setFontSize(10);
+    const int lastLineBottom =
+        boxRect.top() + int(std::floor(5 * face.TextHeight(QString()) * doc->dpi() / 1440.0));
+    EXPECT_GE(doc->pBarcode(0)->geometry().top(), lastLineBottom);
+    EXPECT_LE(doc->pBarcode(0)->geometry().top(), lastLineBottom + 2);
+    EXPECT_NEAR(doc->geometry(ControlKind::pBarcode, 0).Top, 1.5, 1e-6);
+    // The page under the overflow still takes the clicks: the barcode can be picked.
+    EXPECT_TRUE(doc->overflowView()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }

@@ -201,10 +201,61 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The static barcode "12345" holds no field: its merged text is empty and prints as nothing.
         ModeCase{201, {"picture", "graphic text", "[indicia]", "box", "[permit]", "[rotated]", "Fixed", "Ann", "!1234567895|"}},
-        ModeCase{202, {"picture", "graphic text", "[indicia]", "box", "[permit]", "[rotated]", "Fixed", "<<Name>>", "!1234567895|"}},
+        // A template page carries no record's routing: the barcode naming a field prints no bars.
+        ModeCase{202, {"picture", "graphic text", "[indicia]", "box", "[permit]", "[rotated]", "Fixed", "<<Name>>"}},
         ModeCase{203, {"picture", "graphic text", "[indicia]", "box", "[permit]", "[rotated]", "Fixed"}},
         ModeCase{204, {"Ann", "!1234567895|"}}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::to_string(info.param.mode); });
+
+// A barcode placed below an address stands below the lines the address prints on this envelope: at the
+// box's bottom while they fit, lower by as much as they run past it. The recording printer's lines are
+// 250 twips high at 10 points; the box is 720 twips high, the barcode placed at its bottom.
+struct BelowCase {
+    const char* name;
+    QString nameValue;
+    qint16 position; // the barcode's POSITION
+    qint16 mode;
+    bool staticBox;   // the box holds fixed text of four lines instead of the address
+    double expectedY; // twips
+};
+
+class BelowAddress : public ::testing::TestWithParam<BelowCase> {};
+
+TEST_P(BelowAddress, TheBarcodeStandsBelowThePrintedLines)
+{
+    const BelowCase& c = GetParam();
+    RecordWorld w;
+    w.state.MergeRecordset = doctest::makeRecordset({"Name", "Zip"}, {{c.nameValue, "12345-6789"}});
+    w.place(ControlKind::rtBox, 0, 1, 1, 3, 0.5);
+    if (c.staticBox)
+        w.state.TextBoxes[0].Units = {unit("A"), newLine(), unit("B"), newLine(), unit("C"), newLine(), unit("D"), newLine()};
+    else
+        w.state.TextBoxes[0].Units = {field("Name"), newLine(), field("Zip"), newLine()};
+    w.place(ControlKind::pBarcode, 0, 1, 1.5, 3, 0.3);
+    w.state.Barcodes[0].TEXT = "<<Zip>>";
+    w.state.Barcodes[0].CALCHECKDIGIT = true;
+    w.state.Barcodes[0].FONTNAME = "StrovixUSPSsm";
+    w.state.Barcodes[0].POSITION = c.position;
+    w.state.Barcodes[0].TEXTBOXINDEX = 0;
+    w.design.barcodeFonts[0] = {"StrovixUSPSsm", 12};
+    qint16 mode = c.mode;
+    w.printer.setStaticArray(mode == 201 ? 203 : mode);
+    w.target.setScaleMode(w.design.ScaleMode()); // as a run leaves the printer for its variable pages
+    w.doPrint(mode);
+    const Item* bars = w.text("!1234567895|");
+    ASSERT_NE(bars, nullptr);
+    EXPECT_NEAR(bars->y1, c.expectedY, 1e-3);
+    EXPECT_NEAR(bars->x1, 1 * In, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BelowAddress,
+    ::testing::Values(BelowCase{"LinesThatFitLeaveItAtTheBoxBottom", "Ann", 2, 201, false, 1.5 * In},
+                      BelowCase{"ALongAddressPushesItDown", "Ann\nSuite 100\nBldg 4", 2, 201, false, In + 1000},
+                      BelowCase{"AStaticBoxOnTheOverlayPageStillCounts", "Ann", 2, 204, true, In + 1000},
+                      BelowCase{"AboveAddressStaysPut", "Ann\nSuite 100\nBldg 4", 1, 201, false, 1.5 * In},
+                      BelowCase{"AHandPlacedBarcodeStaysPut", "Ann\nSuite 100\nBldg 4", 0, 201, false, 1.5 * In}),
+    [](const ::testing::TestParamInfo<BelowCase>& info) { return std::string(info.param.name); });
 
 TEST(RecordPrinting, RenderersGetTheirTargetPositionAndFont)
 {
