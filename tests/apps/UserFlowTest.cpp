@@ -1537,6 +1537,125 @@ INSTANTIATE_TEST_SUITE_P(Table, LackingColumnsFlow,
                                  + (std::get<1>(info.param) == Road::Import ? "ByImport" : "ByJob");
                          });
 
+
+// ---- Addresses longer than their box -----------------------------------------------------------------
+
+// The runs of rows of `image` inside `area` that hold ink: the lines of an address and, below them, the
+// band of a barcode's bars.
+std::vector<std::pair<int, int>> inkRows(const QImage& image, const QRect& area)
+{
+    std::vector<std::pair<int, int>> bands;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        bool ink = false;
+        for (int x = r.left(); x <= r.right() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+        if (!ink) continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
+    }
+    return bands;
+}
+
+// What a column of the page holds from the box's top down: the number of text lines above the last
+// band, and the bars that band decodes to (empty when it holds none).
+struct Column {
+    int lines = 0;
+    QString bars;
+};
+
+Column readColumn(const QImage& image, const QRect& area)
+{
+    const auto bands = inkRows(image, area);
+    if (bands.empty()) return {};
+    const QRect last(area.left(), bands.back().first, area.width(), bands.back().second - bands.back().first + 1);
+    return {int(bands.size()) - 1, barimage::decode(image.copy(last)).letters};
+}
+
+// A mail room's addresses of one to five lines (a spreadsheet's cells, their lines broken by LF or
+// CR LF), in a box made for two lines with a POSTNET barcode placed below the address. Every record
+// shows on the screen as it prints: each line of the address in its place, nothing hidden, and the bars
+// below the last line, whole; on paper every piece carries all its lines and bars that decode to its
+// ZIP, with no line printed over them.
+TEST_F(PrintFlowBase, LongAddressesPrintAboveTheirBarcodeOnScreenAndOnPaper)
+{
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    REQUIRE_ZINT();
+    modInstallFont::InstallProgramFonts(QStringLiteral(MORVELANT_FONTS_DIR));
+    const QString mailing = dir.filePath("addresses.csv");
+    ASSERT_TRUE(testsupport::writeAll(mailing, "NAME,ADDRESS,ZIP\r\n"
+                                               "Ann Lee,1 Main St,62701-1234\r\n"
+                                               "Bob Jones,\"2 Oak Ave\nApt 3\",62565-4321\r\n"
+                                               "Cy Young,\"3 Elm Rd\r\nSuite 100\r\nBldg 4\",80302-1111\r\n"
+                                               "Di Ross,\"4 Pine Ln\nFloor 2\nRoom 5\nDesk 6\",80202-2222\r\n"
+                                               "Ed Wood,\"5 Birch Ct\nc/o Mail Room\nWing B\nFloor 9\nRoom 901\",10001-3333\r\n"));
+    importCsv(mailing);
+    ASSERT_TRUE(state.MergeRecordset) << dialogs.lastMessage().toStdString();
+    window->services.commands.value("mnuAddRichTextBox")();
+    frmTextBox* f = openFormatter(0);
+    ASSERT_TRUE(f);
+    f->chkAddSpace->setChecked(false);
+    sendColumn(f, "NAME");
+    f->cmdNewLine_Click();
+    sendColumn(f, "ADDRESS");
+    f->cmdNewLine_Click();
+    sendColumn(f, "ZIP");
+    f->cmdClose_Click();
+    // Room for the name and one line of address: every record but the first runs past the box.
+    ObjectRect box = doc()->geometry(ControlKind::rtBox, 0);
+    const double perInch = 1440.0 / render::twipsPerUnit(doc()->ScaleMode());
+    box.Height = 0.35 * perInch;
+    doc()->setGeometry(ControlKind::rtBox, 0, box);
+    window->services.commands.value("mnuBarcodes")();
+    testsupport::addZipBarcodeBelowBox(state, *window, "ZIP");
+    doc()->HideHandles(); // nothing selected: only what prints is on the page
+    doc()->displayDocument();
+
+    const QStringList zips = {"627011234", "625654321", "803021111", "802022222", "100013333"};
+    const int lines[] = {3, 4, 5, 6, 7}; // the name, the address's lines, the ZIP
+
+    // The record view: the page's column under the box, read as the screen shows it.
+    const QRect boxPixels = doc()->rtBox(0)->geometry();
+    for (int record = 0; record < 5; ++record) {
+        SCOPED_TRACE(record + 1);
+        doc()->cmdMoveNext->click();
+        QApplication::processEvents();
+        const QRect screenColumn(boxPixels.left(), boxPixels.top(), doc()->pBarcode(0)->width(), boxPixels.height() * 8);
+        const Column shown = readColumn(doc()->Picture1->grab().toImage(), screenColumn);
+        EXPECT_EQ(shown.lines, lines[record]);
+        EXPECT_EQ(shown.bars, zint::encodeOne(zint::Postnet, zips[record]));
+    }
+
+    print([](frmPrintOptions* o) { o->optCont->click(); },
+          [](frmShowPrinter* d) {
+              d->cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+              emit d->cmbPrinters->activated(d->cmbPrinters->currentIndex());
+              d->optAll->click();
+          });
+    ASSERT_EQ(pdfFiles().size(), 1);
+    const QString pdf = pdfDir.filePath(pdfFiles().front());
+    ASSERT_EQ(pdfread::pageSizes(pdf).size(), 5u);
+    const double inches = render::twipsPerUnit(doc()->ScaleMode()) / 1440.0;
+    const ObjectRect bar = doc()->geometry(ControlKind::pBarcode, 0);
+    EXPECT_NEAR(bar.Top, box.Top + box.Height, 1e-6) << "the design keeps the barcode at the box's bottom";
+    constexpr double dpi = 300;
+    for (int page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        const QString n = QString::number(page);
+        const QString scratch = dir.filePath("page");
+        pdfread::run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-f", n, "-l", n, "-singlefile", pdf, scratch});
+        const QImage image(scratch + ".pgm");
+        QFile::remove(scratch + ".pgm");
+        ASSERT_FALSE(image.isNull());
+        const QRect column(int(box.Left * inches * dpi), int(box.Top * inches * dpi) + 1, int(bar.Width * inches * dpi),
+                           int(2.5 * dpi));
+        const Column printed = readColumn(image, column);
+        EXPECT_EQ(printed.lines, lines[page - 1]);
+        EXPECT_EQ(printed.bars, zint::encodeOne(zint::Postnet, zips[page - 1]));
+    }
+}
+
 } // namespace
 namespace {
 
