@@ -1654,6 +1654,25 @@ TEST_F(PrintFlowBase, LongAddressesPrintAboveTheirBarcodeOnScreenAndOnPaper)
         EXPECT_EQ(printed.lines, lines[page - 1]);
         EXPECT_EQ(printed.bars, zint::encodeOne(zint::Postnet, zips[page - 1]));
     }
+
+    // A template page, printed while a record is shown, carries the fields' markers and no one's bars.
+    const QString mailingRun = pdfFiles().front();
+    print([](frmPrintOptions* o) { o->optTemplate->click(); },
+          [](frmShowPrinter* d) {
+              d->cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+              emit d->cmbPrinters->activated(d->cmbPrinters->currentIndex());
+          });
+    QStringList files = pdfFiles();
+    files.removeAll(mailingRun);
+    ASSERT_EQ(files.size(), 1);
+    const QString templatePdf = pdfDir.filePath(files.front());
+    EXPECT_EQ(pdfread::run("pdftotext", {templatePdf, "-"}).simplified(), "<<NAME>> <<ADDRESS>> <<ZIP>>");
+    const QString scratch = dir.filePath("template");
+    pdfread::run("pdftoppm", {"-r", QString::number(dpi), "-gray", "-singlefile", templatePdf, scratch});
+    const QImage image(scratch + ".pgm");
+    ASSERT_FALSE(image.isNull());
+    const QRect column(int(box.Left * inches * dpi), int(box.Top * inches * dpi), int(3 * dpi), int(2.5 * dpi));
+    EXPECT_EQ(inkRows(image, column).size(), 3u) << "three lines of markers, and nothing below them";
 }
 
 } // namespace
