@@ -1,6 +1,7 @@
 #include "platform/FileAssociation.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,4 +53,18 @@ TEST(FileAssociation, ExecLineQuotesTheProgramPathForBothReadingSteps)
         ASSERT_TRUE(platform::FileAssociation::writeDesktopEntries(program, "Morvelant Job File", "", home.path()));
         EXPECT_EQ(execLine(home.filePath("applications/morvelant.desktop")), exec) << program.toStdString();
     }
+}
+
+// The desktop finds job files and the program through its caches, which the entries are refreshed into.
+TEST(FileAssociation, TheDesktopsCachesNameTheJobTypeAndTheProgram)
+{
+    for (const char* tool : {"update-mime-database", "update-desktop-database"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << "SKIPPED: " << tool << " is not installed (scripts/packages.txt installs it)";
+    QTemporaryDir home;
+    ASSERT_TRUE(platform::FileAssociation::writeDesktopEntries("/opt/morvelant/morvelant", "Morvelant Job File", "",
+                                                               home.path()));
+    EXPECT_TRUE(readText(home.filePath("mime/globs2")).contains("application/x-morvelant-job:*.mvl"));
+    EXPECT_TRUE(readText(home.filePath("applications/mimeinfo.cache"))
+                    .contains("application/x-morvelant-job=morvelant.desktop;"));
 }
