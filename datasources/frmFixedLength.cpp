@@ -204,13 +204,38 @@ void frmFixedLength::fgFieldList_Click(int row)
 {
     const auto rows = layout.FieldGrid();
     if (row < 1 || row > static_cast<int>(rows.size())) return;
-    const auto& f = rows[row - 1];
-    const QSignalBlocker b1(txtSeparatorValue), b2(txtEnd), b3(txtLength);
-    txtSeparatorValue->setText(QString::number(f.start));
-    txtEnd->setText(QString::number(f.end));
-    txtLength->setText(QString::number(f.length));
-    lblField->setText(f.name);
+    lblField->setText(rows[row - 1].name);
     layout.SelectField(row);
+    showCurrentField();
+}
+
+// The boxes follow the field: after a value of one is applied, the others show what it did to the field
+// (a new start keeps the end and changes the length), so that none of them holds a value from before.
+void frmFixedLength::showCurrentField()
+{
+    const auto rows = layout.FieldGrid();
+    const int row = layout.currentField;
+    if (row < 1 || row > static_cast<int>(rows.size())) return;
+    const auto& f = rows[row - 1];
+    showInBox(txtSeparatorValue, QString::number(f.start));
+    showInBox(txtEnd, QString::number(f.end));
+    showInBox(txtLength, QString::number(f.length));
+}
+
+void frmFixedLength::showInBox(QLineEdit* box, const QString& text)
+{
+    const QSignalBlocker block(box);
+    if (box->text() != text) box->setText(text); // the box just applied keeps its caret
+    box->setModified(false);
+    m_shown[box] = text;
+}
+
+// Moving through a box, or pressing Enter in it, without changing what it shows changes nothing: what it
+// shows may date from before a Create or a click on the ruler, which leave the boxes as they were. Typed
+// back to what it showed, a box is unchanged too.
+bool frmFixedLength::boxEdited(const QLineEdit* box) const
+{
+    return box->isModified() && box->text() != m_shown.value(box);
 }
 
 void frmFixedLength::txtData_Click(int caretOffset)
@@ -234,20 +259,30 @@ void frmFixedLength::apply(const FixedLengthLayout::Outcome& o, QLineEdit* box)
 {
     if (o.refused()) {
         mergereport::message(m_ctx, o.message, int(platform::Msg::OKOnly) | o.icon, o.title);
-        if (box && !o.restore.isEmpty()) {
-            const QSignalBlocker block(box);
-            box->setText(o.restore);
-        }
+        if (box && !o.restore.isEmpty()) showInBox(box, o.restore);
     }
     if (o.changed) {
         BuildPreview();
         FillFieldGrid();
+        if (box) showCurrentField();
     }
 }
 
-void frmFixedLength::txtSeparatorValue_Commit() { apply(layout.modifyStart(m_ctx.res(), txtSeparatorValue->text()), txtSeparatorValue); }
-void frmFixedLength::txtEnd_Commit() { apply(layout.modifyEnd(m_ctx.res(), txtEnd->text()), txtEnd); }
-void frmFixedLength::txtLength_Commit() { apply(layout.modifyLength(m_ctx.res(), txtLength->text()), txtLength); }
+void frmFixedLength::txtSeparatorValue_Commit()
+{
+    if (boxEdited(txtSeparatorValue))
+        apply(layout.modifyStart(m_ctx.res(), txtSeparatorValue->text()), txtSeparatorValue);
+}
+
+void frmFixedLength::txtEnd_Commit()
+{
+    if (boxEdited(txtEnd)) apply(layout.modifyEnd(m_ctx.res(), txtEnd->text()), txtEnd);
+}
+
+void frmFixedLength::txtLength_Commit()
+{
+    if (boxEdited(txtLength)) apply(layout.modifyLength(m_ctx.res(), txtLength->text()), txtLength);
+}
 
 void frmFixedLength::cmdCreate_Click() { apply(layout.Create(m_ctx.res(), txtCreate->text()), nullptr); }
 

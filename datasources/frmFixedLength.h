@@ -7,6 +7,7 @@
 #include "datasources/modSchema.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,11 @@ protected:
 private:
     void setEditingEnabled(bool on);
     void apply(const FixedLengthLayout::Outcome& o, QLineEdit* box);
+    // The Start, End and Length boxes as the program writes them, and whether the user has changed one
+    // since: Enter in a box, or leaving it, applies the box only then.
+    void showInBox(QLineEdit* box, const QString& text);
+    bool boxEdited(const QLineEdit* box) const;
+    void showCurrentField();
     // "Error number:" report of a failure while laying out or reading and writing templates.
     void reportError(const VbError& e);
 
@@ -73,4 +79,5 @@ private:
     QString m_fileName, m_folder;
     bool m_header = false;
     modSchema::WidthList* m_widths = nullptr;
+    QHash<const QLineEdit*, QString> m_shown; // what the program last wrote into each edit box
 };

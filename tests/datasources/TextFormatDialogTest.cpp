@@ -8,6 +8,7 @@
 #include "FullDisk.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,16 @@ namespace {
 
 using platform::Msg::No;
 using platform::Msg::Yes;
+
+// 60 lines of a name (10 columns), a city (12) and a ZIP code (5): fields 1-10, 11-22 and 23-27.
+QByteArray addressFile()
+{
+    QByteArray f;
+    for (int i = 0; i < 60; ++i)
+        f += "NAME" + QByteArray::number(i % 10) + "     CITY" + QByteArray::number(i % 10) + "       " +
+             QByteArray::number(10000 + i) + "\r\n";
+    return f;
+}
 
 // 60 lines of three fields, 10 columns each.
 QByteArray regularFile()
@@ -60,11 +71,15 @@ public:
         for (int c = 0; c < 4; ++c) cells << fgFieldList->item(r - 1, c)->text();
         return cells;
     }
-    void commit(QLineEdit* box, const QString& text)
+    // Types `text` over what the box holds, as a user does, then presses `key` (Enter, or Tab to leave).
+    void commit(QLineEdit* box, const QString& text, Qt::Key key = Qt::Key_Return)
     {
-        box->setText(text);
-        QTest::keyClick(box, Qt::Key_Return);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, key);
     }
+    QStringList boxes() const { return {txtSeparatorValue->text(), txtEnd->text(), txtLength->text()}; }
 
 protected:
     void showModal() override
@@ -293,6 +308,95 @@ TEST_F(DialogTest, FixedLengthRulerClickGridAndEditBoxes)
     modSchema::WidthList widths;
     dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
     EXPECT_TRUE(dlg.Cancelled);
+}
+
+// A value typed into one box and applied moves the field's bounds; the other boxes then show the field as it
+// is, and moving through them, or Enter in one the user did not change, applies nothing.
+TEST_F(DialogTest, FixedLengthBoxesShowTheFieldAsItIsAndApplyOnlyWhatWasTyped)
+{
+    dataFile(addressFile());
+    const struct {
+        const char* what;
+        QLineEdit* ScriptedFixedLength::*box;
+        const char* typed;
+        Qt::Key key;
+        QList<int> entries;
+        QStringList boxes; // Starts, Ends, Length of field 2 afterwards
+    } cases[] = {
+        {"Start, Enter", &ScriptedFixedLength::txtSeparatorValue, "13", Qt::Key_Return, {1, 13, 23, 28}, {"13", "22", "10"}},
+        {"Start, Tab", &ScriptedFixedLength::txtSeparatorValue, "13", Qt::Key_Tab, {1, 13, 23, 28}, {"13", "22", "10"}},
+        {"Start written otherwise", &ScriptedFixedLength::txtSeparatorValue, "013", Qt::Key_Return, {1, 13, 23, 28}, {"13", "22", "10"}},
+        {"Ends, Enter", &ScriptedFixedLength::txtEnd, "20", Qt::Key_Return, {1, 11, 21, 28}, {"11", "20", "10"}},
+        {"Ends, Tab", &ScriptedFixedLength::txtEnd, "20", Qt::Key_Tab, {1, 11, 21, 28}, {"11", "20", "10"}},
+        {"Length, Enter", &ScriptedFixedLength::txtLength, "8", Qt::Key_Return, {1, 11, 19, 28}, {"11", "18", "8"}},
+        {"Length, Tab", &ScriptedFixedLength::txtLength, "8", Qt::Key_Tab, {1, 11, 19, 28}, {"11", "18", "8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctx.fake.messages.clear();
+        ScriptedFixedLength dlg(ctx);
+        dlg.user = [&](ScriptedFixedLength& d) {
+            // Tab moves the focus, and leaving a box applies it, only in the active window.
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            ASSERT_EQ(d.entries(), (QList<int>{1, 11, 23, 28}));
+            const QRect cell = d.fgFieldList->visualItemRect(d.fgFieldList->item(1, 1));
+            QTest::mouseClick(d.fgFieldList->viewport(), Qt::LeftButton, {}, cell.center());
+            ASSERT_EQ(d.boxes(), (QStringList{"11", "22", "12"}));
+
+            d.commit(d.*c.box, c.typed, c.key);
+            EXPECT_EQ(d.entries(), c.entries);
+            EXPECT_EQ(d.boxes(), c.boxes);
+
+            // Through the three boxes with Tab, then Enter in each without typing: nothing moves.
+            d.txtSeparatorValue->setFocus();
+            for (QLineEdit* box : {d.txtSeparatorValue, d.txtEnd, d.txtLength}) {
+                EXPECT_EQ(QApplication::focusWidget(), box);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            for (QLineEdit* box : {d.txtSeparatorValue, d.txtEnd, d.txtLength}) QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(d.entries(), c.entries);
+            EXPECT_EQ(d.boxes(), c.boxes);
+            EXPECT_EQ(d.gridRow(2), (QStringList{"Field 2"} + c.boxes));
+            EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
+            d.cmdCancel->click();
+        };
+        bool header = false;
+        modSchema::WidthList widths;
+        dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
+    }
+}
+
+// Boxes that show a field from before a Create or a ruler click still show what they showed; Enter in them
+// or leaving them is no request to put that back.
+TEST_F(DialogTest, FixedLengthBoxesLeftOverFromAnotherLayoutApplyNothing)
+{
+    dataFile(addressFile());
+    ScriptedFixedLength dlg(ctx);
+    dlg.user = [&](ScriptedFixedLength& d) {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.fgFieldList_Click(2);
+        ASSERT_EQ(d.boxes(), (QStringList{"11", "22", "12"}));
+        d.txtCreate->setText("18");
+        d.cmdCreate->click();
+        ASSERT_EQ(d.entries(), (QList<int>{1, 11, 18, 23, 28}));
+        for (QLineEdit* box : {d.txtSeparatorValue, d.txtEnd, d.txtLength}) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+        EXPECT_EQ(d.entries(), (QList<int>{1, 11, 18, 23, 28}));
+        // What the user types still applies to the field.
+        d.commit(d.txtLength, "5");
+        EXPECT_EQ(d.entries(), (QList<int>{1, 11, 16, 23, 28}));
+        EXPECT_EQ(d.boxes(), (QStringList{"11", "15", "5"}));
+        EXPECT_TRUE(ctx.fake.messages.empty()) << ctx.fake.lastMessage().toStdString();
+        d.cmdCancel->click();
+    };
+    bool header = false;
+    modSchema::WidthList widths;
+    dlg.DoFixedLength("fix.txt", dir.path(), header, widths);
 }
 
 TEST_F(DialogTest, FixedLengthCancelEscapeAndCloseButtonWriteNothing)
