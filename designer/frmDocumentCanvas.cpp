@@ -121,6 +121,8 @@ void frmDocument::pageRect(ControlKind kind, int index, Rect& rect) const
 {
     const ObjectRect r = geometry(kind, index);
     rect = {r.Left, r.Top, r.Width, r.Height};
+    // A barcode shown below a record's long address is handled where it is seen.
+    if (kind == ControlKind::pBarcode) rect.Top += units(m_pBarcode.at(index)->shownDrop());
     if (kind == ControlKind::rtGraphic) {
         const ObjectRect p = geometry(ControlKind::pbGraphic, index);
         rect.Left += p.Left;

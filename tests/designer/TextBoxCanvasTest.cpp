@@ -444,6 +444,10 @@ TEST_F(CanvasTest, TheRecordShowsTextPastItsBoxAndTheBarcodeBelowItsLastLine)
     EXPECT_GE(doc->pBarcode(0)->geometry().top(), lastLineBottom);
     EXPECT_LE(doc->pBarcode(0)->geometry().top(), lastLineBottom + 2);
     EXPECT_NEAR(doc->geometry(ControlKind::pBarcode, 0).Top, 1.5, 1e-6);
+    // Picked, it is handled where it is seen.
+    doc->DrawResizeHandles(ControlKind::pBarcode, 0);
+    const QRect handle = doc->picHandle(0)->geometry();
+    EXPECT_NEAR(handle.center().y(), doc->pBarcode(0)->geometry().top(), 2);
     // The page under the overflow still takes the clicks: the barcode can be picked.
     EXPECT_TRUE(doc->overflowView()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
