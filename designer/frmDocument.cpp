@@ -617,6 +617,7 @@ void frmDocument::setVisible(bool visible)
     if (restoring && m_barcodesBehindRun && m_ctx.PrintInProgress && rs && !rs->EOF() && !rs->BOF()) {
         m_barcodesBehindRun = false;
         drawBarcodes();
+        refreshOverflow();
     }
 }
 
@@ -743,7 +744,8 @@ void frmDocument::showRunRecord()
     // Barcodes keep the bars last drawn into them. A minimised window shows none, so it draws them once,
     // when it is restored, rather than for every page.
     m_barcodesBehindRun = m_hiddenByMinimise || isHidden();
-    if (!m_barcodesBehindRun) drawBarcodes();
+    if (m_barcodesBehindRun) return;
+    drawBarcodes();
     refreshOverflow();
 }
 
