@@ -1135,7 +1135,7 @@ void frmDocument::drawRtBoxFace(int i, IDrawingTarget& target)
     layRecordFace(i, target, 0, true);
 }
 
-render::TextBoxLayout::Extent frmDocument::layRecordFace(int i, IDrawingTarget& target, double left, bool draw)
+render::TextBoxLayout::Extent frmDocument::layRecordFace(int i, IDrawingTarget& target, double left, bool draw) const
 {
     target.setScaleMode(1);
     render::TextBoxLayout layout(m_ctx, target);
@@ -1159,9 +1159,8 @@ frmDocument::Overflow frmDocument::textOverflow(int i) const
 {
     const RichTextBox* box = m_rtBox.at(i);
     if (box->isHidden() || !box->showsFace()) return {};
-    auto* self = const_cast<frmDocument*>(this);
     ImageSurface measure(1, 1, m_dpi);
-    const render::TextBoxLayout::Extent ink = self->layRecordFace(i, measure, 0, false);
+    const render::TextBoxLayout::Extent ink = layRecordFace(i, measure, 0, false);
     const double width = box->widthTwips(), height = box->heightTwips();
     if (!ink.inked || (ink.left >= 0 && ink.right <= width && ink.inkBottom <= height)) return {};
     // Whole pixels left of the box, so that the text lands on the very pixels the box's own face
@@ -1173,7 +1172,7 @@ frmDocument::Overflow frmDocument::textOverflow(int i) const
     ImageSurface surface((rightPx - leftPx) / k, bottomPx / k, m_dpi, Qt::transparent, devicePixelRatioF());
     // Text that lies outside its box shows in red: the page will carry it there.
     surface.setForeColor(QColor(0xC0, 0, 0));
-    self->layRecordFace(i, surface, -leftPx / k, true);
+    layRecordFace(i, surface, -leftPx / k, true);
     surface.endPainting();
     Overflow o;
     o.image = surface.image();

@@ -297,7 +297,7 @@ public:
     void drawRtBoxFace(int index, IDrawingTarget& target);
     // The same layout with the box's left edge at `left` twips on the target, drawn or only measured;
     // where its text went, in twips from the box's top-left corner.
-    render::TextBoxLayout::Extent layRecordFace(int index, IDrawingTarget& target, double left, bool draw);
+    render::TextBoxLayout::Extent layRecordFace(int index, IDrawingTarget& target, double left, bool draw) const;
     // What the record shown prints of text box i outside the box, as the page shows it: an image and
     // where it goes on the page, the box's own area left clear. Null when the text fits.
     struct Overflow {
