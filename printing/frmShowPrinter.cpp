@@ -227,7 +227,15 @@ void frmShowPrinter::cmdOK_Click()
         FromPage = static_cast<qint32>(*from);
         ToPage = static_cast<qint32>(*to);
     }
-    if (const auto copies = numberIn(txtCopies)) {
+    if (txtCopies->isEnabled()) {
+        // What the user typed is the number printed, or it is refused: "3x" taken as one copy, or "0" as
+        // none, would print what nobody asked for without a word.
+        const auto copies = vb::ToNumber(txtCopies->text());
+        if (copies && *copies > Largest) return message(r.FRMSHOWPRINTER_CMDOK_CLICK_MSGBOX10());
+        if (!copies || *copies < 1 || *copies != std::floor(*copies))
+            return message(r.FRMSHOWPRINTER_CMDOK_CLICK_COPIES());
+        Copies = static_cast<qint32>(*copies);
+    } else if (const auto copies = numberIn(txtCopies)) {
         if (*copies > Largest) return message(r.FRMSHOWPRINTER_CMDOK_CLICK_MSGBOX10());
         Copies = static_cast<qint32>(*copies);
     }
