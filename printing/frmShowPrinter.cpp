@@ -52,7 +52,7 @@ frmShowPrinter::frmShowPrinter(AppState& state, platform::PrinterCatalog& catalo
     Label2 = named(new QLabel(Frame1), "Label2");
     lblType = named(new QLabel(Frame1), "lblType");
     Label3 = named(new QLabel(Frame1), "Label3");
-    lblWhere = named(new QLabel(Frame1), "lblWhere");
+    lblWhere = named(new MiddleElidedLabel(Frame1), "lblWhere");
     Frame2 = named(new QGroupBox(this), "Frame2");
     optAll = named(new QRadioButton(Frame2), "optAll");
     optPages = named(new QRadioButton(Frame2), "optPages");
@@ -139,7 +139,7 @@ void frmShowPrinter::set_language()
 void frmShowPrinter::showPrinterDetails()
 {
     platform::PrinterDevice* device = m_catalog.current();
-    lblWhere->setText(device ? device->Port() : QString());
+    lblWhere->setFullText(device ? device->Port() : QString());
     lblType->setText(device ? device->DriverName() : QString());
 }
 

@@ -1,5 +1,7 @@
 // The print options and the print dialog offscreen, answered from inside their modal loops.
 #include "PrintingTestSupport.h"
+#include "PrinterLocationSupport.h"
+#include "common/StandInPrinters.h"
 #include "common/TypingSupport.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
@@ -487,6 +489,41 @@ TEST(PrintDialog, CancelAfterSwitchingPrintersRestoresTheFirst)
         d.cmdCancel->click();
     });
     EXPECT_TRUE(listed);
+}
+
+// The PDF printer writing deep under a long home folder, picked in the list: the dialog keeps its width
+// and its buttons where they were, its location shortened in the middle with the whole of it as the
+// tooltip, at any width of the dialog; shown again later with that printer, it still has its width.
+TEST(PrintDialog, ALongLocationKeepsTheDialogsWidthAndButtons)
+{
+    DialogWorld w;
+    QTemporaryDir home;
+    const QString folder = testsupport::deepPdfFolder(home.path());
+    platform::PrinterSystemList system;
+    system.printers << testsupport::standInPrinter("Office", true, {});
+    system.defaultName = "Office";
+    platform::PrinterCatalog catalog(system, folder);
+    frmShowPrinter dialog(w.state, catalog);
+    const QString pdf = platform::PrinterCatalog::pdfPrinterName();
+    printing::PrintDialogFields f;
+    f.AllowCopies = true;
+    printtest::DialogShape opened;
+    ASSERT_TRUE(dialog.showFor(f, [&](frmShowPrinter& d) {
+        opened = printtest::shapeOf(d, {d.cmdOK, d.cmdCancel});
+        EXPECT_LE(d.frameGeometry().width(), printtest::ScreenWidth);
+        EXPECT_EQ(d.lblWhere->text(), "PORT_Office");
+        d.cmbPrinters->setCurrentIndex(d.cmbPrinters->findText(pdf));
+        emit d.cmbPrinters->activated(d.cmbPrinters->currentIndex());
+        printtest::expectSameShape(d, opened, printtest::shapeOf(d, {d.cmdOK, d.cmdCancel}));
+        printtest::expectShorteningFollowsTheWidth(d, *d.lblWhere, folder);
+        d.cmdOK->click();
+    }));
+    ASSERT_EQ(catalog.currentName(), pdf);
+    ASSERT_TRUE(dialog.showFor(f, [&](frmShowPrinter& d) {
+        printtest::expectSameShape(d, opened, printtest::shapeOf(d, {d.cmdOK, d.cmdCancel}));
+        printtest::expectShortenedInTheMiddle(*d.lblWhere, folder);
+        d.cmdOK->click();
+    }));
 }
 
 TEST(PrintDialog, CaptionIsThePrintCommandsText)
