@@ -65,7 +65,7 @@ frmCustomPaperSize::frmCustomPaperSize(AppState& state, platform::PrinterCatalog
     Label4 = new QLabel(Frame1);
     Label5 = new QLabel(Frame1);
     lblType = new QLabel(Frame1);
-    lblWhere = new QLabel(Frame1);
+    lblWhere = new MiddleElidedLabel(Frame1);
     auto* g1 = new QGridLayout(Frame1);
     g1->addWidget(Label1, 0, 0);
     g1->addWidget(cmbPrinters, 0, 1);
@@ -249,7 +249,7 @@ void frmCustomPaperSize::Form_Load()
             cmbPrinters->addItem(names[i]);
             if (names[i] == printer->DeviceName()) cmbPrinters->setCurrentIndex(i);
         }
-        lblWhere->setText(printer->Port());
+        lblWhere->setFullText(printer->Port());
         lblType->setText(printer->DriverName());
         m_openingCode = printer->PaperSize();
         m_openingPrinter = m_catalog.currentName();
@@ -413,7 +413,7 @@ void frmCustomPaperSize::cmbPrinters_Click()
     // "Type" and "Where" describe the printer picked, the one OK makes current.
     if (const platform::PrinterDescription* d = m_catalog.description(cmbPrinters->currentText())) {
         lblType->setText(d->driver);
-        lblWhere->setText(d->port);
+        lblWhere->setFullText(d->port);
     }
 }
 

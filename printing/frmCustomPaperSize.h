@@ -4,6 +4,8 @@
 // largest paper); OK applies the values to the printer, stores them and lays the design out again.
 // Cancel and the window's close button put back the printer and paper code of the opening and change
 // nothing else: the document is written only once the printer has taken the values.
+#include "printing/MiddleElidedLabel.h"
+
 #include <QDialog>
 
 #include <optional>
@@ -48,7 +50,8 @@ public:
 
     QGroupBox* Frame1;
     QComboBox* cmbPrinters;
-    QLabel *Label1, *Label4, *Label5, *lblType, *lblWhere;
+    QLabel *Label1, *Label4, *Label5, *lblType;
+    MiddleElidedLabel* lblWhere;
     QGroupBox* Frame2;
     QRadioButton *optPortrait, *optLandscape;
     QLabel* picOrientation;

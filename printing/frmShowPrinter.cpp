@@ -52,7 +52,7 @@ frmShowPrinter::frmShowPrinter(AppState& state, platform::PrinterCatalog& catalo
     Label2 = named(new QLabel(Frame1), "Label2");
     lblType = named(new QLabel(Frame1), "lblType");
     Label3 = named(new QLabel(Frame1), "Label3");
-    lblWhere = named(new QLabel(Frame1), "lblWhere");
+    lblWhere = named(new MiddleElidedLabel(Frame1), "lblWhere");
     Frame2 = named(new QGroupBox(this), "Frame2");
     optAll = named(new QRadioButton(Frame2), "optAll");
     optPages = named(new QRadioButton(Frame2), "optPages");
@@ -139,7 +139,7 @@ void frmShowPrinter::set_language()
 void frmShowPrinter::showPrinterDetails()
 {
     platform::PrinterDevice* device = m_catalog.current();
-    lblWhere->setText(device ? device->Port() : QString());
+    lblWhere->setFullText(device ? device->Port() : QString());
     lblType->setText(device ? device->DriverName() : QString());
 }
 
@@ -227,7 +227,15 @@ void frmShowPrinter::cmdOK_Click()
         FromPage = static_cast<qint32>(*from);
         ToPage = static_cast<qint32>(*to);
     }
-    if (const auto copies = numberIn(txtCopies)) {
+    if (txtCopies->isEnabled()) {
+        // What the user typed is the number printed, or it is refused: "3x" taken as one copy, or "0" as
+        // none, would print what nobody asked for without a word.
+        const auto copies = vb::ToNumber(txtCopies->text());
+        if (copies && *copies > Largest) return message(r.FRMSHOWPRINTER_CMDOK_CLICK_MSGBOX10());
+        if (!copies || *copies < 1 || *copies != std::floor(*copies))
+            return message(r.FRMSHOWPRINTER_CMDOK_CLICK_COPIES());
+        Copies = static_cast<qint32>(*copies);
+    } else if (const auto copies = numberIn(txtCopies)) {
         if (*copies > Largest) return message(r.FRMSHOWPRINTER_CMDOK_CLICK_MSGBOX10());
         Copies = static_cast<qint32>(*copies);
     }

@@ -2,6 +2,7 @@
 // The print dialog: the printer (from the program's catalog) with its properties, the record range
 // and, for the template, the number of copies. Hidden, never unloaded, between runs, so the range
 // option chosen stays chosen. Cancel, or closing it, leaves the printer and the paper as they were.
+#include "printing/MiddleElidedLabel.h"
 #include "printing/PrintRun.h"
 
 #include <QDialog>
@@ -44,7 +45,8 @@ public:
 
     QComboBox* cmbPrinters;
     QPushButton *cmdProperties, *cmdOK, *cmdCancel;
-    QLabel *Label1, *Label2, *Label3, *lblType, *lblWhere, *lblFrom, *lblTo, *lblCopies;
+    QLabel *Label1, *Label2, *Label3, *lblType, *lblFrom, *lblTo, *lblCopies;
+    MiddleElidedLabel* lblWhere;
     QGroupBox *Frame1, *Frame2, *frmCopies;
     QRadioButton *optAll, *optPages, *optSelection;
     QLineEdit *txtFrom, *txtTo, *txtCopies;

@@ -577,6 +577,37 @@ INSTANTIATE_TEST_SUITE_P(
                       EnvelopeCase{"PaperSetupOk_Portrait_Queue", EnvelopeRoute::PaperSetupOk, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// File > Print of the template with copies the print dialog cannot read: "3x" printed one copy and "0"
+// none, without a word. Each is refused with a message, the dialog staying open with the text as typed;
+// the number typed then is the number of envelopes printed.
+TEST_F(PrintRunFlowTest, CopiesThatAreNoWholeNumberAreRefusedAndTheNumberTypedThenPrints)
+{
+    ASSERT_TRUE(dir.isValid());
+    if (!pdfread::toolsPresent()) GTEST_SKIP() << "SKIPPED: the poppler tools are not installed";
+    startOnThePdfPrinter();
+    insertBox("Envelope");
+    QStringList kept;
+    print("optTemplate", [&kept](frmShowPrinter* d) {
+        for (const char* typed : {"3x", "0"}) {
+            d->txtCopies->setText(typed);
+            d->cmdOK->click();
+            kept << (d->isVisible() ? d->txtCopies->text() : QStringLiteral("closed"));
+        }
+        d->txtCopies->setText("2");
+    });
+    EXPECT_EQ(kept, QStringList({"3x", "0"}));
+    QStringList messages;
+    for (const auto& m : dialogs.messages) messages << m.text;
+    EXPECT_EQ(messages, QStringList(2, "Number of copies must be a whole number greater than zero"));
+    const QString pdf = newPdf(dir.filePath("pdf"), {}, 60000);
+    ASSERT_FALSE(pdf.isEmpty()) << "nothing printed";
+    EXPECT_EQ(pdfsIn(dir.filePath("pdf")).size(), 1);
+    EXPECT_EQ(pdfread::pageSizes(pdf).size(), 2u);
+    const QString text = pdfread::run("pdftotext", {pdf, "-"});
+    EXPECT_EQ(text.count("Envelope"), 2) << text.toStdString();
+    EXPECT_FALSE(state.PrintInProgress);
+}
+
 // Cancel pressed on the monitor while a long mailing prints to a real CUPS queue (cups-pdf, started by
 // cups_queue.sh), the click arriving through the event loop the run keeps turning: the run stops after
 // the page the monitor showed at the click, and the queue's job holds exactly the pages up to it.

@@ -19,4 +19,15 @@ inline platform::PrinterDescription standInPrinter(const QString& name, bool use
     return d;
 }
 
+// The PDF printer's folder for a user whose documents lie deep under a long home folder: a location
+// far wider than a 1280-pixel screen, under `base`.
+inline QString deepPdfFolder(const QString& base)
+{
+    return base
+           + QStringLiteral("/home/marie-christine.delacroix-fontaine-de-la-tour-du-pin/Documents/"
+                            "Correspondance de l'association des parents d'élèves du collège/"
+                            "Campagne d'adhésion et de cotisations pour l'année scolaire 2026-2027/"
+                            "Envois par la poste aux familles des trois villages/Morvelant PDF");
+}
+
 } // namespace testsupport

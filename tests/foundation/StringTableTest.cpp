@@ -48,8 +48,9 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
     // forms database or picture that is missing or cannot be read, and the printer that is not
     // installed, named with the one printing instead.
     // The refusal of a data file that cannot be read (with its two reasons of our own) is ours too, and
-    // so are the text box window's note that it inserts while the template is shown and the message
-    // naming the design's fields that the data opened lack.
+    // so are the text box window's note that it inserts while the template is shown, the message
+    // naming the design's fields that the data opened lack, and the print dialog's refusal of a number
+    // of copies that is not a whole number of 1 or more.
     const ResKey added[] = {ResKey::frmMorvelant_openDB_UnknownFileType, ResKey::frmMorvelant_openDB_Unreadable,
                             ResKey::frmMorvelant_openDB_Empty, ResKey::frmMorvelant_openDB_NotAFile,
                             ResKey::frmMorvelant_openDB_FieldsWithoutColumn,
@@ -59,7 +60,7 @@ TEST(StringTable, HasEveryKeyOnceWithTheKindsOfTheCatalogue)
                             ResKey::FRMSCALEGRAPHIC_LIMITS, ResKey::IndiciaFormsMissing,
                             ResKey::IndiciaFormsUnreadable, ResKey::IndiciaFormsNoPicture,
                             ResKey::IndiciaPictureMissing, ResKey::PrinterNotInstalled,
-                            ResKey::FRMTEXTBOX_RECORDSHOWN};
+                            ResKey::FRMTEXTBOX_RECORDSHOWN, ResKey::FRMSHOWPRINTER_CMDOK_CLICK_COPIES};
     ASSERT_EQ(clsResources::keyCount(), 345 + int(std::size(added)));
     std::map<clsResources::Kind, int> kinds;
     for (int i = 0; i < clsResources::keyCount(); ++i)

@@ -5,6 +5,7 @@
 #include "common/StandInPrinters.h"
 #include "common/TestSupport.h"
 #include "common/TypingSupport.h"
+#include "PrinterLocationSupport.h"
 #include "document/AppState.h"
 #include "foundation/modMorvelantSettings.h"
 #include "foundation/modUtils.h"
@@ -42,7 +43,8 @@ struct PaperWorld {
     fakes::FakeDesignWindow doc;
     std::unique_ptr<frmCustomPaperSize> dialog;
 
-    explicit PaperWorld(const QString& current = "A", int unit = ScaleMode::Inches, qint16 language = 0)
+    explicit PaperWorld(const QString& current = "A", int unit = ScaleMode::Inches, qint16 language = 0,
+                        const QString& pdfFolder = {})
     {
         platform::PrinterSystemList list;
         list.printers << standInPrinter("A", true, {})
@@ -50,7 +52,7 @@ struct PaperWorld {
                                         {QPageSize(QPageSize::Letter), QPageSize(QPageSize::A4), QPageSize(QPageSize::Envelope10)})
                       << standInPrinter("C", false, {QPageSize(QPageSize::Envelope9)});
         list.defaultName = current;
-        catalog = std::make_unique<platform::PrinterCatalog>(list, dir.path(), true);
+        catalog = std::make_unique<platform::PrinterCatalog>(list, pdfFolder.isEmpty() ? dir.path() : pdfFolder, true);
         before = platform::PrinterCatalog::setProgram(catalog.get());
         state.Language = language;
         state.dialogs = &dialogs;
@@ -189,6 +191,30 @@ TEST(PaperSetup, ChoosingAnotherPrinterInTheList)
     EXPECT_EQ(w.catalog->currentName(), "B");
     EXPECT_EQ(w.current().PaperSize(), 20);
     EXPECT_EQ(w.settings().GetPrinterName(), "B");
+}
+
+// The PDF printer writing deep under a long home folder: picking it keeps the dialog as it was, its
+// location shortened in the middle with the whole of it as the tooltip, at any width of the dialog.
+TEST(PaperSetup, ALongLocationKeepsTheDialogsWidthAndButtons)
+{
+    QTemporaryDir home;
+    const QString folder = testsupport::deepPdfFolder(home.path());
+    PaperWorld w("A", ScaleMode::Inches, 0, folder);
+    frmCustomPaperSize& d = w.open();
+    d.show();
+    const printtest::DialogShape opened = printtest::shapeOf(d, {d.cmdOK, d.cmdCancel});
+    EXPECT_LE(d.frameGeometry().width(), printtest::ScreenWidth);
+    EXPECT_EQ(d.lblWhere->text(), "PORT_A");
+
+    d.cmbPrinters->setCurrentText(platform::PrinterCatalog::pdfPrinterName());
+    printtest::expectSameShape(d, opened, printtest::shapeOf(d, {d.cmdOK, d.cmdCancel}));
+    printtest::expectShorteningFollowsTheWidth(d, *d.lblWhere, folder);
+
+    d.cmbPrinters->setCurrentText("B");
+    printtest::expectSameShape(d, opened, printtest::shapeOf(d, {d.cmdOK, d.cmdCancel}));
+    EXPECT_EQ(d.lblWhere->text(), "PORT_B");
+    EXPECT_EQ(d.lblWhere->toolTip(), "") << "a location shown whole needs no tooltip";
+    d.cmdCancel_Click();
 }
 
 TEST(PaperSetup, WidthWarningComparesWholeUnitsOfTheWidth)

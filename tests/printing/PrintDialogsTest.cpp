@@ -1,5 +1,7 @@
 // The print options and the print dialog offscreen, answered from inside their modal loops.
 #include "PrintingTestSupport.h"
+#include "PrinterLocationSupport.h"
+#include "common/StandInPrinters.h"
 #include "common/TypingSupport.h"
 #include "foundation/modMorvelantSettings.h"
 #include "platform/PrinterCatalog.h"
@@ -340,12 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"AboveMax", "3", "11", "To value can not be greate than10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PrintDialog, CopiesNotANumberKeepsCopiesAndFromFocusSelectsPages)
+TEST(PrintDialog, FocusInFromSelectsPages)
 {
     PrinterWorld w;
     printing::PrintDialogFields f;
-    f.Copies = 1;
-    f.AllowCopies = true;
     f.AllowPages = true;
     f.MinPage = f.MaxPage = f.FromPage = f.ToPage = 1;
     f.range = printing::PrintDialogFields::All;
@@ -354,12 +354,80 @@ TEST(PrintDialog, CopiesNotANumberKeepsCopiesAndFromFocusSelectsPages)
         d.txtFrom->setFocus();
         QApplication::processEvents();
         pagesSelected = d.optPages->isChecked() || !d.isActiveWindow();
-        d.txtCopies->setText("many");
         d.cmdOK_Click();
     }));
     EXPECT_TRUE(pagesSelected);
-    EXPECT_EQ(f.Copies, 1);
 }
+
+struct CopiesCase {
+    const char* name;
+    bool allowed;        // the template is printed: the box is enabled
+    qint16 language;
+    const char* typed;   // nullptr: the box left as the dialog filled it
+    const char* message; // "" when OK takes the number
+    qint32 copies;       // what OK hands back
+};
+
+class PrintDialogCopies : public ::testing::TestWithParam<CopiesCase> {};
+
+// OK with the copies box enabled takes only a whole number of 1 or more; anything else is refused with
+// a message in the user's language, the dialog staying open with the text as typed, and a number typed
+// then is taken. The disabled box, empty, keeps the caller's number.
+TEST_P(PrintDialogCopies, OkTakesOnlyAWholeNumberOfCopies)
+{
+    const CopiesCase& c = GetParam();
+    PrinterWorld w;
+    w.state.Language = c.language;
+    printing::PrintDialogFields f;
+    f.Copies = 1;
+    f.AllowCopies = c.allowed;
+    f.range = printing::PrintDialogFields::None;
+    bool stillOpen = false;
+    QString kept;
+    const bool ok = w.dialog.showFor(f, [&](frmShowPrinter& d) {
+        EXPECT_EQ(d.txtCopies->isEnabled(), c.allowed);
+        if (c.typed) d.txtCopies->setText(QString::fromUtf8(c.typed));
+        d.cmdOK_Click();
+        stillOpen = d.isVisible();
+        kept = d.txtCopies->text();
+        if (!stillOpen) return;
+        d.txtCopies->setText("4");
+        d.cmdOK_Click();
+        if (d.isVisible()) d.cmdCancel_Click();
+    });
+    EXPECT_TRUE(ok);
+    if (*c.message) {
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(kept, QString::fromUtf8(c.typed));
+        ASSERT_EQ(w.dialogs.messages.size(), 1u);
+        EXPECT_EQ(w.dialogs.messages[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(f.Copies, 4) << "the number typed after the message";
+    } else {
+        EXPECT_FALSE(stillOpen);
+        EXPECT_TRUE(w.dialogs.messages.empty()) << w.dialogs.lastMessage().toStdString();
+        EXPECT_EQ(f.Copies, c.copies);
+    }
+}
+
+constexpr const char* NotWhole = "Number of copies must be a whole number greater than zero";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PrintDialogCopies,
+    ::testing::Values(CopiesCase{"AsOpened", true, 0, nullptr, "", 1}, CopiesCase{"Three", true, 0, "3", "", 3},
+                      CopiesCase{"Blanks", true, 0, " 12 ", "", 12},
+                      CopiesCase{"Largest", true, 0, "2147483647", "", 2147483647},
+                      CopiesCase{"TrailingLetter", true, 0, "3x", NotWhole, 0},
+                      CopiesCase{"Zero", true, 0, "0", NotWhole, 0},
+                      CopiesCase{"Negative", true, 0, "-1", NotWhole, 0},
+                      CopiesCase{"Fraction", true, 0, "1.5", NotWhole, 0},
+                      CopiesCase{"Empty", true, 0, "", NotWhole, 0},
+                      CopiesCase{"Words", true, 0, "many", NotWhole, 0},
+                      CopiesCase{"TooLarge", true, 0, "3000000000", "Number of copies is too large", 0},
+                      CopiesCase{"French", true, 1, "0",
+                                 "Nombre de copies doit être un nombre entier plus grand que zero", 0},
+                      CopiesCase{"German", true, 2, "2x", "Anzahl der Kopien muss eine ganze Zahl groesser als 0 sein", 0},
+                      CopiesCase{"DisabledEmpty", false, 0, nullptr, "", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrintDialog, CancelRestoresThePrinterAndThePaper)
 {
@@ -421,6 +489,41 @@ TEST(PrintDialog, CancelAfterSwitchingPrintersRestoresTheFirst)
         d.cmdCancel->click();
     });
     EXPECT_TRUE(listed);
+}
+
+// The PDF printer writing deep under a long home folder, picked in the list: the dialog keeps its width
+// and its buttons where they were, its location shortened in the middle with the whole of it as the
+// tooltip, at any width of the dialog; shown again later with that printer, it still has its width.
+TEST(PrintDialog, ALongLocationKeepsTheDialogsWidthAndButtons)
+{
+    DialogWorld w;
+    QTemporaryDir home;
+    const QString folder = testsupport::deepPdfFolder(home.path());
+    platform::PrinterSystemList system;
+    system.printers << testsupport::standInPrinter("Office", true, {});
+    system.defaultName = "Office";
+    platform::PrinterCatalog catalog(system, folder);
+    frmShowPrinter dialog(w.state, catalog);
+    const QString pdf = platform::PrinterCatalog::pdfPrinterName();
+    printing::PrintDialogFields f;
+    f.AllowCopies = true;
+    printtest::DialogShape opened;
+    ASSERT_TRUE(dialog.showFor(f, [&](frmShowPrinter& d) {
+        opened = printtest::shapeOf(d, {d.cmdOK, d.cmdCancel});
+        EXPECT_LE(d.frameGeometry().width(), printtest::ScreenWidth);
+        EXPECT_EQ(d.lblWhere->text(), "PORT_Office");
+        d.cmbPrinters->setCurrentIndex(d.cmbPrinters->findText(pdf));
+        emit d.cmbPrinters->activated(d.cmbPrinters->currentIndex());
+        printtest::expectSameShape(d, opened, printtest::shapeOf(d, {d.cmdOK, d.cmdCancel}));
+        printtest::expectShorteningFollowsTheWidth(d, *d.lblWhere, folder);
+        d.cmdOK->click();
+    }));
+    ASSERT_EQ(catalog.currentName(), pdf);
+    ASSERT_TRUE(dialog.showFor(f, [&](frmShowPrinter& d) {
+        printtest::expectSameShape(d, opened, printtest::shapeOf(d, {d.cmdOK, d.cmdCancel}));
+        printtest::expectShortenedInTheMiddle(*d.lblWhere, folder);
+        d.cmdOK->click();
+    }));
 }
 
 TEST(PrintDialog, CaptionIsThePrintCommandsText)
