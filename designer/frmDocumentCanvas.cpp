@@ -65,8 +65,8 @@ void frmDocument::installCanvasFilters()
     for (auto* b : m_rtBox) watched << b << b->viewport();
     for (auto* b : m_rtGraphic) watched << b << b->viewport();
     watched << txtLeft << txtTop;
-    GuardNumericBox(txtLeft);
-    GuardNumericBox(txtTop);
+    GuardDecimalBox(txtLeft);
+    GuardDecimalBox(txtTop);
     for (QWidget* w : watched) {
         w->installEventFilter(this);
         w->setMouseTracking(true);
@@ -1026,7 +1026,7 @@ void frmDocument::ClearPosition()
 void frmDocument::MoveControlLeft(bool& accepted)
 {
     accepted = true;
-    const double v = readPosition(txtLeft->text());
+    const double v = TypedNumber(txtLeft->text());
     if (v > Picture1Width()) {
         refusePosition(txtLeft, m_ctx.res().FRMDOCUMENT_FUNCTION_MOVECONTROLLEFT());
         accepted = false;
@@ -1039,7 +1039,7 @@ void frmDocument::MoveControlLeft(bool& accepted)
 void frmDocument::MoveControlTop(bool& accepted)
 {
     accepted = true;
-    const double v = readPosition(txtTop->text());
+    const double v = TypedNumber(txtTop->text());
     if (v > Picture1Height()) {
         refusePosition(txtTop, m_ctx.res().FRMDOCUMENT_FUNCTION_MOVECONTROLTOP());
         accepted = false;
@@ -1057,7 +1057,7 @@ int frmDocument::txtLeft_KeyPress(int keyAscii)
             MoveControlLeft(accepted);
             if (!accepted) return keyAscii;
         }
-        return NumericKeyFilter(keyAscii);
+        return DecimalKeyFilter(txtLeft, keyAscii);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("MRV:2121"));
         return keyAscii;
@@ -1072,7 +1072,7 @@ int frmDocument::txtTop_KeyPress(int keyAscii)
             MoveControlTop(accepted);
             if (!accepted) return keyAscii;
         }
-        return NumericKeyFilter(keyAscii);
+        return DecimalKeyFilter(txtTop, keyAscii);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("MRV:2120"));
         return keyAscii;
