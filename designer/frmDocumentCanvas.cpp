@@ -964,6 +964,17 @@ void frmDocument::RefreshPosition()
     for (QLineEdit* field : {txtLeft, txtTop}) showPositionText(field, QString());
 }
 
+// The readout of the selected object for one field; what the field last showed when none is selected.
+QString frmDocument::selectedPositionText(const QLineEdit* field) const
+{
+    const bool left = field == txtLeft;
+    ControlKind kind;
+    int index = 0;
+    if (!selectedControl(kind, index)) return left ? m_shownLeft : m_shownTop;
+    const ObjectRect r = geometry(kind, index);
+    return measureText(left ? r.Left : r.Top);
+}
+
 void frmDocument::showPositionText(QLineEdit* field, const QString& text)
 {
     if (field->text() != text) field->setText(text); // an applied value keeps the caret where it is
@@ -993,13 +1004,17 @@ void frmDocument::NudgeObject(ControlKind kind, int index, int code)
 // Shown from a queued call when the refusal comes from a focus change, so that the press which moved
 // the focus still arrives. One message per attempt: from the refusal until its message box is closed,
 // the focus changes the box itself brings (its window taking the focus, a menu closing under it) are
-// no new attempt to leave the field.
+// no new attempt to leave the field. After it the field shows where the object is, ready to be typed
+// over: the refused value left in it would be refused again by every click that takes the focus away,
+// and the click (on a menu, another control) would never do what it was for.
 void frmDocument::refusePosition(QLineEdit* field, const QString& text)
 {
     m_refusalPending = true;
     auto show = [this, field, text] {
         if (m_ctx.dialogs) m_ctx.dialogs->messageBox(text, platform::Msg::OKOnly, AppName());
+        showPositionText(field, selectedPositionText(field));
         field->setFocus();
+        field->selectAll();
         m_refusalPending = false;
     };
     if (m_queueRefusal) QTimer::singleShot(0, this, show);
