@@ -456,30 +456,6 @@ QString measureText(double value)
     return plainNumber(FormatMeasure(value));
 }
 
-double readPosition(const QString& text)
-{
-    const QChar mark = platform::Locale::decimalSeparator();
-    int i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
-    QString number;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) number += text[i++];
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            number += c;
-        } else if (!point && (c == QLatin1Char('.') || c == mark)) {
-            point = true;
-            number += QLatin1Char('.');
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double v = number.toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
-}
-
 bool onTextBoxBorder(bool firstColumn, bool firstRow, double x, double y, double w, double h)
 {
     return firstColumn || firstRow || std::abs(x - w) < 50 || std::abs(y - h) < 50;

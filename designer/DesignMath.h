@@ -225,9 +225,6 @@ std::optional<Point> nudged(Point position, int keyCode);
 
 // The readout of a measure: rounded to two decimals, no trailing zeros, the locale's decimal mark.
 QString measureText(double value);
-// A typed position: leading blanks, an optional sign, digits and one decimal mark ("." or the
-// locale's) up to the first other character; 0 when no number is there.
-double readPosition(const QString& text);
 
 // Whether a pointer at (x, y) twips in a text box of w by h twips is on its move border: the first
 // pixel column or row, or within 50 twips of the right or bottom edge (either side).

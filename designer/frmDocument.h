@@ -353,6 +353,7 @@ private:
     void dropAt(QWidget* target, const QPoint& globalPos);
     void applyPendingPosition();
     void showPositionText(QLineEdit* field, const QString& text);
+    QString selectedPositionText(const QLineEdit* field) const;
     bool positionEdited(const QLineEdit* field) const;
     void refusePosition(QLineEdit* field, const QString& text);
     void moveSelectedAxis(bool left, double value);

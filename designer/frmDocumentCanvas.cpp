@@ -65,8 +65,8 @@ void frmDocument::installCanvasFilters()
     for (auto* b : m_rtBox) watched << b << b->viewport();
     for (auto* b : m_rtGraphic) watched << b << b->viewport();
     watched << txtLeft << txtTop;
-    GuardNumericBox(txtLeft);
-    GuardNumericBox(txtTop);
+    GuardDecimalBox(txtLeft);
+    GuardDecimalBox(txtTop);
     for (QWidget* w : watched) {
         w->installEventFilter(this);
         w->setMouseTracking(true);
@@ -966,6 +966,17 @@ void frmDocument::RefreshPosition()
     for (QLineEdit* field : {txtLeft, txtTop}) showPositionText(field, QString());
 }
 
+// The readout of the selected object for one field; what the field last showed when none is selected.
+QString frmDocument::selectedPositionText(const QLineEdit* field) const
+{
+    const bool left = field == txtLeft;
+    ControlKind kind;
+    int index = 0;
+    if (!selectedControl(kind, index)) return left ? m_shownLeft : m_shownTop;
+    const ObjectRect r = geometry(kind, index);
+    return measureText(left ? r.Left : r.Top);
+}
+
 void frmDocument::showPositionText(QLineEdit* field, const QString& text)
 {
     if (field->text() != text) field->setText(text); // an applied value keeps the caret where it is
@@ -995,13 +1006,17 @@ void frmDocument::NudgeObject(ControlKind kind, int index, int code)
 // Shown from a queued call when the refusal comes from a focus change, so that the press which moved
 // the focus still arrives. One message per attempt: from the refusal until its message box is closed,
 // the focus changes the box itself brings (its window taking the focus, a menu closing under it) are
-// no new attempt to leave the field.
+// no new attempt to leave the field. After it the field shows where the object is, ready to be typed
+// over: the refused value left in it would be refused again by every click that takes the focus away,
+// and the click (on a menu, another control) would never do what it was for.
 void frmDocument::refusePosition(QLineEdit* field, const QString& text)
 {
     m_refusalPending = true;
     auto show = [this, field, text] {
         if (m_ctx.dialogs) m_ctx.dialogs->messageBox(text, platform::Msg::OKOnly, AppName());
+        showPositionText(field, selectedPositionText(field));
         field->setFocus();
+        field->selectAll();
         m_refusalPending = false;
     };
     if (m_queueRefusal) QTimer::singleShot(0, this, show);
@@ -1028,7 +1043,7 @@ void frmDocument::ClearPosition()
 void frmDocument::MoveControlLeft(bool& accepted)
 {
     accepted = true;
-    const double v = readPosition(txtLeft->text());
+    const double v = TypedNumber(txtLeft->text());
     if (v > Picture1Width()) {
         refusePosition(txtLeft, m_ctx.res().FRMDOCUMENT_FUNCTION_MOVECONTROLLEFT());
         accepted = false;
@@ -1041,7 +1056,7 @@ void frmDocument::MoveControlLeft(bool& accepted)
 void frmDocument::MoveControlTop(bool& accepted)
 {
     accepted = true;
-    const double v = readPosition(txtTop->text());
+    const double v = TypedNumber(txtTop->text());
     if (v > Picture1Height()) {
         refusePosition(txtTop, m_ctx.res().FRMDOCUMENT_FUNCTION_MOVECONTROLTOP());
         accepted = false;
@@ -1059,7 +1074,7 @@ int frmDocument::txtLeft_KeyPress(int keyAscii)
             MoveControlLeft(accepted);
             if (!accepted) return keyAscii;
         }
-        return NumericKeyFilter(keyAscii);
+        return DecimalKeyFilter(txtLeft, keyAscii);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("MRV:2121"));
         return keyAscii;
@@ -1074,7 +1089,7 @@ int frmDocument::txtTop_KeyPress(int keyAscii)
             MoveControlTop(accepted);
             if (!accepted) return keyAscii;
         }
-        return NumericKeyFilter(keyAscii);
+        return DecimalKeyFilter(txtTop, keyAscii);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("MRV:2120"));
         return keyAscii;

@@ -4,6 +4,7 @@
 #include "foundation/VbCompat.h"
 #include "foundation/modCustom.h"
 #include "platform/AppInfo.h"
+#include "platform/Locale.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 using platform::Msg::Critical;
@@ -143,15 +145,15 @@ QString TypedText(const QKeyEvent& key)
     return text;
 }
 
-bool NumericKeysKeep(const QString& text, const QString& extra)
+bool NumericKeysKeep(const QString& text)
 {
     for (const QChar c : text)
-        if (NumericKeyFilter(c.unicode()) == 0 && !extra.contains(c)) return false;
+        if (NumericKeyFilter(c.unicode()) == 0) return false;
     return true;
 }
 
 TypedTextGuard::TypedTextGuard(QLineEdit* box, std::function<bool(QChar)> typable, int maxLength)
-    : QValidator(box), m_box(box), m_typable(std::move(typable)), m_maxLength(maxLength), m_last(box->text())
+    : QValidator(box), m_box(box), m_last(box->text()), m_typable(std::move(typable)), m_maxLength(maxLength)
 {
     QObject::connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { m_last = text; });
     box->setValidator(this);
@@ -183,10 +185,149 @@ QValidator::State TypedTextGuard::validate(QString& input, int&) const
     return k == now.size() ? Acceptable : Invalid;
 }
 
-TypedTextGuard* GuardNumericBox(QLineEdit* box, const QString& extra, int maxLength)
+TypedTextGuard* GuardNumericBox(QLineEdit* box, int maxLength)
 {
     return new TypedTextGuard(
-        box, [extra](QChar c) { return NumericKeysKeep(QString(c), extra); }, maxLength);
+        box, [](QChar c) { return NumericKeysKeep(QString(c)); }, maxLength);
+}
+
+// ---- numbers with decimals ---------------------------------------------------------------------------
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+qsizetype decimalMarks(const QString& text)
+{
+    return std::count_if(text.begin(), text.end(), IsDecimalMark);
+}
+
+// The number at the start of `text` in the "." form, and where it ends. An exponent is read when digits
+// follow it: the program writes very small and very large values with one.
+struct LeadingNumber {
+    QString digits;
+    qsizetype end = 0;
+    bool any = false; // a digit was read
+};
+
+LeadingNumber leadingNumber(const QString& text)
+{
+    LeadingNumber n;
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    if (i < size && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) n.digits += text[i++];
+    bool mark = false;
+    for (; i < size; ++i) {
+        if (isDigit(text[i])) {
+            n.digits += text[i];
+            n.any = true;
+        } else if (!mark && IsDecimalMark(text[i])) {
+            n.digits += QLatin1Char('.');
+            mark = true;
+        } else {
+            break;
+        }
+    }
+    if (n.any && i < size && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        qsizetype j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (j < size && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+'))) exponent += text[j++];
+        const qsizetype first = j;
+        while (j < size && isDigit(text[j])) exponent += text[j++];
+        if (j > first) {
+            n.digits += exponent;
+            i = j;
+        }
+    }
+    n.end = i;
+    return n;
+}
+
+} // namespace
+
+bool IsDecimalMark(QChar c)
+{
+    return c == QLatin1Char('.') || c == platform::Locale::decimalSeparator();
+}
+
+double TypedNumber(const QString& text)
+{
+    const LeadingNumber n = leadingNumber(text);
+    return n.any ? vb::Val(n.digits) : 0.0;
+}
+
+std::optional<double> WholeTypedNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    const LeadingNumber n = leadingNumber(t);
+    if (!n.any || n.end != t.size()) return std::nullopt;
+    const double v = vb::Val(n.digits);
+    if (!std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+DecimalBoxGuard::DecimalBoxGuard(QLineEdit* box)
+    : TypedTextGuard(box, [](QChar c) { return isDigit(c) || IsDecimalMark(c); })
+{
+    // Whatever the user does in the box after a refused key ends its hold on the digits.
+    const auto forget = [this] { m_refused = false; };
+    QObject::connect(box, &QLineEdit::textChanged, this, forget);
+    QObject::connect(box, &QLineEdit::cursorPositionChanged, this, forget);
+    QObject::connect(box, &QLineEdit::selectionChanged, this, forget);
+    box->installEventFilter(this);
+}
+
+QValidator::State DecimalBoxGuard::validate(QString& input, int& pos) const
+{
+    if (TypedTextGuard::validate(input, pos) == Invalid) return Invalid;
+    if (!m_box->isModified()) return Acceptable;
+    // A second mark would make the text two numbers, of which only the first is read.
+    const qsizetype marks = decimalMarks(input);
+    return marks > 1 && marks > decimalMarks(m_last) ? Invalid : Acceptable;
+}
+
+int DecimalBoxGuard::keyFilter(int keyAscii)
+{
+    const QChar c(keyAscii);
+    const QString text = m_box->text();
+    // A typed key takes the place of the selection.
+    const qsizetype at = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
+    const qsizetype after = m_box->hasSelectedText() ? at + m_box->selectedText().size() : at;
+    bool kept = false;
+    if (isDigit(c)) {
+        kept = !(m_refused && at > 0 && isDigit(text[at - 1]));
+    } else if (IsDecimalMark(c)) {
+        kept = decimalMarks(text.left(at)) + decimalMarks(text.mid(after)) == 0;
+    } else {
+        kept = NumericKeyFilter(keyAscii) != 0;
+    }
+    if (kept) return keyAscii;
+    // Enter and the other control keys type nothing, so they hold nothing back.
+    if (c.isPrint()) m_refused = true;
+    return 0;
+}
+
+bool DecimalBoxGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_box && (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress))
+        m_refused = false;
+    return TypedTextGuard::eventFilter(watched, event);
+}
+
+DecimalBoxGuard* GuardDecimalBox(QLineEdit* box)
+{
+    return new DecimalBoxGuard(box);
+}
+
+int DecimalKeyFilter(QLineEdit* box, int keyAscii)
+{
+    if (auto* guard = box->findChild<DecimalBoxGuard*>(QString(), Qt::FindDirectChildrenOnly))
+        return guard->keyFilter(keyAscii);
+    return IsDecimalMark(QChar(keyAscii)) ? keyAscii : NumericKeyFilter(keyAscii);
 }
 
 QDate ParseDate(const QString& text)

@@ -12,6 +12,7 @@
 #include <QValidator>
 
 #include <functional>
+#include <optional>
 
 class QKeyEvent;
 class QLineEdit;
@@ -61,9 +62,8 @@ int NumericKeyFilter(int keyAscii);
 // so those keys keep their usual meaning.
 QString TypedText(const QKeyEvent& key);
 
-// True when every character of `text` may be typed into a numeric box: NumericKeyFilter keeps it, or it
-// is one of `extra` (a box that also takes the locale's decimal mark).
-bool NumericKeysKeep(const QString& text, const QString& extra = QString());
+// True when every character of `text` may be typed into a numeric box: NumericKeyFilter keeps it.
+bool NumericKeysKeep(const QString& text);
 
 // Holds a text box to what can be typed into it, whatever brings the text in: a paste (keys, menu,
 // middle button) or a drop is refused whole when it would bring in a character that `typable` refuses,
@@ -74,17 +74,51 @@ public:
     TypedTextGuard(QLineEdit* box, std::function<bool(QChar)> typable, int maxLength = 0);
     State validate(QString& input, int& pos) const override;
 
+protected:
+    QLineEdit* m_box;
+    QString m_last; // the box's text as it last stood
+
 private:
     QString foreign(const QString& text) const;
 
-    QLineEdit* m_box;
     std::function<bool(QChar)> m_typable;
     int m_maxLength;
-    QString m_last; // the box's text as it last stood
 };
 
-// The guard of a box whose keys pass NumericKeyFilter (and `extra`).
-TypedTextGuard* GuardNumericBox(QLineEdit* box, const QString& extra = QString(), int maxLength = 0);
+// The guard of a box whose keys pass NumericKeyFilter: a whole number, or a code of digits.
+TypedTextGuard* GuardNumericBox(QLineEdit* box, int maxLength = 0);
+
+// Numbers with decimals, as the user types them: the decimal mark of the user's locale and "." are
+// both read as the decimal mark, so a French or German user types "0,5" and anyone may type "0.5".
+bool IsDecimalMark(QChar c);
+// The number at the start of a box's text: blanks, an optional sign, digits with one decimal mark, up
+// to the first other character; 0 when no digit is there.
+double TypedNumber(const QString& text);
+// The number a box's text holds when it holds nothing else (blanks around it aside); none otherwise.
+std::optional<double> WholeTypedNumber(const QString& text);
+
+// The guard of a box for a number with decimals: digits and one decimal mark, typed or pasted. A key the
+// box refuses is not simply dropped, which would join the digits on either side of it into another number
+// ("0,5" typed where the comma is refused gave "05"): a digit typed next at that place, right after a
+// digit, is refused too, until the caret moves or the text changes.
+class DecimalBoxGuard : public TypedTextGuard {
+public:
+    explicit DecimalBoxGuard(QLineEdit* box);
+    State validate(QString& input, int& pos) const override;
+    // The key to keep for the box as it stands (its text, caret and selection); 0 drops it.
+    int keyFilter(int keyAscii);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_refused = false; // a key was refused at the caret, and nothing has changed in the box since
+};
+
+DecimalBoxGuard* GuardDecimalBox(QLineEdit* box);
+// The key to keep in a box for a number with decimals: digits, Backspace and one decimal mark pass, as
+// the box's DecimalBoxGuard judges them where the caret stands; anything else gives 0.
+int DecimalKeyFilter(QLineEdit* box, int keyAscii);
 
 // "year-month-day" with roll-over (month 13 is January of the next year); each part is its leading
 // number, rounded. Error 5 when the text has fewer than two "-" or the date is outside the calendar.

@@ -60,7 +60,7 @@ frmRotateText::frmRotateText(AppState& state, int rotateTextIndex, QWidget* pare
     for (size_t k = 1; k < std::size(order); ++k) setTabOrder(order[k - 1], order[k]);
     cmdOK->setDefault(true);
     txtAngle->installEventFilter(this);
-    GuardNumericBox(txtAngle, QLocale().decimalPoint());
+    GuardDecimalBox(txtAngle);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdFont, &QPushButton::clicked, this, [this] { cmdFont_Click(); });
@@ -91,11 +91,7 @@ void frmRotateText::Form_Load()
 
 double frmRotateText::angleValue(const QString& text)
 {
-    // One rule for writing and reading the box: the locale's decimal mark is read like ".".
-    QString t = text;
-    const QString mark = QLocale().decimalPoint();
-    if (mark != QLatin1String(".")) t.replace(mark, QStringLiteral("."));
-    return vb::Val(t);
+    return TypedNumber(text);
 }
 
 QString frmRotateText::angleText(double angle)
@@ -112,7 +108,8 @@ bool frmRotateText::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtAngle) {
         if (event->type() == QEvent::KeyPress) {
-            if (!NumericKeysKeep(TypedText(*static_cast<QKeyEvent*>(event)), QLocale().decimalPoint())) return true;
+            for (const QChar c : TypedText(*static_cast<QKeyEvent*>(event)))
+                if (DecimalKeyFilter(txtAngle, c.unicode()) == 0) return true;
         } else if (event->type() == QEvent::FocusOut && leavesAngleBox(static_cast<QFocusEvent*>(event)->reason())) {
             // Shown once the focus change is over, so that the press which moved the focus still arrives.
             QTimer::singleShot(0, this, [this] {

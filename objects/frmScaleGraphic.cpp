@@ -1,7 +1,6 @@
 #include "objects/frmScaleGraphic.h"
 
 #include "foundation/AppContext.h"
-#include "foundation/VbCompat.h"
 #include "foundation/modUtils.h"
 #include "objects/frmJustification.h"
 
@@ -50,8 +49,8 @@ frmScaleGraphic::frmScaleGraphic(AppContext& ctx, int graphicIndex, QWidget* par
     grid->addLayout(buttons, 2, 0, 1, 3);
     txtScaleX->installEventFilter(this);
     txtScaleY->installEventFilter(this);
-    GuardNumericBox(txtScaleX);
-    GuardNumericBox(txtScaleY);
+    GuardDecimalBox(txtScaleX);
+    GuardDecimalBox(txtScaleY);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     Form_Load();
@@ -73,7 +72,9 @@ void frmScaleGraphic::Form_Load()
 bool frmScaleGraphic::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == txtScaleX || watched == txtScaleY) && event->type() == QEvent::KeyPress) {
-        if (!NumericKeysKeep(TypedText(*static_cast<QKeyEvent*>(event)))) return true; // dropped
+        auto* box = static_cast<QLineEdit*>(watched);
+        for (const QChar c : TypedText(*static_cast<QKeyEvent*>(event)))
+            if (DecimalKeyFilter(box, c.unicode()) == 0) return true; // dropped
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -81,8 +82,8 @@ bool frmScaleGraphic::eventFilter(QObject* watched, QEvent* event)
 void frmScaleGraphic::cmdOK_Click()
 {
     clsResources& r = m_ctx.res();
-    const double x = vb::Val(txtScaleX->text());
-    const double y = vb::Val(txtScaleY->text());
+    const double x = TypedNumber(txtScaleX->text());
+    const double y = TypedNumber(txtScaleY->text());
     if (x <= 0 || y <= 0) {
         if (m_ctx.dialogs)
             m_ctx.dialogs->messageBox(r.FRMSCALEGRAPHIC_CMDOK_CLICK(), platform::Msg::OKOnly, kScaleTitle);

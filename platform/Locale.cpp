@@ -11,7 +11,9 @@ QString g_dateFormat;
 QChar Locale::decimalSeparator()
 {
     if (!g_decimal.isNull()) return g_decimal;
-    const QString d = QLocale::system().decimalPoint();
+    // The toolkit's default locale, which is the system's unless a test sets another: the dialogs that
+    // write their numbers through it then agree with the boxes that read them.
+    const QString d = QLocale().decimalPoint();
     return d.isEmpty() ? QChar('.') : d.at(0);
 }
 

@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -128,8 +127,7 @@ frmCustomPaperSize::frmCustomPaperSize(AppState& state, platform::PrinterCatalog
 
     for (QWidget* w : {static_cast<QWidget*>(txtWidth), static_cast<QWidget*>(txtHeight), static_cast<QWidget*>(cmbPrinters)})
         w->installEventFilter(this);
-    for (QLineEdit* box : {txtWidth, txtHeight})
-        new TypedTextGuard(box, [this](QChar c) { return txtWidth_KeyPress(c.unicode()) != 0; });
+    for (QLineEdit* box : {txtWidth, txtHeight}) GuardDecimalBox(box);
 }
 
 bool frmCustomPaperSize::showModal(AppState& state, platform::PrinterCatalog& catalog, QWidget* parent)
@@ -180,25 +178,14 @@ QString frmCustomPaperSize::formatMeasure(double value) const
     return locale.toString(FormatMeasure(value), 'g', 15);
 }
 
-std::optional<double> frmCustomPaperSize::readMeasure(const QString& text)
+int frmCustomPaperSize::txtWidth_KeyPress(int keyAscii)
 {
-    QString t = text.trimmed();
-    const QString mark = QLocale().decimalPoint();
-    if (mark != QLatin1String(".")) t.replace(mark, QStringLiteral("."));
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (!number.match(t).hasMatch()) return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return DecimalKeyFilter(txtWidth, keyAscii);
 }
 
-int frmCustomPaperSize::txtWidth_KeyPress(int keyAscii) const
+int frmCustomPaperSize::txtHeight_KeyPress(int keyAscii)
 {
-    // The user's own decimal mark passes too, so a value shown with it can be edited.
-    const QString mark = QLocale().decimalPoint();
-    if (mark.size() == 1 && keyAscii == mark.at(0).unicode()) return keyAscii;
-    return NumericKeyFilter(keyAscii);
+    return DecimalKeyFilter(txtHeight, keyAscii);
 }
 
 bool frmCustomPaperSize::eventFilter(QObject* watched, QEvent* event)
@@ -211,7 +198,8 @@ bool frmCustomPaperSize::eventFilter(QObject* watched, QEvent* event)
             if (!text.isEmpty() && key->key() != Qt::Key_Escape) return true;
         } else {
             for (const QChar c : TypedText(*key))
-                if (txtWidth_KeyPress(c.unicode()) == 0) return true;
+                if ((watched == txtWidth ? txtWidth_KeyPress(c.unicode()) : txtHeight_KeyPress(c.unicode())) == 0)
+                    return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -300,12 +288,12 @@ void frmCustomPaperSize::cmdOK_Click()
     platform::UserDialogs& dialogs = *m_state.dialogs;
     clsResources& res = m_state.res();
     const QString caption = windowTitle();
-    const std::optional<double> W = readMeasure(txtWidth->text());
+    const std::optional<double> W = WholeTypedNumber(txtWidth->text());
     if (!W || !(*W > 0)) {
         dialogs.messageBox(res.CUSTOMPAPERINVALIDWIDTH(), platform::Msg::Exclamation, caption);
         return;
     }
-    const std::optional<double> H = readMeasure(txtHeight->text());
+    const std::optional<double> H = WholeTypedNumber(txtHeight->text());
     if (!H || !(*H > 0)) {
         dialogs.messageBox(res.CUSTOMPAPERINVALIDHEIGHT(), platform::Msg::Exclamation, caption);
         return;

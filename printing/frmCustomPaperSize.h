@@ -37,13 +37,10 @@ public:
     void optLandscape_Click();
     void cmbPrinters_Click();
     // Key filters: the key to keep, 0 to drop it.
-    int txtWidth_KeyPress(int keyAscii) const;
-    int txtHeight_KeyPress(int keyAscii) const { return txtWidth_KeyPress(keyAscii); }
+    int txtWidth_KeyPress(int keyAscii);
+    int txtHeight_KeyPress(int keyAscii);
     int cmbPrinters_KeyPress(int) const { return 0; }
 
-    // A measure as typed: the user's decimal mark or ".", no thousands separators; nullopt when the
-    // text is not such a number.
-    static std::optional<double> readMeasure(const QString& text);
     // 1 portrait, 2 landscape: which picture picOrientation shows.
     int orientationPicture() const { return m_picture; }
     bool applied() const { return m_applied; }

@@ -92,6 +92,7 @@ TEST_F(FieldWarningsTest, TooLargeAPositionIsReportedOncePerAttemptAndEscapeSays
     for (const bool left : {true, false}) {
         QLineEdit* field = left ? doc()->txtLeft : doc()->txtTop;
         const ObjectRect before = doc()->geometry(ControlKind::pBarcode, 0);
+        const QString shown = field->text();
         for (const auto& r : routes) {
             SCOPED_TRACE(std::string(left ? "LEFT, " : "TOP, ") + routeName(r.route));
             dialogs.messages.clear();
@@ -120,13 +121,76 @@ TEST_F(FieldWarningsTest, TooLargeAPositionIsReportedOncePerAttemptAndEscapeSays
                 EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("Morvelant"));
                 EXPECT_EQ(window->focusWidget(), field); // back in the field for another try
             }
-            EXPECT_EQ(field->text(), QStringLiteral("99"));
+            // After the message the field shows where the object is; Escape leaves the typing as it is.
+            EXPECT_EQ(field->text(), r.messages ? shown : QStringLiteral("99"));
             const ObjectRect now = doc()->geometry(ControlKind::pBarcode, 0);
             EXPECT_EQ(now.Left, before.Left);
             EXPECT_EQ(now.Top, before.Top);
         }
         field->setText(QStringLiteral("1")); // a value that fits, so that the other field's rows start clean
         QTest::keyClick(field, Qt::Key_Return);
+    }
+}
+
+// Once the message is answered, the refused value no longer stands in the way: the click that follows
+// does what it was for (a menu of the menu bar opens, the other field takes the focus) and brings no
+// message again, however the refusal came (Enter, or Tab out of the field).
+TEST_F(FieldWarningsTest, AfterARefusedPositionTheNextClickDoesWhatItWasFor)
+{
+    window->services.commands.value(QStringLiteral("mnuBarcodes"))();
+    PictureSurface* barcode = doc()->surface(ControlKind::pBarcode, 0);
+    ASSERT_TRUE(barcode->isVisible());
+    QTest::mouseClick(barcode, Qt::LeftButton, {}, QPoint(4, 4)); // selects it
+    const ObjectRect before = doc()->geometry(ControlKind::pBarcode, 0);
+    enum class Click { Menu, OtherField };
+    for (const bool left : {true, false}) {
+        QLineEdit* field = left ? doc()->txtLeft : doc()->txtTop;
+        QLineEdit* other = left ? doc()->txtTop : doc()->txtLeft;
+        const QString shown = field->text();
+        ASSERT_FALSE(shown.isEmpty());
+        for (const Route refusal : {Route::Enter, Route::Tab}) {
+            for (const Click click : {Click::Menu, Click::OtherField}) {
+                SCOPED_TRACE(std::string(left ? "LEFT, " : "TOP, ") + routeName(refusal)
+                             + (click == Click::Menu ? ", then the menu" : ", then the other field"));
+                dialogs.messages.clear();
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("99"));
+                QTest::keyClick(field, refusal == Route::Enter ? Qt::Key_Return : Qt::Key_Tab);
+                settle(dialogs.messages, 1);
+                ASSERT_EQ(dialogs.messages.size(), 1u);
+                EXPECT_EQ(field->text(), shown);
+                window->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+                ASSERT_EQ(window->focusWidget(), field);
+
+                QAction* first = window->menuBar()->actions().first();
+                if (click == Click::Menu) {
+                    QTest::mouseClick(window->menuBar(), Qt::LeftButton, {},
+                                      window->menuBar()->actionGeometry(first).center());
+                } else {
+                    QTest::mouseClick(other, Qt::LeftButton, {}, other->rect().center());
+                }
+                // Time for a message the click would bring, and for its answer to close the menu.
+                QElapsedTimer t;
+                t.start();
+                while (dialogs.messages.size() < 2 && t.elapsed() < 500) QTest::qWait(10);
+                QTest::qWait(100);
+                EXPECT_EQ(dialogs.messages.size(), 1u);
+                if (click == Click::Menu) {
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    EXPECT_TRUE(menu && menu->menuAction() == first) << "the menu is not open";
+                    closePopups();
+                } else {
+                    EXPECT_EQ(window->focusWidget(), other);
+                }
+                const ObjectRect now = doc()->geometry(ControlKind::pBarcode, 0);
+                EXPECT_EQ(now.Left, before.Left);
+                EXPECT_EQ(now.Top, before.Top);
+            }
+        }
     }
 }
 

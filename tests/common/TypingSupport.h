@@ -5,10 +5,25 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QTest>
 
 namespace typing {
+
+// The user's locale ("fr_FR", "de_DE", "en_US") for a scope, as the program takes it from the desktop:
+// the number boxes and the readouts take its decimal mark. The toolkit's own locale data serve, so the
+// machine needs no system locale of that name.
+class UserLocale {
+public:
+    explicit UserLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
+    ~UserLocale() { QLocale::setDefault(m_old); }
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
+
+private:
+    QLocale m_old;
+};
 
 // Delete as the window system delivers it: with the character "\x7f" (QTest would send no text).
 inline void pressDelete(QWidget* box)

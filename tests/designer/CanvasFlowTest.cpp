@@ -579,9 +579,10 @@ TEST_F(CanvasFlow, TypedPositions)
     EXPECT_EQ(d().txtTop_KeyPress(13), 13);
     EXPECT_EQ(w.dialogs.messages.size(), 2u);
 
-    // The key filter: digits, the point and Backspace pass.
-    for (char ch : {'a', ',', '-'}) EXPECT_EQ(d().txtLeft_KeyPress(ch), 0) << ch;
+    // The key filter, the caret at the end of "12": digits, the point and Backspace pass.
+    d().txtLeft->setText(QStringLiteral("12"));
     for (char ch : {'7', '.', '\b'}) EXPECT_EQ(d().txtLeft_KeyPress(ch), ch) << ch;
+    for (char ch : {'a', ',', '-'}) EXPECT_EQ(d().txtLeft_KeyPress(ch), 0) << ch;
 
     // A band selected: Enter inside the page changes nothing and is swallowed.
     d().SelectedKind = 15;
@@ -645,6 +646,64 @@ TEST_F(CanvasFlow, TheReadoutOfACommaLocaleReadsBack)
     EXPECT_EQ(d().txtLeft_KeyPress(13), 0);
     EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 1.25);
     platform::Locale::clearOverride();
+}
+
+// LEFT and TOP take the decimal mark of the user's language and the point alike, typed or pasted, and
+// read both; a refused key never joins the digits around it into another number.
+TEST_F(CanvasFlow, PositionFieldsTakeTheDecimalMarkOfTheUsersLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* typed;
+        const char* shown; // what the field holds after the keys
+        double applied;    // the place Enter moves the object to
+    };
+    const Case cases[] = {
+        {"fr_FR", "0,5", "0,5", 0.5},
+        {"de_DE", "0,5", "0,5", 0.5},
+        {"fr_FR", "0.5", "0.5", 0.5},
+        {"de_DE", "2.75", "2.75", 2.75},
+        {"fr_FR", "0x5", "0", 0},       // the letter is refused, and the 5 with it: never 05
+        {"de_DE", "0,5,3", "0,5", 0.5}, // a second mark likewise: never 0,53
+        {"fr_FR", "2.5,1", "2.5", 2.5},
+        {"de_DE", "1,,5", "1,5", 1.5},  // a refused mark between no digits holds nothing back
+        {"en_US", "0,5", "0", 0},       // where the comma is no decimal mark
+        {"en_US", "1.25", "1.25", 1.25},
+    };
+    press(widget(ControlKind::pbGraphic, 1), {5, 5});
+    release(widget(ControlKind::pbGraphic, 1), {5, 5});
+    d().activateWindow();
+    for (const Case& c : cases) {
+        for (const bool left : {true, false}) {
+            SCOPED_TRACE(std::string(c.locale) + (left ? " LEFT " : " TOP ") + c.typed);
+            typing::UserLocale locale(c.locale);
+            d().setGeometry(ControlKind::pbGraphic, 1, {7.654321, 1.5, 1, 1});
+            d().ShowPosition(ControlKind::pbGraphic, 1);
+            const bool comma = QLatin1String(c.locale) != QLatin1String("en_US");
+            QLineEdit* field = left ? d().txtLeft : d().txtTop;
+            ASSERT_EQ(field->text(), left ? (comma ? "7,65" : "7.65") : (comma ? "1,5" : "1.5"));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+            QTest::keyClick(field, Qt::Key_Return);
+            const ObjectRect now = at(ControlKind::pbGraphic, 1);
+            EXPECT_DOUBLE_EQ(left ? now.Left : now.Top, c.applied);
+        }
+    }
+    // A paste reads the same way; one that would make two numbers of the text is refused whole.
+    for (const char* name : {"fr_FR", "de_DE"}) {
+        SCOPED_TRACE(name);
+        typing::UserLocale locale(name);
+        QLineEdit* field = d().txtLeft;
+        field->setFocus();
+        EXPECT_EQ(typing::pasteOver(field, "6,25"), QStringLiteral("6,25"));
+        EXPECT_EQ(typing::pasteOver(field, "1,2,5"), QStringLiteral("6,25"));
+        EXPECT_EQ(typing::pasteOver(field, "1.2,5"), QStringLiteral("6,25"));
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(at(ControlKind::pbGraphic, 1).Left, 6.25);
+    }
+    EXPECT_TRUE(w.dialogs.messages.empty());
 }
 
 TEST_F(CanvasFlow, AValueTypedForOneObjectIsAppliedToItBeforeAPressElsewhere)

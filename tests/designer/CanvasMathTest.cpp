@@ -1,6 +1,7 @@
 // The arithmetic behind moving, resizing, nudging and typing positions on the page.
 #include "designer/DesignMath.h"
 #include "foundation/VbCompat.h"
+#include "foundation/modUtils.h"
 #include "platform/Locale.h"
 
 #include <gtest/gtest.h>
@@ -228,13 +229,13 @@ TEST(PositionField, ReadoutAndReaderAgree)
         struct Case { const char* text; double value; };
         const Case cases[] = {{"2.5", 2.5}, {"12abc", 12}, {"", 0}, {"  -1", -1}, {"abc", 0},
                               {"1.2.3", 1.2}, {"9.5", 9.5}, {"2,5", 2}};
-        for (const Case& c : cases) EXPECT_DOUBLE_EQ(readPosition(QString::fromLatin1(c.text)), c.value) << c.text;
+        for (const Case& c : cases) EXPECT_DOUBLE_EQ(TypedNumber(QString::fromLatin1(c.text)), c.value) << c.text;
     }
     LocaleGuard comma(',');
     EXPECT_EQ(measureText(1.234), QStringLiteral("1,23"));
-    EXPECT_DOUBLE_EQ(readPosition(QStringLiteral("2,5")), 2.5);
-    EXPECT_DOUBLE_EQ(readPosition(QStringLiteral("2.5")), 2.5);
-    EXPECT_DOUBLE_EQ(readPosition(measureText(1.5)), 1.5);
+    EXPECT_DOUBLE_EQ(TypedNumber(QStringLiteral("2,5")), 2.5);
+    EXPECT_DOUBLE_EQ(TypedNumber(QStringLiteral("2.5")), 2.5);
+    EXPECT_DOUBLE_EQ(TypedNumber(measureText(1.5)), 1.5);
 }
 
 TEST(TextBoxBorder, EdgesAndTheFiftyTwipBand)

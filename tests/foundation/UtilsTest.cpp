@@ -1,5 +1,6 @@
 #include "foundation/AppContext.h"
 #include "foundation/modUtils.h"
+#include "common/TypingSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,6 +121,33 @@ TEST(Utils, NumericKeyFilter)
     const std::pair<int, int> rows[] = {{'0', '0'}, {'7', '7'}, {'9', '9'}, {'.', '.'}, {8, 8},
                                         {'a', 0},   {'-', 0},   {',', 0},   {' ', 0},   {13, 0}, {'+', 0}};
     for (auto [key, kept] : rows) EXPECT_EQ(NumericKeyFilter(key), kept) << key;
+}
+
+// One reading for every box that takes a number with decimals: the user's decimal mark and the point
+// alike, one of them, up to the first other character; the whole text for a measure that must be one.
+TEST(Utils, TypedNumbersTakeEitherDecimalMark)
+{
+    struct Case {
+        const char* locale;
+        const char* text;
+        double atStart;
+        std::optional<double> whole;
+    };
+    const Case cases[] = {
+        {"fr_FR", "0,5", 0.5, 0.5},      {"de_DE", "0,5", 0.5, 0.5},     {"fr_FR", "0.5", 0.5, 0.5},
+        {"de_DE", " 7,65 ", 7.65, 7.65}, {"fr_FR", "-2,5", -2.5, -2.5},  {"de_DE", ",5", 0.5, 0.5},
+        {"fr_FR", "5,", 5, 5},           {"fr_FR", "1,2,3", 1.2, {}},    {"de_DE", "1.2,3", 1.2, {}},
+        {"de_DE", "1.234,5", 1.234, {}}, {"fr_FR", "12abc", 12, {}},     {"fr_FR", "", 0, {}},
+        {"fr_FR", ",", 0, {}},           {"fr_FR", "abc", 0, {}},        {"fr_FR", "1 5", 1, {}},
+        {"de_DE", "1e-05", 1e-05, 1e-05}, // a tiny angle as the program writes it
+        {"en_US", "0,5", 0, {}},         {"en_US", "0.5", 0.5, 0.5},     {"en_US", "2.5.", 2.5, {}},
+    };
+    for (const Case& c : cases) {
+        typing::UserLocale locale(c.locale);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_DOUBLE_EQ(TypedNumber(text), c.atStart) << c.locale << " " << c.text;
+        EXPECT_EQ(WholeTypedNumber(text), c.whole) << c.locale << " " << c.text;
+    }
 }
 
 TEST(Utils, ParseDate)

@@ -123,7 +123,8 @@ TEST_F(DialogsTest, LettersAreDroppedFromBothBoxes)
     for (QLineEdit* box : {d.txtScaleX, d.txtScaleY}) {
         box->clear();
         QTest::keyClicks(box, "1a2.5-b");
-        EXPECT_EQ(box->text(), QStringLiteral("12.5"));
+        // The 2 that followed the refused letter is held back with it: 1 and 2 never become 12.
+        EXPECT_EQ(box->text(), QStringLiteral("1.5"));
     }
 }
 
@@ -330,6 +331,66 @@ TEST_F(RotateDialogTest, NumberBoxesEditWithDeleteRefusePastedLettersAndTakeEnte
             EXPECT_DOUBLE_EQ(picture(0).Height, which == ScaleY ? 0.3 : 1.0);
         }
     }
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The scale boxes and the angle box take the decimal mark of the user's language and the point alike,
+// typed or pasted, and read both; a refused key never joins the digits around it into another number.
+TEST_F(RotateDialogTest, NumberBoxesTakeTheDecimalMarkOfTheUsersLanguage)
+{
+    struct Case {
+        const char* locale;
+        const char* typed;
+        const char* shown; // what the box holds after the keys
+        double value;      // the percentage or angle OK takes
+    };
+    const Case cases[] = {
+        {"fr_FR", "50,5", "50,5", 50.5}, {"de_DE", "50,5", "50,5", 50.5}, {"de_DE", "50.5", "50.5", 50.5},
+        {"fr_FR", "5x0", "5", 5},        // the letter is refused, and the 0 with it: never 50
+        {"de_DE", "1,5,5", "1,5", 1.5},  // a second mark likewise: never 1,55
+        {"en_US", "50,5", "50", 50},     // where the comma is no decimal mark: never 505
+    };
+    enum Box { ScaleX, ScaleY, Angle };
+    for (Box which : {ScaleX, ScaleY, Angle}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(which) + " " + c.locale + " " + c.typed);
+            typing::UserLocale locale(c.locale);
+            picture(0) = ObjectRect{0, 0, 1, 1};
+            std::unique_ptr<QDialog> dialog;
+            QLineEdit* box = nullptr;
+            if (which == Angle) {
+                auto* d = new frmRotateText(state, 1);
+                box = d->txtAngle;
+                dialog.reset(d);
+            } else {
+                auto* d = new frmScaleGraphic(state, 0);
+                box = which == ScaleX ? d->txtScaleX : d->txtScaleY;
+                dialog.reset(d);
+            }
+            dialog->show();
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
+            // A paste that would make two numbers of the text is refused whole.
+            EXPECT_EQ(typing::pasteOver(box, "1,2.5"), QString::fromLatin1(c.shown));
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(dialog->result(), QDialog::Accepted);
+            if (which == Angle) {
+                EXPECT_FLOAT_EQ(state.RotateTexts[1].ANGLE, float(c.value));
+            } else {
+                EXPECT_DOUBLE_EQ(picture(0).Width, which == ScaleX ? c.value / 100 : 1.0);
+                EXPECT_DOUBLE_EQ(picture(0).Height, which == ScaleY ? c.value / 100 : 1.0);
+            }
+        }
+    }
+    // A paste reads the same way as the keys.
+    typing::UserLocale locale("de_DE");
+    frmScaleGraphic d(state, 0);
+    d.show();
+    EXPECT_EQ(typing::pasteOver(d.txtScaleX, "12,5"), QStringLiteral("12,5"));
+    d.cmdOK_Click();
+    EXPECT_DOUBLE_EQ(picture(0).Width, 0.125);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 

@@ -253,13 +253,21 @@ TEST(PaperSetup, CommaLocaleReadsItsOwnMark)
         w.state.DocumentState.PaperWidth = 12240;
         frmCustomPaperSize& d = w.open();
         EXPECT_EQ(d.txtWidth->text(), "8,5");
+        d.txtWidth->selectAll(); // a key typed now takes the place of the value and its comma
         EXPECT_EQ(d.txtWidth_KeyPress(','), ',');
         EXPECT_EQ(d.txtWidth_KeyPress('.'), '.');
         EXPECT_EQ(d.txtWidth_KeyPress('x'), 0);
+        // A second mark, or a letter, is refused with the digits typed right after it: never 4,521.
+        d.show();
+        d.txtHeight->setFocus();
+        d.txtHeight->selectAll();
+        QTest::keyClicks(d.txtHeight, QStringLiteral("4,5,2x1"));
+        EXPECT_EQ(d.txtHeight->text(), "4,5");
         d.cmdOK_Click();
         EXPECT_TRUE(d.applied());
         EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperWidth, 12240);
         EXPECT_DOUBLE_EQ(w.current().Width(), 12240);
+        EXPECT_DOUBLE_EQ(w.state.DocumentState.PaperHeight, 6480);
     }
     QLocale::setDefault(old);
 }
@@ -277,7 +285,7 @@ TEST(PaperSetup, RefusedValuesLeaveTheDocumentAsItWas)
         {"5", "abc", "You must enter a valid height"},
         {"5", "0", "You must enter a valid height"},
         {"2000000", "4", "Value entered is too large"},
-        {"5", "1e300", "You must enter a valid height"},
+        {"5", "1e300", "Value entered is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width.toStdString() + " x " + c.height.toStdString());
