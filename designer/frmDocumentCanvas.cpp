@@ -1074,7 +1074,7 @@ int frmDocument::txtLeft_KeyPress(int keyAscii)
             MoveControlLeft(accepted);
             if (!accepted) return keyAscii;
         }
-        return DecimalKeyFilter(txtLeft, keyAscii);
+        return NumberKeyFilter(txtLeft, keyAscii);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("MRV:2121"));
         return keyAscii;
@@ -1089,7 +1089,7 @@ int frmDocument::txtTop_KeyPress(int keyAscii)
             MoveControlTop(accepted);
             if (!accepted) return keyAscii;
         }
-        return DecimalKeyFilter(txtTop, keyAscii);
+        return NumberKeyFilter(txtTop, keyAscii);
     } catch (const VbError& e) {
         designer::StandardError(m_ctx, e, QStringLiteral("MRV:2120"));
         return keyAscii;

@@ -270,8 +270,10 @@ std::optional<double> WholeTypedNumber(const QString& text)
     return v;
 }
 
-DecimalBoxGuard::DecimalBoxGuard(QLineEdit* box)
-    : TypedTextGuard(box, [](QChar c) { return isDigit(c) || IsDecimalMark(c); })
+NumberBoxGuard::NumberBoxGuard(QLineEdit* box, bool decimals, int maxLength)
+    : TypedTextGuard(
+          box, [decimals](QChar c) { return isDigit(c) || (decimals && IsDecimalMark(c)); }, maxLength),
+      m_decimals(decimals), m_maxLength(maxLength)
 {
     // Whatever the user does in the box after a refused key ends its hold on the digits.
     const auto forget = [this] { m_refused = false; };
@@ -281,7 +283,7 @@ DecimalBoxGuard::DecimalBoxGuard(QLineEdit* box)
     box->installEventFilter(this);
 }
 
-QValidator::State DecimalBoxGuard::validate(QString& input, int& pos) const
+QValidator::State NumberBoxGuard::validate(QString& input, int& pos) const
 {
     if (TypedTextGuard::validate(input, pos) == Invalid) return Invalid;
     if (!m_box->isModified()) return Acceptable;
@@ -290,7 +292,7 @@ QValidator::State DecimalBoxGuard::validate(QString& input, int& pos) const
     return marks > 1 && marks > decimalMarks(m_last) ? Invalid : Acceptable;
 }
 
-int DecimalBoxGuard::keyFilter(int keyAscii)
+int NumberBoxGuard::keyFilter(int keyAscii)
 {
     const QChar c(keyAscii);
     const QString text = m_box->text();
@@ -299,33 +301,40 @@ int DecimalBoxGuard::keyFilter(int keyAscii)
     const qsizetype after = m_box->hasSelectedText() ? at + m_box->selectedText().size() : at;
     bool kept = false;
     if (isDigit(c)) {
-        kept = !(m_refused && at > 0 && isDigit(text[at - 1]));
+        const bool full = m_maxLength > 0 && text.size() - (after - at) >= m_maxLength;
+        kept = !full && !(m_refused && at > 0 && isDigit(text[at - 1]));
     } else if (IsDecimalMark(c)) {
-        kept = decimalMarks(text.left(at)) + decimalMarks(text.mid(after)) == 0;
+        kept = m_decimals && decimalMarks(text.left(at)) + decimalMarks(text.mid(after)) == 0;
     } else {
         kept = NumericKeyFilter(keyAscii) != 0;
     }
     if (kept) return keyAscii;
-    // Enter and the other control keys type nothing, so they hold nothing back.
-    if (c.isPrint()) m_refused = true;
+    // Enter and the other control keys type nothing, so they hold nothing back; neither does a digit
+    // that finds the box full, which joins nothing.
+    if (c.isPrint() && !isDigit(c)) m_refused = true;
     return 0;
 }
 
-bool DecimalBoxGuard::eventFilter(QObject* watched, QEvent* event)
+bool NumberBoxGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_box && (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress))
         m_refused = false;
     return TypedTextGuard::eventFilter(watched, event);
 }
 
-DecimalBoxGuard* GuardDecimalBox(QLineEdit* box)
+NumberBoxGuard* GuardDecimalBox(QLineEdit* box)
 {
-    return new DecimalBoxGuard(box);
+    return new NumberBoxGuard(box, true);
 }
 
-int DecimalKeyFilter(QLineEdit* box, int keyAscii)
+NumberBoxGuard* GuardWholeNumberBox(QLineEdit* box, int maxLength)
 {
-    if (auto* guard = box->findChild<DecimalBoxGuard*>(QString(), Qt::FindDirectChildrenOnly))
+    return new NumberBoxGuard(box, false, maxLength);
+}
+
+int NumberKeyFilter(QLineEdit* box, int keyAscii)
+{
+    if (auto* guard = box->findChild<NumberBoxGuard*>(QString(), Qt::FindDirectChildrenOnly))
         return guard->keyFilter(keyAscii);
     return IsDecimalMark(QChar(keyAscii)) ? keyAscii : NumericKeyFilter(keyAscii);
 }

@@ -97,13 +97,14 @@ double TypedNumber(const QString& text);
 // The number a box's text holds when it holds nothing else (blanks around it aside); none otherwise.
 std::optional<double> WholeTypedNumber(const QString& text);
 
-// The guard of a box for a number with decimals: digits and one decimal mark, typed or pasted. A key the
-// box refuses is not simply dropped, which would join the digits on either side of it into another number
-// ("0,5" typed where the comma is refused gave "05"): a digit typed next at that place, right after a
-// digit, is refused too, until the caret moves or the text changes.
-class DecimalBoxGuard : public TypedTextGuard {
+// The guard of a box for a number: digits and, where the number may have decimals, one decimal mark,
+// typed or pasted. A key the box refuses is not simply dropped, which would join the digits on either
+// side of it into another number ("0,5" typed where the comma is refused gave "05", "1,5" seconds gave
+// 15): a digit typed next at that place, right after a digit, is refused too, until the caret moves or
+// the text changes.
+class NumberBoxGuard : public TypedTextGuard {
 public:
-    explicit DecimalBoxGuard(QLineEdit* box);
+    NumberBoxGuard(QLineEdit* box, bool decimals, int maxLength = 0);
     State validate(QString& input, int& pos) const override;
     // The key to keep for the box as it stands (its text, caret and selection); 0 drops it.
     int keyFilter(int keyAscii);
@@ -112,13 +113,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_decimals;
+    int m_maxLength;
     bool m_refused = false; // a key was refused at the caret, and nothing has changed in the box since
 };
 
-DecimalBoxGuard* GuardDecimalBox(QLineEdit* box);
-// The key to keep in a box for a number with decimals: digits, Backspace and one decimal mark pass, as
-// the box's DecimalBoxGuard judges them where the caret stands; anything else gives 0.
-int DecimalKeyFilter(QLineEdit* box, int keyAscii);
+// A box for a number with decimals, and one for a whole number of at most `maxLength` digits (0: any).
+NumberBoxGuard* GuardDecimalBox(QLineEdit* box);
+NumberBoxGuard* GuardWholeNumberBox(QLineEdit* box, int maxLength = 0);
+// The key to keep in a guarded number box: digits, Backspace and, for decimals, one decimal mark pass,
+// as the box's guard judges them where the caret stands; anything else gives 0.
+int NumberKeyFilter(QLineEdit* box, int keyAscii);
 
 // "year-month-day" with roll-over (month 13 is January of the next year); each part is its leading
 // number, rounded. Error 5 when the text has fewer than two "-" or the date is outside the calendar.

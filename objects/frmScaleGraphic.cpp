@@ -74,7 +74,7 @@ bool frmScaleGraphic::eventFilter(QObject* watched, QEvent* event)
     if ((watched == txtScaleX || watched == txtScaleY) && event->type() == QEvent::KeyPress) {
         auto* box = static_cast<QLineEdit*>(watched);
         for (const QChar c : TypedText(*static_cast<QKeyEvent*>(event)))
-            if (DecimalKeyFilter(box, c.unicode()) == 0) return true; // dropped
+            if (NumberKeyFilter(box, c.unicode()) == 0) return true; // dropped
     }
     return QDialog::eventFilter(watched, event);
 }

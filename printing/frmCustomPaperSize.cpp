@@ -180,12 +180,12 @@ QString frmCustomPaperSize::formatMeasure(double value) const
 
 int frmCustomPaperSize::txtWidth_KeyPress(int keyAscii)
 {
-    return DecimalKeyFilter(txtWidth, keyAscii);
+    return NumberKeyFilter(txtWidth, keyAscii);
 }
 
 int frmCustomPaperSize::txtHeight_KeyPress(int keyAscii)
 {
-    return DecimalKeyFilter(txtHeight, keyAscii);
+    return NumberKeyFilter(txtHeight, keyAscii);
 }
 
 bool frmCustomPaperSize::eventFilter(QObject* watched, QEvent* event)

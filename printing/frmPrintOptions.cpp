@@ -56,7 +56,7 @@ frmPrintOptions::frmPrintOptions(AppState& state, std::function<void()> purge, Q
     Label2 = named(new QLabel(Frame1), "Label2");
     Text1 = named(new QLineEdit(Frame1), "Text1");
     Text1->installEventFilter(this);
-    new TypedTextGuard(Text1, [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }, 5);
+    GuardWholeNumberBox(Text1, 5);
     Label3 = named(new QLabel(Frame1), "Label3");
     auto* Frame2 = named(new QGroupBox(Frame1), "Frame2");
     optBefore = named(new QRadioButton(Frame2), "optBefore");
@@ -200,9 +200,9 @@ void frmPrintOptions::UpdateOptionStates()
 
 bool frmPrintOptions::Text1_KeyPress(QChar key)
 {
-    // A typed digit takes the place of the selection, so a full box still takes one over a selected digit.
-    if (Text1->text().size() - Text1->selectedText().size() > 4) return false;
-    return key >= QLatin1Char('0') && key <= QLatin1Char('9');
+    // Whole seconds: a typed digit takes the place of the selection, so a full box still takes one over a
+    // selected digit; a refused comma or letter joins no digits ("1,5" is never 15 seconds).
+    return NumberKeyFilter(Text1, key.unicode()) != 0;
 }
 
 bool frmPrintOptions::eventFilter(QObject* watched, QEvent* event)

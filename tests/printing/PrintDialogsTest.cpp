@@ -116,6 +116,12 @@ TEST(PrintOptions, FullSecondsBoxIsCorrectedFromTheKeyboardAndEnterAndEscActAsEl
             QTest::keyClicks(box, "8");
             EXPECT_EQ(box->text(), "12349"); // full
             for (const char* refused : {"9x", "123456", "1.5"}) EXPECT_EQ(typing::pasteOver(box, refused), "12349") << refused;
+            // A refused key joins no digits: "1,5" or "1x5" typed is never 15 seconds.
+            for (const char* typed : {"1,5", "1x5", "1.5"}) {
+                box->clear();
+                QTest::keyClicks(box, typed);
+                EXPECT_EQ(box->text(), "1") << typed;
+            }
             EXPECT_EQ(typing::pasteOver(box, "45"), "45");
             QTest::keyClick(box, enter ? Qt::Key_Return : Qt::Key_Escape);
             if (d.isVisible()) d.cmdCancel_Click(); // the key did nothing
