@@ -33,6 +33,16 @@ QStringList valueLines(const QString& text)
     return lines;
 }
 
+void applyFont(IDrawingTarget& target, const TextBoxLayout::Font& font)
+{
+    target.setFontName(font.name);
+    target.setFontBold(font.bold);
+    target.setFontItalic(font.italic);
+    target.setFontSize(font.size);
+    target.setFontStrikethru(font.strikethru);
+    target.setFontUnderline(font.underline);
+}
+
 // Only blanks count as nothing here, as the original's Trim saw it.
 bool blankText(const QString& text)
 {
@@ -55,12 +65,7 @@ void TextBoxLayout::CopyFontToPrinter(IDrawingTarget& target, qint16 n, int unit
 {
     const TextUnit& u = unitsOf(n).at(unit);
     if (u.FONTSIZE < 1) return;
-    target.setFontName(u.FONTNAME);
-    target.setFontBold(u.FONTBOLD);
-    target.setFontItalic(u.FONTITALIC);
-    target.setFontSize(u.FONTSIZE);
-    target.setFontStrikethru(u.FONTSTRIKETHRU);
-    target.setFontUnderline(u.FONTUNDERLINE);
+    applyFont(target, Font{u.FONTNAME, double(u.FONTSIZE), u.FONTBOLD, u.FONTITALIC, u.FONTSTRIKETHRU, u.FONTUNDERLINE});
 }
 
 void TextBoxLayout::SubstituteFields(const TextUnit& unit, bool templateMode, bool& lineBlank, bool upper,
@@ -91,14 +96,7 @@ TextBoxLayout::Font TextBoxLayout::currentFont() const
 
 void TextBoxLayout::setFont(const Font& font)
 {
-    IDrawingTarget& p = m_target;
-    if (currentFont() == font) return;
-    p.setFontName(font.name);
-    p.setFontSize(font.size);
-    p.setFontBold(font.bold);
-    p.setFontItalic(font.italic);
-    p.setFontStrikethru(font.strikethru);
-    p.setFontUnderline(font.underline);
+    if (!(currentFont() == font)) applyFont(m_target, font);
 }
 
 std::vector<TextBoxLayout::Row> TextBoxLayout::measureLine(qint16 n, int firstUnit, int lineEnd, bool templateMode,

@@ -142,6 +142,26 @@ protected:
         r.ANGLE = 30;
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    // One of the number boxes, in its dialog (the scale dialog of picture 0, or the angle of rotated
+    // text 1), shown with the focus in the box.
+    enum Box { ScaleX, ScaleY, Angle };
+    QLineEdit* showNumberBox(Box which, std::unique_ptr<QDialog>& dialog)
+    {
+        QLineEdit* box = nullptr;
+        if (which == Angle) {
+            auto* d = new frmRotateText(state, 1);
+            box = d->txtAngle;
+            dialog.reset(d);
+        } else {
+            auto* d = new frmScaleGraphic(state, 0);
+            box = which == ScaleX ? d->txtScaleX : d->txtScaleY;
+            dialog.reset(d);
+        }
+        dialog->show();
+        box->setFocus();
+        return box;
+    }
 };
 
 TEST_F(RotateDialogTest, AngleTextsAcceptedOrRefusedByOK)
@@ -300,23 +320,11 @@ TEST_F(RotateDialogTest, TheLeavingMessageStaysEnglishWhileOKsFollowsTheLanguage
 // whole, and Enter is OK with what the box holds.
 TEST_F(RotateDialogTest, NumberBoxesEditWithDeleteRefusePastedLettersAndTakeEnterAsOk)
 {
-    enum Box { ScaleX, ScaleY, Angle };
     for (Box which : {ScaleX, ScaleY, Angle}) {
         SCOPED_TRACE(which);
         picture(0) = ObjectRect{0, 0, 1, 1};
         std::unique_ptr<QDialog> dialog;
-        QLineEdit* box = nullptr;
-        if (which == Angle) {
-            auto* d = new frmRotateText(state, 1);
-            box = d->txtAngle;
-            dialog.reset(d);
-        } else {
-            auto* d = new frmScaleGraphic(state, 0);
-            box = which == ScaleX ? d->txtScaleX : d->txtScaleY;
-            dialog.reset(d);
-        }
-        dialog->show();
-        box->setFocus();
+        QLineEdit* box = showNumberBox(which, dialog);
         EXPECT_EQ(typing::deleteAt(box, "1234", 0), "234");
         EXPECT_EQ(typing::deleteAt(box, "254", 1), "24");
         for (const char* refused : {"AB-12", "x-1", "-5"}) EXPECT_EQ(typing::pasteOver(box, refused), "24") << refused;
@@ -350,25 +358,13 @@ TEST_F(RotateDialogTest, NumberBoxesTakeTheDecimalMarkOfTheUsersLanguage)
         {"de_DE", "1,5,5", "1,5", 1.5},  // a second mark likewise: never 1,55
         {"en_US", "50,5", "50", 50},     // where the comma is no decimal mark: never 505
     };
-    enum Box { ScaleX, ScaleY, Angle };
     for (Box which : {ScaleX, ScaleY, Angle}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(which) + " " + c.locale + " " + c.typed);
             typing::UserLocale locale(c.locale);
             picture(0) = ObjectRect{0, 0, 1, 1};
             std::unique_ptr<QDialog> dialog;
-            QLineEdit* box = nullptr;
-            if (which == Angle) {
-                auto* d = new frmRotateText(state, 1);
-                box = d->txtAngle;
-                dialog.reset(d);
-            } else {
-                auto* d = new frmScaleGraphic(state, 0);
-                box = which == ScaleX ? d->txtScaleX : d->txtScaleY;
-                dialog.reset(d);
-            }
-            dialog->show();
-            box->setFocus();
+            QLineEdit* box = showNumberBox(which, dialog);
             box->selectAll();
             QTest::keyClicks(box, QString::fromLatin1(c.typed));
             EXPECT_EQ(box->text(), QString::fromLatin1(c.shown));
