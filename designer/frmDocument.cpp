@@ -1155,12 +1155,17 @@ render::TextBoxLayout::Extent frmDocument::layRecordFace(int i, IDrawingTarget& 
     return extent;
 }
 
+render::TextBoxLayout::Extent frmDocument::recordExtent(int i) const
+{
+    ImageSurface measure(1, 1, m_dpi);
+    return layRecordFace(i, measure, 0, false);
+}
+
 frmDocument::Overflow frmDocument::textOverflow(int i) const
 {
     const RichTextBox* box = m_rtBox.at(i);
     if (box->isHidden() || !box->showsFace()) return {};
-    ImageSurface measure(1, 1, m_dpi);
-    const render::TextBoxLayout::Extent ink = layRecordFace(i, measure, 0, false);
+    const render::TextBoxLayout::Extent ink = recordExtent(i);
     const double width = box->widthTwips(), height = box->heightTwips();
     if (!ink.inked || (ink.left >= 0 && ink.right <= width && ink.inkBottom <= height)) return {};
     // Whole pixels left of the box, so that the text lands on the very pixels the box's own face
@@ -1188,7 +1193,6 @@ void frmDocument::refreshOverflow()
         Overflow o = textOverflow(i);
         if (!o.image.isNull()) m_overflow.push_back(std::move(o));
     }
-    m_overflowView->setGeometry(Picture1->rect());
     m_overflowView->raise();
     m_overflowView->update();
 }
@@ -1200,11 +1204,8 @@ void frmDocument::dropBarcodeBelowAddress(int i)
     const BarcodeRecord& record = m_ctx.Barcodes[i];
     if (record.POSITION == 2 && record.TEXTBOXINDEX >= 0 && record.TEXTBOXINDEX < 12) {
         RichTextBox* box = m_rtBox.at(record.TEXTBOXINDEX);
-        if (!box->isHidden() && box->showsFace()) {
-            ImageSurface measure(1, 1, m_dpi);
-            const render::TextBoxLayout::Extent ink = layRecordFace(record.TEXTBOXINDEX, measure, 0, false);
-            drop = std::max(0.0, ink.inkBottom - box->heightTwips());
-        }
+        if (!box->isHidden() && box->showsFace())
+            drop = std::max(0.0, recordExtent(record.TEXTBOXINDEX).inkBottom - box->heightTwips());
     }
     bar->setShownDrop(drop);
 }

@@ -298,6 +298,8 @@ public:
     // The same layout with the box's left edge at `left` twips on the target, drawn or only measured;
     // where its text went, in twips from the box's top-left corner.
     render::TextBoxLayout::Extent layRecordFace(int index, IDrawingTarget& target, double left, bool draw) const;
+    // Where the record's text of box i goes, measured at the window's resolution.
+    render::TextBoxLayout::Extent recordExtent(int index) const;
     // What the record shown prints of text box i outside the box, as the page shows it: an image and
     // where it goes on the page, the box's own area left clear. Null when the text fits.
     struct Overflow {

@@ -153,7 +153,7 @@ bool NumericKeysKeep(const QString& text)
 }
 
 TypedTextGuard::TypedTextGuard(QLineEdit* box, std::function<bool(QChar)> typable, int maxLength)
-    : QValidator(box), m_box(box), m_last(box->text()), m_typable(std::move(typable)), m_maxLength(maxLength)
+    : QValidator(box), m_box(box), m_last(box->text()), m_maxLength(maxLength), m_typable(std::move(typable))
 {
     QObject::connect(box, &QLineEdit::textChanged, this, [this](const QString& text) { m_last = text; });
     box->setValidator(this);
@@ -273,7 +273,7 @@ std::optional<double> WholeTypedNumber(const QString& text)
 NumberBoxGuard::NumberBoxGuard(QLineEdit* box, bool decimals, int maxLength)
     : TypedTextGuard(
           box, [decimals](QChar c) { return isDigit(c) || (decimals && IsDecimalMark(c)); }, maxLength),
-      m_decimals(decimals), m_maxLength(maxLength)
+      m_decimals(decimals)
 {
     // Whatever the user does in the box after a refused key ends its hold on the digits.
     const auto forget = [this] { m_refused = false; };
@@ -337,6 +337,13 @@ int NumberKeyFilter(QLineEdit* box, int keyAscii)
     if (auto* guard = box->findChild<NumberBoxGuard*>(QString(), Qt::FindDirectChildrenOnly))
         return guard->keyFilter(keyAscii);
     return IsDecimalMark(QChar(keyAscii)) ? keyAscii : NumericKeyFilter(keyAscii);
+}
+
+bool NumberBoxTakes(QLineEdit* box, const QKeyEvent& key)
+{
+    for (const QChar c : TypedText(key))
+        if (NumberKeyFilter(box, c.unicode()) == 0) return false;
+    return true;
 }
 
 QDate ParseDate(const QString& text)

@@ -77,12 +77,12 @@ public:
 protected:
     QLineEdit* m_box;
     QString m_last; // the box's text as it last stood
+    int m_maxLength;
 
 private:
     QString foreign(const QString& text) const;
 
     std::function<bool(QChar)> m_typable;
-    int m_maxLength;
 };
 
 // The guard of a box whose keys pass NumericKeyFilter: a whole number, or a code of digits.
@@ -114,7 +114,6 @@ protected:
 
 private:
     bool m_decimals;
-    int m_maxLength;
     bool m_refused = false; // a key was refused at the caret, and nothing has changed in the box since
 };
 
@@ -124,6 +123,8 @@ NumberBoxGuard* GuardWholeNumberBox(QLineEdit* box, int maxLength = 0);
 // The key to keep in a guarded number box: digits, Backspace and, for decimals, one decimal mark pass,
 // as the box's guard judges them where the caret stands; anything else gives 0.
 int NumberKeyFilter(QLineEdit* box, int keyAscii);
+// True when the guarded number box keeps every character the key types.
+bool NumberBoxTakes(QLineEdit* box, const QKeyEvent& key);
 
 // "year-month-day" with roll-over (month 13 is January of the next year); each part is its leading
 // number, rounded. Error 5 when the text has fewer than two "-" or the date is outside the calendar.

@@ -108,8 +108,7 @@ bool frmRotateText::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == txtAngle) {
         if (event->type() == QEvent::KeyPress) {
-            for (const QChar c : TypedText(*static_cast<QKeyEvent*>(event)))
-                if (NumberKeyFilter(txtAngle, c.unicode()) == 0) return true;
+            if (!NumberBoxTakes(txtAngle, *static_cast<QKeyEvent*>(event))) return true;
         } else if (event->type() == QEvent::FocusOut && leavesAngleBox(static_cast<QFocusEvent*>(event)->reason())) {
             // Shown once the focus change is over, so that the press which moved the focus still arrives.
             QTimer::singleShot(0, this, [this] {

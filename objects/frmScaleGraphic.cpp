@@ -72,9 +72,7 @@ void frmScaleGraphic::Form_Load()
 bool frmScaleGraphic::eventFilter(QObject* watched, QEvent* event)
 {
     if ((watched == txtScaleX || watched == txtScaleY) && event->type() == QEvent::KeyPress) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        for (const QChar c : TypedText(*static_cast<QKeyEvent*>(event)))
-            if (NumberKeyFilter(box, c.unicode()) == 0) return true; // dropped
+        if (!NumberBoxTakes(static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event))) return true; // dropped
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -6,8 +6,6 @@
 #include "render/IPrinterTarget.h"
 #include "render/TextBoxLayout.h"
 
-#include <algorithm>
-
 namespace printing {
 
 void RecordPrinter::newPrintRTBox(float& left, double& top, float& width, qint16& n, bool& templateMode,
@@ -23,9 +21,8 @@ void RecordPrinter::newPrintRTBox(float& left, double& top, float& width, qint16
         return;
     }
     render::TextBoxLayout layout(m_state, *m_target);
-    const double boxTop = top;
     layout.newPrintRTBox(left, top, width, n, templateMode, success);
-    m_boxBottoms[size_t(n)] = std::max(layout.extent().inkBottom, boxTop); // a box without units ends at its top
+    m_boxBottoms[size_t(n)] = layout.extent().inkBottom;
 }
 
 } // namespace printing

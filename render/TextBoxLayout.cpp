@@ -180,15 +180,14 @@ void TextBoxLayout::drawPiece(const Piece& piece, double x, double top, double r
     if (draw && !piece.text.isEmpty()) p.Print(piece.text, false);
 }
 
-void TextBoxLayout::printLeft(Row& row, double& x, double top, std::vector<double>& unitStart)
+void TextBoxLayout::printLeft(Row& row, double& x, double top, double& lastStart)
 {
     for (const Piece& piece : row.pieces) {
         if (piece.part != merge::Align::Left) continue;
-        // A value's later lines start where the value began.
-        if (piece.continues)
-            x = unitStart[size_t(piece.unit)];
-        else
-            unitStart[size_t(piece.unit)] = x;
+        // A value's later lines start where the value began: its line before is the last left piece of
+        // the row above.
+        if (piece.continues) x = lastStart;
+        lastStart = x;
         drawPiece(piece, x, top, row.ascent);
         x += piece.width;
     }
@@ -198,11 +197,10 @@ void TextBoxLayout::printCenter(Row& row, double boxLeft, double boxWidth, doubl
 {
     double total = 0;
     for (const Piece& piece : row.pieces)
-        if (piece.part == merge::Align::Center) total += piece.width;
-    if (total <= 0) return;
+        if (piece.part == merge::Align::Center && piece.prints) total += piece.width;
     double x = boxLeft + (boxWidth - total) / 2;
     for (const Piece& piece : row.pieces) {
-        if (piece.part != merge::Align::Center) continue;
+        if (piece.part != merge::Align::Center || !piece.prints) continue;
         drawPiece(piece, x, top, row.ascent);
         x += piece.width;
     }
@@ -220,15 +218,14 @@ void TextBoxLayout::printRight(Row& row, double rightEdge, double top)
     }
 }
 
-double TextBoxLayout::printLine(qint16 n, std::vector<Row>& rows, double left, double width, double top)
+double TextBoxLayout::printLine(std::vector<Row>& rows, double left, double width, double top)
 {
-    std::vector<double> unitStart(unitsOf(n).size(), left);
-    double x = left;
+    double x = left, lastStart = left;
     double y = top;
     double height = -1;
     for (Row& row : rows) {
         m_rowInked = false;
-        printLeft(row, x, y, unitStart);
+        printLeft(row, x, y, lastStart);
         printCenter(row, left, width, y);
         printRight(row, left + width, y);
         if (m_rowInked) m_extent.inkBottom = std::max(m_extent.inkBottom, y + std::max(0.0, row.height));
@@ -273,10 +270,10 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
                                   bool& success)
 {
     success = true;
-    if (n < 0 || n >= design::TextBoxCount || !m_state.TextBoxes[n].Units || m_state.TextBoxes[n].Units->empty())
-        return; // a box without units prints nothing
     m_extent = Extent{};
     m_extent.bottom = m_extent.inkBottom = top;
+    if (n < 0 || n >= design::TextBoxCount || !m_state.TextBoxes[n].Units || m_state.TextBoxes[n].Units->empty())
+        return; // a box without units prints nothing
     std::vector<TextUnit> completed;
     struct Forget {
         TextBoxLayout& layout;
@@ -332,7 +329,7 @@ void TextBoxLayout::newPrintRTBox(float& left, double& top, float& width, qint16
             while (lineEnd < last && units[size_t(lineEnd)].TYPE != design::UnitNewLine) ++lineEnd;
             bool lineBlank = true;
             std::vector<Row> rows = measureLine(n, firstUnit, lineEnd, templateMode, upper, lineBlank);
-            const double lineHeight = printLine(n, rows, left, width, y);
+            const double lineHeight = printLine(rows, left, width, y);
             if (box.BLANKLINE == design::BlankLeave || !lineBlank)
                 y += lineHeight < 0 ? p.TextHeight(QStringLiteral("I")) : lineHeight;
             m_extent.bottom = y;

@@ -82,7 +82,7 @@ public:
     // The three parts of a row, drawn in unit order: left pieces from x on, centred pieces as one group
     // centred on the box, right pieces ending at the right edge (blank ones after the last that is not
     // blank take no room).
-    void printLeft(Row& row, double& x, double top, std::vector<double>& unitStart);
+    void printLeft(Row& row, double& x, double top, double& lastStart);
     void printCenter(Row& row, double boxLeft, double boxWidth, double top);
     void printRight(Row& row, double rightEdge, double top);
 
@@ -93,7 +93,7 @@ private:
     // Which pieces of a row print, the row's baseline and its height.
     void settleRow(Row& row, bool onlyRow);
     // Draws the line's rows from its top down; gives the height the line takes (-1 when nothing set it).
-    double printLine(qint16 n, std::vector<Row>& rows, double left, double width, double top);
+    double printLine(std::vector<Row>& rows, double left, double width, double top);
     void drawPiece(const Piece& piece, double x, double top, double rowAscent);
     void setFont(const Font& font);
     Font currentFont() const;
